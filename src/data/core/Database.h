@@ -1,0 +1,113 @@
+#pragma once
+// One database connection of an account set: SQLite (embedded) or PostgreSQL (shared).
+// Statements take bound parameters only; no value is ever pasted into SQL text.
+
+#include "Money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+
+enum class Dialect { SQLite, PostgreSQL, SqlServer };
+
+// A failed statement. what() carries the driver's message.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString &message, const QString &sql = QString());
+    QString message() const { return m_message; }
+    QString sql() const { return m_sql; }
+
+private:
+    QString m_message;
+    QString m_sql;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // "Driver=QSQLITE;Database=<file>" or
+    // "Driver=QPSQL;Host=..;Port=..;Database=..;User=..;Password=..". Keys are case-insensitive.
+    static QMap<QString, QString> parseConnectionString(const QString &connStr);
+
+    // Opens the connection; false with the driver's message in *error when that fails.
+    bool open(const QString &connStr, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+    Dialect dialect() const { return m_dialect; }
+    QString connectionString() const { return m_connStr; }
+    QSqlDatabase handle() const;
+
+    // Runs one statement with bound values ('?' placeholders). Throws DbError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &params = {}) const;
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+    // Number of rows changed by the statement.
+    int execAffected(const QString &sql, const QVariantList &params = {}) const;
+    // Runs an INSERT and returns the new identity key of keyColumn.
+    qint64 insert(const QString &sql, const QVariantList &params, const QString &keyColumn) const;
+    // Runs a script of statements separated by ';' at line ends (creation scripts). Throws DbError.
+    void execScript(const QString &script) const;
+
+    bool tableExists(const QString &table) const;
+    QStringList columnsOf(const QString &table) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+    // Declared maximum length of a text column in characters; -1 when not limited or unknown.
+    int columnLength(const QString &table, const QString &column) const;
+
+    // Value conversions between the program's types and this engine's storage.
+    QVariant toDb(Money m) const;
+    QVariant toDb(const std::optional<Money> &m) const;
+    QVariant toDb(const QDate &d) const;           // NULL for an invalid date
+    QVariant toDbDateTime(const QDateTime &dt) const;
+    Money money(const QVariant &v) const;          // NULL reads as 0
+    std::optional<Money> moneyOrNull(const QVariant &v) const;
+    static QDate date(const QVariant &v);          // invalid for NULL
+    static QDateTime dateTime(const QVariant &v);
+    // The client's date-time text: "yyyy-MM-dd", plus " HH:mm:ss" when the time is not midnight.
+    static QString dateText(const QDate &d);
+    static QString dateTimeText(const QDateTime &dt);
+
+    // LIKE support: `likeClause("Title")` gives "Title LIKE ? ESCAPE '\'" (case-insensitive on every
+    // engine); bind `containsPattern(text)` or `prefixPattern(text)` to it.
+    QString likeClause(const QString &column) const;
+    static QString likeEscape(const QString &text);
+    static QString containsPattern(const QString &text) { return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%'); }
+    static QString prefixPattern(const QString &text) { return likeEscape(text) + QLatin1Char('%'); }
+
+    // Engine-specific expressions over a date column.
+    QString yearExpr(const QString &column) const;
+    QString monthExpr(const QString &column) const;
+
+    // RAII transaction. Nested transactions join the outermost one; the outermost commits.
+    // A transaction destroyed without commit() rolls back (an inner one marks the whole as failed).
+    class Transaction {
+    public:
+        explicit Transaction(const Database &db);
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction &) = delete;
+        Transaction &operator=(const Transaction &) = delete;
+
+    private:
+        const Database &m_db;
+        bool m_done = false;
+    };
+
+private:
+    QString m_name;
+    QString m_connStr;
+    Dialect m_dialect = Dialect::SQLite;
+    mutable int m_txDepth = 0;
+    mutable bool m_txFailed = false;
+};

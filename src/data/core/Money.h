@@ -1,0 +1,67 @@
+#pragma once
+// Exact money: a signed count of ten-thousandths of the currency unit in 64 bits.
+// Every read and write of a money column goes through this type; no money is held in a double.
+
+#include <QString>
+#include <QMetaType>
+#include <optional>
+#include <cstdint>
+
+class Money {
+public:
+    static constexpr qint64 Scale = 10000;
+
+    constexpr Money() = default;
+    static constexpr Money fromRaw(qint64 tenThousandths) { Money m; m.m_raw = tenThousandths; return m; }
+    static constexpr Money fromCents(qint64 cents) { return fromRaw(cents * 100); }
+    static constexpr Money fromUnits(qint64 units) { return fromRaw(units * Scale); }
+
+    // Parses a typed or stored amount: optional sign, digits with optional "," grouping, optional
+    // "." and up to four decimals (more decimals are rounded half away from zero). Blanks around
+    // are ignored. Returns nothing for an empty text or anything else that is not an amount.
+    static std::optional<Money> parse(const QString &text);
+    // Parses or returns zero.
+    static Money parseOr(const QString &text);
+
+    constexpr qint64 raw() const { return m_raw; }
+    constexpr bool isZero() const { return m_raw == 0; }
+    constexpr bool isNegative() const { return m_raw < 0; }
+    constexpr Money abs() const { return fromRaw(m_raw < 0 ? -m_raw : m_raw); }
+    // Only for charts and percentages on screen; never for stored or summed amounts.
+    double toDouble() const { return double(m_raw) / Scale; }
+
+    // Rounded to the cent, half away from zero.
+    Money roundedToCents() const;
+
+    // Plain decimal text with four decimals ("-1234.5000"), the exchange form for SQL numeric.
+    QString toDecimalString() const;
+    // Shortest exact decimal text ("1234.5", "-3", "0").
+    QString toPlainString() const;
+
+    // Display with a format as the windows use them:
+    //   ",0.00;-,0.00"  grouped, two decimals, minus sign for negatives
+    //   "0.00;-0.00"    ungrouped
+    //   ",0.00;,0.00"   grouped, negatives shown without sign
+    //   "0.00" / ",0.00" single-section forms (negatives keep their sign)
+    // The part after ';' applies to negative values; an empty format means ",0.00;-,0.00".
+    QString format(const QString &fmt = QStringLiteral(",0.00;-,0.00")) const;
+
+    // "%10.2f"-style text of a ratio (percent) of this amount to a total: 100 * this / total,
+    // rounded to two decimals, right-aligned to the given width. Empty when total is zero.
+    QString percentOf(Money total, int width = 10) const;
+
+    constexpr Money operator-() const { return fromRaw(-m_raw); }
+    constexpr Money operator+(Money o) const { return fromRaw(m_raw + o.m_raw); }
+    constexpr Money operator-(Money o) const { return fromRaw(m_raw - o.m_raw); }
+    constexpr Money operator*(qint64 n) const { return fromRaw(m_raw * n); }
+    Money &operator+=(Money o) { m_raw += o.m_raw; return *this; }
+    Money &operator-=(Money o) { m_raw -= o.m_raw; return *this; }
+    constexpr auto operator<=>(const Money &) const = default;
+
+private:
+    qint64 m_raw = 0;
+};
+
+Q_DECLARE_METATYPE(Money)
+
+QDebug operator<<(QDebug dbg, Money m);

@@ -1,0 +1,114 @@
+#include "Money.h"
+
+#include <QTest>
+
+class TestMoney : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("raw");
+        QTest::newRow("grouped") << "1,234.5" << true << qint64(12345000);
+        QTest::newRow("negative") << "-3" << true << qint64(-30000);
+        QTest::newRow("blanks") << "  12.34 " << true << qint64(123400);
+        QTest::newRow("four decimals") << "0.0001" << true << qint64(1);
+        QTest::newRow("fifth decimal rounds") << "0.00005" << true << qint64(1);
+        QTest::newRow("fifth decimal down") << "1.23454" << true << qint64(12345);
+        QTest::newRow("leading dot") << ".5" << true << qint64(5000);
+        QTest::newRow("plus") << "+7" << true << qint64(70000);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("blank") << "   " << false << qint64(0);
+        QTest::newRow("letters") << "12a" << false << qint64(0);
+        QTest::newRow("sql") << "1; drop table Balance" << false << qint64(0);
+        QTest::newRow("two dots") << "1.2.3" << false << qint64(0);
+        QTest::newRow("sign only") << "-" << false << qint64(0);
+        QTest::newRow("too large") << "123456789012345678" << false << qint64(0);
+        QTest::newRow("fullwidth digits") << "１２" << false << qint64(0);
+    }
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, raw);
+        const auto m = Money::parse(text);
+        QCOMPARE(m.has_value(), ok);
+        if (ok)
+            QCOMPARE(m->raw(), raw);
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<qint64>("raw");
+        QTest::addColumn<QString>("fmt");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped") << qint64(12345678900) << ",0.00;-,0.00" << "1,234,567.89";
+        QTest::newRow("grouped neg") << qint64(-12345678900) << ",0.00;-,0.00" << "-1,234,567.89";
+        QTest::newRow("plain neg") << qint64(-12345678900) << "0.00;-0.00" << "-1234567.89";
+        QTest::newRow("no sign") << qint64(-12345678900) << ",0.00;,0.00" << "1,234,567.89";
+        QTest::newRow("round half up") << qint64(50) << "0.00;-0.00" << "0.01";
+        QTest::newRow("round half away") << qint64(-50) << "0.00;-0.00" << "-0.01";
+        QTest::newRow("round down") << qint64(49) << "0.00;-0.00" << "0.00";
+        QTest::newRow("zero") << qint64(0) << ",0.00;-,0.00" << "0.00";
+        QTest::newRow("thousand") << qint64(10000000) << ",0.00;-,0.00" << "1,000.00";
+        QTest::newRow("hundred") << qint64(1000000) << ",0.00;-,0.00" << "100.00";
+        QTest::newRow("single section neg") << qint64(-10000) << "0.00" << "-1.00";
+        QTest::newRow("tiny negative single") << qint64(-1) << "0.00" << "0.00";
+        QTest::newRow("default") << qint64(-12345) << "" << "-1.23";
+    }
+    void format()
+    {
+        QFETCH(qint64, raw);
+        QFETCH(QString, fmt);
+        QFETCH(QString, text);
+        QCOMPARE(Money::fromRaw(raw).format(fmt), text);
+    }
+
+    void textForms()
+    {
+        QCOMPARE(Money::fromRaw(-12345000).toDecimalString(), QString("-1234.5000"));
+        QCOMPARE(Money::fromRaw(-12345000).toPlainString(), QString("-1234.5"));
+        QCOMPARE(Money::fromRaw(30000).toPlainString(), QString("3"));
+        QCOMPARE(Money().toPlainString(), QString("0"));
+        QCOMPARE(Money::fromRaw(12345).roundedToCents().raw(), qint64(12300));
+        QCOMPARE(Money::fromRaw(-12350).roundedToCents().raw(), qint64(-12400));
+    }
+
+    void percent_data()
+    {
+        QTest::addColumn<qint64>("part");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("third") << qint64(1) << qint64(3) << "     33.33";
+        QTest::newRow("two thirds") << qint64(2) << qint64(3) << "     66.67";
+        QTest::newRow("all") << qint64(5) << qint64(5) << "    100.00";
+        QTest::newRow("negative") << qint64(-1) << qint64(8) << "    -12.50";
+        QTest::newRow("zero total") << qint64(1) << qint64(0) << "";
+    }
+    void percent()
+    {
+        QFETCH(qint64, part);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(Money::fromUnits(part).percentOf(Money::fromUnits(total)), text);
+    }
+
+    // 10^5 amounts with cents sum to the exact decimal total, where doubles drift.
+    void exactSum()
+    {
+        Money sum;
+        qint64 cents = 0;
+        for (int i = 1; i <= 100000; ++i) {
+            const qint64 c = (i * 7919LL) % 100000 + 1; // 0.01 .. 1000.00
+            cents += c;
+            const QString text = QString::number(c / 100) + "." + QString::number(c % 100).rightJustified(2, '0');
+            sum += *Money::parse(text);
+        }
+        QCOMPARE(sum.raw(), cents * 100);
+        QCOMPARE(sum, Money::fromCents(cents));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"

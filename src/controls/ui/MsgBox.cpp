@@ -1,0 +1,78 @@
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace {
+bool g_script = false;
+QStringList g_shown;
+QQueue<bool> g_answers;
+QQueue<ModalScript::Handler> g_handlers;
+QStringList g_opened;
+
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    if (g_script) {
+        g_shown << text;
+        return;
+    }
+    QMessageBox box(icon, MsgBox::Title, text, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.exec();
+}
+} // namespace
+
+namespace MsgBox {
+
+void info(QWidget *parent, const QString &text) { showBox(parent, QMessageBox::Information, text); }
+void warning(QWidget *parent, const QString &text) { showBox(parent, QMessageBox::Warning, text); }
+void error(QWidget *parent, const QString &text) { showBox(parent, QMessageBox::Critical, text); }
+
+bool confirm(QWidget *parent, const QString &text)
+{
+    if (g_script) {
+        g_shown << text;
+        return g_answers.isEmpty() ? false : g_answers.dequeue();
+    }
+    QMessageBox box(QMessageBox::Question, Title, text, QMessageBox::Yes | QMessageBox::No,
+                    parent ? parent : QApplication::activeWindow());
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("是(&Y)"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("否(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setScriptMode(bool on) { g_script = on; }
+bool scriptMode() { return g_script; }
+QStringList &shown() { return g_shown; }
+void clearShown() { g_shown.clear(); }
+void queueAnswer(bool yes) { g_answers.enqueue(yes); }
+QString lastShown() { return g_shown.isEmpty() ? QString() : g_shown.last(); }
+
+} // namespace MsgBox
+
+int execModal(QDialog *dialog)
+{
+    g_opened << (dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                : dialog->objectName());
+    if (!g_script)
+        return dialog->exec();
+    if (g_handlers.isEmpty()) {
+        dialog->reject();
+        return QDialog::Rejected;
+    }
+    ModalScript::Handler h = g_handlers.dequeue();
+    dialog->show();
+    QApplication::processEvents();
+    const int r = h(dialog);
+    dialog->hide();
+    return r;
+}
+
+namespace ModalScript {
+void push(Handler handler) { g_handlers.enqueue(std::move(handler)); }
+void clear() { g_handlers.clear(); g_opened.clear(); }
+int pending() { return g_handlers.size(); }
+QStringList &opened() { return g_opened; }
+} // namespace ModalScript

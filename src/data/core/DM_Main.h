@@ -1,0 +1,85 @@
+#pragma once
+// The data module: the shared connection ADOC_NSM of the account set, the exchange with the
+// account-set service, the schema upgrade, the shared settings store (SysConfig), small shared
+// queries, and the recomputation of running balances. It knows no windows: it reports through its
+// signals and return values, and the window layer reacts.
+
+#include "Database.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+class ServiceClient;
+
+class TDM_Main : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM_Main(QObject *parent = nullptr);
+    ~TDM_Main() override;
+
+    // The one instance of the process (created by the start-up); tests may create their own.
+    static TDM_Main *instance();
+    static void setInstance(TDM_Main *dm);
+
+    // The shared connection of the current account set.
+    Database ADOC_NSM;
+
+    // --- account-set service -------------------------------------------------------------------
+    // The raw answer to "GetAccount" (empty when no reply came).
+    QString GetAccountSetList();
+    // The raw answer to "GetConn:" + name; empty and *timedOut = true when no reply came (then
+    // serverSettingsRequested() has been emitted).
+    QString RequestConnectionString(const QString &name, bool *timedOut = nullptr);
+
+    enum class ConnectResult { Ok, Refused, Failed };
+    // Connects ADOC_NSM to the named account set and runs UpgradeSchema. Refused when the service
+    // answers "0" (the window shows RefusedMessage); Failed with the reason in *error otherwise.
+    ConnectResult ConnectAccountSet(const QString &name, QString *error = nullptr);
+    static inline const QString RefusedMessage = QStringLiteral("服务器端服务未开启，无法连接数据库！");
+    // Opens ADOC_NSM directly with a connection string (tests, the embedded set) and upgrades it.
+    bool ConnectWithString(const QString &connStr, QString *error = nullptr);
+
+    // Waits for service replies, in milliseconds, with the event loop running.
+    int accountListTimeoutMs = 3000;
+    int connStringTimeoutMs = 3000;
+
+    // --- schema and settings -------------------------------------------------------------------
+    // Completes the schema of a connection: seed rows, late columns, SysConfig. Checks before each
+    // change; on a current database it only reads. Throws DbError.
+    static void UpgradeSchema(const Database &db);
+    QString ReadSysConfig(const QString &group, const QString &item, const QString &defaultValue);
+    void WriteSysConfig(const QString &group, const QString &item, const QString &value);
+    static QString ReadSysConfig(const Database &db, const QString &group, const QString &item, const QString &defaultValue);
+    static void WriteSysConfig(const Database &db, const QString &group, const QString &item, const QString &value);
+
+    // --- small shared queries ------------------------------------------------------------------
+    int FindBalanceTypeIdByName(const QString &name) const;
+    QString ListSubBalanceTypeNames(int balanceTypeId) const;
+    // Items (key text, display text) for a drop-down from the rows of `table` (a table name from
+    // code, optionally followed by a fixed where clause from code, never user text). With addBlank
+    // the first item is ("-99", "   ").
+    QVector<QPair<QString, QString>> FillComboFromTable(const QString &table, const QString &keyField,
+                                                        const QString &displayField, bool addBlank) const;
+
+    // --- running balances ----------------------------------------------------------------------
+    void RecalcTotalBalance(const QDate &fromDate);
+    void RecalcTotalBalanceAll();
+    void RecalcAccountBalance(int accountId, bool refreshJournal, const QDate &fromDate);
+    void RecalcAccountBalanceAll(int accountId, bool refreshJournal);
+
+signals:
+    // Account balances or the account list changed: open account windows refresh.
+    void accountsChanged();
+    // Entries changed; reload = the journal window should reload now (ReloadJournal).
+    void journalChanged(bool reload);
+    // No reply to "GetConn:": the window layer opens the server settings dialog.
+    void serverSettingsRequested();
+
+private:
+    ServiceClient *m_service = nullptr;
+};
+
+#define DM_Main (TDM_Main::instance())

@@ -1,0 +1,178 @@
+#include "Common.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestCommon : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toLocal8Bit());
+    }
+    void init()
+    {
+        QFile::remove(IniPath());
+    }
+
+    void paths()
+    {
+        QVERIFY(AppDir().endsWith('/'));
+        QCOMPARE(IniPath(), AppDir() + "RaDoda.ini");
+        QCOMPARE(CfgDir(), AppDir() + "Cfg/");
+        QVERIFY(QFileInfo(CfgDir()).isDir());
+    }
+
+    void iniDefaultsAndRoundTrip()
+    {
+        QCOMPARE(ReadIni("ServicePort", "Server", "5998"), QString("5998")); // no file
+        WriteIni("System", "ServerIP", "10.0.0.7");
+        WriteIni("ServicePort", "Client", "6001");
+        WriteIni("System", "DefaultAccount", "默认帐套");
+        WriteIni("system", "serverip", "10.0.0.8"); // same key, other case: replaced
+        QCOMPARE(ReadServerIP(), QString("10.0.0.8"));
+        QCOMPARE(ReadIni("ServicePort", "Client", "5999"), QString("6001"));
+        QCOMPARE(ReadIni("System", "DefaultAccount"), QString("默认帐套"));
+        QCOMPARE(ReadIni("System", "Missing", "x"), QString("x"));
+
+        QFile f(IniPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.contains(ToGbk("默认帐套")));             // GBK on disk
+        QCOMPARE(bytes.count("[System]"), 1);                    // sections kept, not repeated
+        QVERIFY(bytes.indexOf("[System]") < bytes.indexOf("[ServicePort]"));
+        QVERIFY(bytes.indexOf("DefaultAccount") < bytes.indexOf("[ServicePort]"));
+    }
+
+    void iniKeepsForeignLinesAndSurvivesReadOnly()
+    {
+        QFile f(IniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; comment\r\n[Other]\r\nA = 1\r\n[System]\r\nExitTip=1\r\n");
+        f.close();
+        WriteIni("System", "TrayOn", "1");
+        QCOMPARE(ReadIni("Other", "A"), QString("1"));
+        QCOMPARE(ReadIni("System", "ExitTip"), QString("1"));
+        QCOMPARE(ReadIni("System", "TrayOn"), QString("1"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("; comment"));
+        f.close();
+
+        // A write that cannot be kept is swallowed.
+        QFile::setPermissions(AppDir(), QFile::ReadOwner | QFile::ExeOwner);
+        WriteIni("System", "ExitTip", "0");
+        QFile::setPermissions(AppDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void registry()
+    {
+        QVERIFY(WriteRegistryValue("LoginName", "张三"));
+        QCOMPARE(ReadRegistryValue("LoginName"), QString("张三"));
+        QCOMPARE(ReadRegistryValue("Nothing"), QString());
+    }
+
+    void scramble_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("one char") << "a";
+        QTest::newRow("ascii") << "secret123";
+        QTest::newRow("chinese") << "出纳密码";
+        QTest::newRow("30 chinese") << QString(30, QChar(0x6C49));
+        QTest::newRow("blanks and quotes") << " it's \"x\" ";
+        QTest::newRow("byte equal to key") << QString("\x04\x05") + "abcdefghijklmnopqrstuvwxyz!!";
+    }
+    void scramble()
+    {
+        QFETCH(QString, password);
+        const QByteArray bytes = ToGbk(password);
+        QCOMPARE(ScramblePassword(ScramblePassword(bytes)), bytes);
+        const QString stored = PlainToStoredPassword(password);
+        QVERIFY(stored.size() <= 120);
+        QCOMPARE(StoredPasswordToPlain(stored), password);
+    }
+    void scrambleBytes()
+    {
+        // byte i (from 1) XOR (i + 3)
+        QCOMPARE(ScramblePassword(QByteArray("\x00\x00\x00", 3)), QByteArray("\x04\x05\x06", 3));
+        QByteArray all;
+        for (int i = 0; i < 255; ++i)
+            all.append(char(i * 7));
+        QCOMPARE(ScramblePassword(ScramblePassword(all)), all);
+        QCOMPARE(StoredPasswordToPlain(QString()), QString());
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("shortVersion");
+        QTest::newRow("1.0.2.0") << "1.0.2.0" << "1.02";
+        QTest::newRow("2.1.10.7") << "2.1.10.7" << "2.110";
+    }
+    void version()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, shortVersion);
+        QCOMPARE(ShortVersionOf(file), shortVersion);
+        QCOMPARE(GetShortVersion(), ShortVersionOf(GetFileVersion()));
+    }
+
+    void split_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("empty") << "" << QStringList{""};
+        QTest::newRow("no separator") << "abc" << QStringList{"abc"};
+        QTest::newRow("trailing") << "甲|乙|" << QStringList{"甲", "乙", ""};
+        QTest::newRow("empty middle") << "a||b" << QStringList{"a", "", "b"};
+    }
+    void split()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, parts);
+        QCOMPARE(SplitString(text, "|"), parts);
+    }
+
+    void dateTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("masked empty") << "    -  -  " << true << QDate();
+        QTest::newRow("slash empty") << "/  /" << true << QDate();
+        QTest::newRow("dashes") << "2024-03-05" << false << QDate(2024, 3, 5);
+        QTest::newRow("slashes") << "2024/03/05" << false << QDate(2024, 3, 5);
+        QTest::newRow("short parts") << "2024-3-5" << false << QDate(2024, 3, 5);
+        QTest::newRow("invalid") << "2024-02-30" << false << QDate();
+        QTest::newRow("garbage") << "x'; drop" << false << QDate();
+    }
+    void dateTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, empty);
+        QFETCH(QDate, date);
+        QCOMPARE(IsEmptyDateText(text), empty);
+        bool ok = false;
+        const QDate d = TextToDate(text, &ok);
+        QCOMPARE(ok, date.isValid());
+        QCOMPARE(d, date);
+    }
+    void dateTimeText()
+    {
+        QCOMPARE(DateToText(QDate(2024, 1, 2)), QString("2024-01-02"));
+        QCOMPARE(DateTimeToText(QDateTime(QDate(2024, 1, 2), QTime(0, 0))), QString("2024-01-02"));
+        QCOMPARE(DateTimeToText(QDateTime(QDate(2024, 1, 2), QTime(9, 5, 7))), QString("2024-01-02 09:05:07"));
+    }
+
+    void localAddress()
+    {
+        QString ip;
+        if (GetLocalIPAddress(ip))
+            QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(ip).hasMatch());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_common.moc"

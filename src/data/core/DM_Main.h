@@ -63,6 +63,12 @@ public:
     // the first item is ("-99", "   ").
     QVector<QPair<QString, QString>> FillComboFromTable(const QString &table, const QString &keyField,
                                                         const QString &displayField, bool addBlank) const;
+    // The same on any connection (core code and tests that hold their own Database).
+    static int FindBalanceTypeIdByName(const Database &db, const QString &name);
+    static QString ListSubBalanceTypeNames(const Database &db, int balanceTypeId);
+    static QVector<QPair<QString, QString>> FillComboFromTable(const Database &db, const QString &table,
+                                                               const QString &keyField, const QString &displayField,
+                                                               bool addBlank);
 
     // --- running balances ----------------------------------------------------------------------
     void RecalcTotalBalance(const QDate &fromDate);

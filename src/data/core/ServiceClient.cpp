@@ -1,0 +1,139 @@
+#include "ServiceClient.h"
+
+#include "Common.h"
+#include "ServiceDatagram.h"
+
+#include <QEventLoop>
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+namespace {
+
+quint16 portSetting(const QString &key, quint16 def)
+{
+    bool ok = false;
+    const int v = ReadIni(QStringLiteral("ServicePort"), key, QString::number(def)).trimmed().toInt(&ok);
+    return ok && v > 0 && v < 65536 ? quint16(v) : def;
+}
+
+} // namespace
+
+ServiceClient::ServiceClient(QObject *parent)
+    : QObject(parent)
+{
+}
+
+ServiceClient::~ServiceClient() = default;
+
+quint16 ServiceClient::listenPort()
+{
+    return portSetting(QStringLiteral("Server"), 5998);
+}
+
+quint16 ServiceClient::servicePort()
+{
+    return portSetting(QStringLiteral("Client"), 5999);
+}
+
+QHostAddress ServiceClient::serverAddress(QString *error)
+{
+    const QString ip = ReadServerIP().trimmed();
+    if (ip.isEmpty())
+        return QHostAddress(QHostAddress::LocalHost);
+    QHostAddress addr;
+    if (addr.setAddress(ip))
+        return addr;
+    const QHostInfo info = QHostInfo::fromName(ip);
+    for (const QHostAddress &a : info.addresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a;
+    }
+    if (!info.addresses().isEmpty())
+        return info.addresses().constFirst();
+    if (error)
+        *error = QStringLiteral("无法解析服务器地址：") + ip;
+    return QHostAddress();
+}
+
+bool ServiceClient::ensureListening(QString *error)
+{
+    const quint16 port = listenPort();
+    if (m_listener && m_boundPort == port && m_listener->state() == QAbstractSocket::BoundState)
+        return true;
+    delete m_listener;
+    m_listener = new QUdpSocket(this);
+    m_boundPort = 0;
+    if (!m_listener->bind(QHostAddress::AnyIPv4, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        if (error)
+            *error = QStringLiteral("无法在本机端口 %1 接收服务器应答：%2").arg(port).arg(m_listener->errorString());
+        delete m_listener;
+        m_listener = nullptr;
+        return false;
+    }
+    m_boundPort = port;
+    connect(m_listener, &QUdpSocket::readyRead, this, &ServiceClient::readPending);
+    return true;
+}
+
+void ServiceClient::readPending()
+{
+    while (m_listener && m_listener->hasPendingDatagrams()) {
+        const QNetworkDatagram dg = m_listener->receiveDatagram(ServiceDatagram::Size);
+        // Only the first datagram after a request is its reply; anything else is dropped.
+        if (m_wait && !m_replied) {
+            ReplyText = ServiceDatagram::decode(dg.data()).MessageText;
+            m_replied = true;
+            m_wait->quit();
+        }
+    }
+}
+
+QString ServiceClient::request(const QString &command, int timeoutMs, Status *status, QString *error)
+{
+    auto fail = [&](Status s, const QString &why) {
+        if (status)
+            *status = s;
+        if (error)
+            *error = why;
+        return QString();
+    };
+    if (m_wait)
+        return fail(Status::Failed, QStringLiteral("上一个请求仍在等待服务器应答"));
+    QString why;
+    if (!ensureListening(&why))
+        return fail(Status::Failed, why);
+    ReplyText.clear();
+    // Drop replies that arrived late for an earlier request.
+    readPending();
+
+    const QHostAddress server = serverAddress(&why);
+    if (server.isNull())
+        return fail(Status::Failed, why);
+    QString own;
+    if (!GetLocalIPAddress(own))
+        own = QStringLiteral("127.0.0.1");
+    if (!m_sender)
+        m_sender = new QUdpSocket(this);
+    const QByteArray bytes = ServiceDatagram(own, command).encode();
+    if (m_sender->writeDatagram(bytes, server, servicePort()) != bytes.size())
+        return fail(Status::Failed, QStringLiteral("无法发送请求：") + m_sender->errorString());
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_replied = false;
+    m_wait = &loop;
+    timer.start(qMax(0, timeoutMs));
+    // A reply may already be queued on the socket.
+    QTimer::singleShot(0, this, &ServiceClient::readPending);
+    loop.exec();
+    m_wait = nullptr;
+    if (!m_replied)
+        return fail(Status::TimedOut, QStringLiteral("服务器没有应答"));
+    if (status)
+        *status = Status::Ok;
+    return ReplyText;
+}

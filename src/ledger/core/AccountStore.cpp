@@ -1,0 +1,231 @@
+#include "AccountStore.h"
+
+#include "DM_Main.h"
+
+namespace {
+
+const QString SelectAccount = QStringLiteral(
+    "SELECT AccountID, AccountName, BankName, Account, CardID, AccountOwner, MoneyType, DepositType, "
+    "StartDate, Money, Balance, Remark, IsDel FROM Account");
+
+AccountRecord readAccount(const Database &db, const QSqlQuery &q)
+{
+    AccountRecord r;
+    r.AccountID = q.value(0).toInt();
+    r.AccountName = q.value(1).toString();
+    r.BankName = q.value(2).toString();
+    r.Account = q.value(3).toString();
+    r.CardID = q.value(4).toString();
+    r.AccountOwner = q.value(5).toString();
+    r.MoneyType = q.value(6).toString();
+    r.DepositType = q.value(7).toString();
+    r.StartDate = Database::date(q.value(8));
+    r.Money = db.money(q.value(9));
+    r.Balance = db.money(q.value(10));
+    r.Remark = q.value(11).toString();
+    r.IsDel = q.value(12).toInt();
+    return r;
+}
+
+QDate earliest(std::initializer_list<QDate> dates)
+{
+    QDate out;
+    for (const QDate &d : dates)
+        if (d.isValid() && (!out.isValid() || d < out))
+            out = d;
+    return out;
+}
+
+} // namespace
+
+AccountStore::AccountStore(TDM_Main &dm)
+    : m_dm(dm)
+{
+}
+
+const Database &AccountStore::db() const
+{
+    return m_dm.ADOC_NSM;
+}
+
+QStringList AccountStore::moneyTypes()
+{
+    return {QStringLiteral("人民币"), QStringLiteral("港币"), QStringLiteral("台币"), QStringLiteral("美元"),
+            QStringLiteral("欧元")};
+}
+
+QStringList AccountStore::depositTypes()
+{
+    return {QStringLiteral("活期"), QStringLiteral("定期"), QStringLiteral("现金"), QStringLiteral("信用卡")};
+}
+
+QVector<AccountRecord> AccountStore::list() const
+{
+    QVector<AccountRecord> out;
+    QSqlQuery q = db().exec(SelectAccount + QStringLiteral(" ORDER BY AccountID"));
+    while (q.next())
+        out << readAccount(db(), q);
+    return out;
+}
+
+std::optional<AccountRecord> AccountStore::load(int accountId) const
+{
+    QSqlQuery q = db().exec(SelectAccount + QStringLiteral(" WHERE AccountID = ?"), {accountId});
+    if (!q.next())
+        return std::nullopt;
+    return readAccount(db(), q);
+}
+
+QPair<Money, Money> AccountStore::totals() const
+{
+    QSqlQuery q = db().exec(QStringLiteral("SELECT SUM(Money), SUM(Balance) FROM Account"));
+    if (!q.next())
+        return {};
+    return {db().money(q.value(0)), db().money(q.value(1))};
+}
+
+QStringList AccountStore::bankNames() const
+{
+    QStringList out;
+    if (!db().tableExists(QStringLiteral("BankInfo")))
+        return out;
+    QSqlQuery q = db().exec(QStringLiteral("SELECT BankName FROM BankInfo ORDER BY BankID"));
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (!name.trimmed().isEmpty() && !out.contains(name))
+            out << name;
+    }
+    return out;
+}
+
+int AccountStore::columnLength(const QString &column) const
+{
+    return db().columnLength(QStringLiteral("Account"), column);
+}
+
+QString AccountStore::validate(const AccountRecord &rec) const
+{
+    if (rec.AccountName.trimmed().isEmpty())
+        return QStringLiteral("帐户别名不能为空，请输入！");
+    if (!rec.StartDate.isValid())
+        return QStringLiteral("开户日期不能为空，请输入！");
+    const struct {
+        const char *column;
+        const QString *value;
+        const char *caption;
+    } texts[] = {
+        {"AccountName", &rec.AccountName, "帐户名称"}, {"BankName", &rec.BankName, "开户银行"},
+        {"Account", &rec.Account, "帐号"},             {"CardID", &rec.CardID, "卡号"},
+        {"AccountOwner", &rec.AccountOwner, "户主"},   {"MoneyType", &rec.MoneyType, "币种"},
+        {"DepositType", &rec.DepositType, "帐户类型"}, {"Remark", &rec.Remark, "备注"},
+    };
+    for (const auto &t : texts) {
+        const int len = columnLength(QString::fromLatin1(t.column));
+        if (len > 0 && t.value->size() > len)
+            return QStringLiteral("%1不能超过%2个字符，请修改！").arg(QString::fromUtf8(t.caption)).arg(len);
+    }
+    return QString();
+}
+
+int AccountStore::add(AccountRecord &rec)
+{
+    const Database &d = db();
+    Database::Transaction tx(d);
+    const qint64 id = d.insert(
+        QStringLiteral("INSERT INTO Account (AccountName, BankName, Account, CardID, AccountOwner, MoneyType, "
+                       "DepositType, StartDate, Money, Balance, Remark, IsDel) VALUES (?,?,?,?,?,?,?,?,?,?,?,0)"),
+        {rec.AccountName.trimmed(), rec.BankName, rec.Account, rec.CardID, rec.AccountOwner, rec.MoneyType,
+         rec.DepositType, d.toDb(rec.StartDate), d.toDb(rec.Money), d.toDb(rec.Money), rec.Remark},
+        QStringLiteral("AccountID"));
+    d.exec(QStringLiteral("INSERT INTO Balance (Type, BalanceDate, BalanceTypeID, Title, Money, Owner, AccountID) "
+                          "VALUES (1,?,?,?,?,?,?)"),
+           {d.toDb(rec.StartDate), m_dm.FindBalanceTypeIdByName(OpeningCategory), OpeningCategory,
+            d.toDb(rec.Money), rec.AccountOwner, int(id)});
+    m_dm.RecalcAccountBalance(int(id), true, rec.StartDate);
+    m_dm.RecalcTotalBalance(rec.StartDate);
+    tx.commit();
+    rec.AccountID = int(id);
+    rec.AccountName = rec.AccountName.trimmed();
+    rec.IsDel = 0;
+    emit m_dm.accountsChanged();
+    return int(id);
+}
+
+void AccountStore::update(const AccountRecord &rec)
+{
+    const Database &d = db();
+    Database::Transaction tx(d);
+    const auto old = load(rec.AccountID);
+    if (!old)
+        throw DbError(QStringLiteral("该帐户已不存在，可能已被其他用户删除。"));
+    d.exec(QStringLiteral("UPDATE Account SET AccountName=?, BankName=?, Account=?, CardID=?, AccountOwner=?, "
+                          "MoneyType=?, DepositType=?, StartDate=?, Money=?, Remark=? WHERE AccountID=?"),
+           {rec.AccountName.trimmed(), rec.BankName, rec.Account, rec.CardID, rec.AccountOwner, rec.MoneyType,
+            rec.DepositType, d.toDb(rec.StartDate), d.toDb(rec.Money), rec.Remark, rec.AccountID});
+
+    // The opening-balance entry follows the opening amount; its date stays as it is.
+    const int openingType = m_dm.FindBalanceTypeIdByName(OpeningCategory);
+    const QDate openingDate = Database::date(
+        d.scalar(QStringLiteral("SELECT MIN(BalanceDate) FROM Balance WHERE BalanceTypeID=? AND AccountID=?"),
+                 {openingType, rec.AccountID}));
+    const int changed = d.execAffected(QStringLiteral("UPDATE Balance SET Money=? WHERE BalanceTypeID=? AND AccountID=?"),
+                                       {d.toDb(rec.Money), openingType, rec.AccountID});
+    if (changed == 0 && !rec.Money.isZero()) {
+        // An account without its opening entry would never count its opening amount.
+        d.exec(QStringLiteral("INSERT INTO Balance (Type, BalanceDate, BalanceTypeID, Title, Money, Owner, AccountID) "
+                              "VALUES (1,?,?,?,?,?,?)"),
+               {d.toDb(rec.StartDate), openingType, OpeningCategory, d.toDb(rec.Money), rec.AccountOwner,
+                rec.AccountID});
+    }
+    // Entries between an earlier opening date and the new one need their running balances too.
+    const QDate from = earliest({old->StartDate, rec.StartDate, openingDate});
+    if (from.isValid()) {
+        m_dm.RecalcAccountBalance(rec.AccountID, true, from);
+        m_dm.RecalcTotalBalance(from);
+    } else {
+        m_dm.RecalcAccountBalanceAll(rec.AccountID, true);
+        m_dm.RecalcTotalBalanceAll();
+    }
+    tx.commit();
+    emit m_dm.accountsChanged();
+}
+
+bool AccountStore::isInUse(int accountId) const
+{
+    if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE AccountID=?"), {accountId}).toInt() > 0)
+        return true;
+    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountTransfer WHERE SourceAccount=? OR DestAccount=?"),
+                       {accountId, accountId})
+               .toInt()
+        > 0;
+}
+
+AccountStore::RemoveResult AccountStore::remove(int accountId)
+{
+    const Database &d = db();
+    Database::Transaction tx(d);
+    if (isInUse(accountId))
+        return RemoveResult::InUse;
+    const int n = d.execAffected(QStringLiteral("DELETE FROM Account WHERE AccountID=?"), {accountId});
+    tx.commit();
+    if (n == 0)
+        return RemoveResult::NotFound;
+    emit m_dm.accountsChanged();
+    return RemoveResult::Removed;
+}
+
+void AccountStore::recalc(int accountId)
+{
+    const auto acc = load(accountId);
+    if (!acc)
+        return;
+    Database::Transaction tx(db());
+    if (acc->StartDate.isValid()) {
+        m_dm.RecalcAccountBalance(accountId, true, acc->StartDate);
+        m_dm.RecalcTotalBalance(acc->StartDate);
+    } else {
+        m_dm.RecalcAccountBalanceAll(accountId, true);
+        m_dm.RecalcTotalBalanceAll();
+    }
+    tx.commit();
+}

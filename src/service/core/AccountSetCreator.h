@@ -1,0 +1,28 @@
+#pragma once
+// Creating account sets for the service: the database from the creation script plus the upgrade,
+// registered in the service's configuration.
+
+#include <QString>
+
+class AccountSetCreator {
+public:
+    // The name given to the set made on the first start.
+    static inline const QString DefaultSetName = QStringLiteral("默认帐套");
+
+    // Creates the configuration with the default set (SQLite, in the configuration's folder) when the
+    // file does not exist yet. True when the configuration exists afterwards.
+    static bool ensureConfig(const QString &configPath, QString *error = nullptr, bool *created = nullptr);
+
+    // Creates (or, when it already holds the tables, upgrades) the database named by connStr
+    // ("Driver=QSQLITE;Database=<file>" or "Driver=QPSQL;...") and registers it under name.
+    // A PostgreSQL database that does not exist yet is created on the same server first.
+    static bool create(const QString &configPath, const QString &name, const QString &connStr, QString *error = nullptr);
+
+    // The reason a name cannot be used ("" when it can): empty, "|" (the list separator), not
+    // representable in GBK, or too long for "GetConn:" + name to fit one request.
+    static QString checkName(const QString &name);
+
+    // "Driver=QSQLITE;Database=<absolute path>" / "Driver=QPSQL;" + "Host=..;Port=..;Database=..;User=..;Password=..".
+    static QString sqliteConnection(const QString &file);
+    static QString postgresConnection(const QString &connStr);
+};

@@ -1,0 +1,83 @@
+#include "ServiceCommand.h"
+
+#include "AccountSetCreator.h"
+#include "Common.h"
+
+#include <QTextStream>
+
+ServiceCommand ServiceCommand::parse(const QStringList &args)
+{
+    ServiceCommand c;
+    auto takeValue = [&](int &i, QString &into) {
+        if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))) {
+            c.error = QStringLiteral("缺少参数值：") + args.at(i);
+            return;
+        }
+        into = args.at(++i);
+    };
+    auto takePort = [&](int &i, int &into) {
+        QString v;
+        takeValue(i, v);
+        bool ok = false;
+        const int p = v.toInt(&ok);
+        if (c.error.isEmpty() && (!ok || p <= 0 || p > 65535))
+            c.error = QStringLiteral("端口无效：") + v;
+        into = p;
+    };
+    for (int i = 0; i < args.size() && c.error.isEmpty(); ++i) {
+        const QString a = args.at(i);
+        if (a == QLatin1String("--config"))
+            takeValue(i, c.config);
+        else if (a == QLatin1String("--create"))
+            takeValue(i, c.createName);
+        else if (a == QLatin1String("--sqlite"))
+            takeValue(i, c.sqlitePath);
+        else if (a == QLatin1String("--postgres"))
+            takeValue(i, c.postgres);
+        else if (a == QLatin1String("--listen"))
+            takeValue(i, c.listen);
+        else if (a == QLatin1String("--port"))
+            takePort(i, c.port);
+        else if (a == QLatin1String("--reply-port"))
+            takePort(i, c.replyPort);
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            c.help = true;
+        else
+            c.error = QStringLiteral("未知参数：") + a;
+    }
+    if (!c.error.isEmpty())
+        return c;
+    if (c.config.isEmpty())
+        c.config = AppDir() + QStringLiteral("radoda-service.json");
+    if (c.isCreate() && c.sqlitePath.isEmpty() == c.postgres.isEmpty())
+        c.error = QStringLiteral("--create 需要 --sqlite PATH 或 --postgres CONNSTR 之一");
+    else if (!c.isCreate() && (!c.sqlitePath.isEmpty() || !c.postgres.isEmpty()))
+        c.error = QStringLiteral("--sqlite 和 --postgres 只能与 --create 一起使用");
+    return c;
+}
+
+QString ServiceCommand::usage()
+{
+    return QStringLiteral(
+        "用法:\n"
+        "  radoda-service --config FILE --create NAME (--sqlite PATH | --postgres CONNSTR)\n"
+        "  radoda-service --config FILE [--listen ADDR] [--port 5999] [--reply-port 5998]\n"
+        "CONNSTR: Host=..;Port=..;Database=..;User=..;Password=..\n");
+}
+
+int ServiceCommand::runCreate(QTextStream &out, QTextStream &err) const
+{
+    QString why;
+    if (!AccountSetCreator::ensureConfig(config, &why)) {
+        err << why << Qt::endl;
+        return 1;
+    }
+    const QString conn = sqlitePath.isEmpty() ? AccountSetCreator::postgresConnection(postgres)
+                                              : AccountSetCreator::sqliteConnection(sqlitePath);
+    if (!AccountSetCreator::create(config, createName, conn, &why)) {
+        err << QStringLiteral("创建帐套失败：") << why << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("已创建帐套：") << createName << Qt::endl;
+    return 0;
+}

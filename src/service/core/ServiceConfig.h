@@ -1,0 +1,45 @@
+#pragma once
+// The configuration file of the account-set service, a JSON object:
+//
+//   {
+//     "listen": "127.0.0.1",            address to listen on (optional; --listen overrides)
+//     "port": 5999,                     UDP port of the requests (optional; --port overrides)
+//     "replyPort": 5998,                UDP port the replies go to (optional; --reply-port overrides)
+//     "allow": ["192.168.1.20"],        client addresses admitted besides the loopback addresses
+//     "accountSets": [
+//       { "name": "默认帐套", "connection": "Driver=QSQLITE;Database=默认帐套.db" },
+//       { "name": "分公司", "connection": "Driver=QPSQL;Host=db;Port=5432;Database=branch;User=u;Password=p" }
+//     ]
+//   }
+//
+// A relative SQLite file is taken relative to the configuration file's folder. The service reads the
+// file again for every request, so sets created meanwhile are answered at once.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ServiceConfig {
+public:
+    struct AccountSet {
+        QString name;
+        QString connection;
+    };
+
+    QString path;
+    QString listen;
+    int port = 0;      // 0: not set
+    int replyPort = 0; // 0: not set
+    QStringList allow;
+    QVector<AccountSet> accountSets;
+
+    // False with the reason in *error when the file is missing or not a valid configuration.
+    static bool load(const QString &path, ServiceConfig &out, QString *error = nullptr);
+    // Writes the file atomically (the old file stays when writing fails).
+    bool save(QString *error = nullptr) const;
+
+    QString folder() const;
+    const AccountSet *find(const QString &name) const;
+    // The connection string handed to clients (relative SQLite files made absolute).
+    QString resolvedConnection(const AccountSet &set) const;
+};

@@ -1,0 +1,392 @@
+#include "BalanceRecalc.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The sums of a scope: over every entry, and over the entries dated on or after the start date.
+struct Sums {
+    Money all;
+    Money tail;
+};
+
+// The entries one running balance runs over: the whole journal, or one account's entries.
+struct Scope {
+    bool total = true;
+    int accountId = 0;
+
+    QString column() const { return total ? QStringLiteral("TotalBalance") : QStringLiteral("AccountBalance"); }
+    // Condition text to put in front of the date condition, with its parameters.
+    QString cond() const { return total ? QString() : QStringLiteral("AccountID = ? AND "); }
+    QVariantList params() const { return total ? QVariantList() : QVariantList{accountId}; }
+};
+
+// Prepares the transaction for the recomputation. SQLite: take the write lock now, so a concurrent
+// writer makes us wait (busy time-out) instead of failing on a stale read snapshot later.
+// PostgreSQL: give the window sorts of this transaction enough memory to stay off the disk.
+void beginWork(const Database &db)
+{
+    if (db.dialect() == Dialect::SQLite)
+        db.exec(QStringLiteral("UPDATE Balance SET BalanceID = BalanceID WHERE 0 = 1"));
+    else if (db.dialect() == Dialect::PostgreSQL)
+        db.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+}
+
+std::optional<Money> firstMoney(const Database &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = db.exec(sql, params);
+    if (!q.next())
+        return std::nullopt;
+    return db.money(q.value(0));
+}
+
+// The stored balance of the last entry of the scope before `from` in entry order (NULL reads as 0).
+Money startValue(const Database &db, const Scope &scope, const QDate &from)
+{
+    QVariantList p = scope.params();
+    p << db.toDb(from);
+    if (auto v = firstMoney(db, QStringLiteral("SELECT %1 FROM Balance WHERE %2BalanceDate < ? "
+                                               "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1")
+                                    .arg(scope.column(), scope.cond()),
+                            p))
+        return *v;
+    // No dated entry before it: undated entries come first in the entry order.
+    if (auto v = firstMoney(db, QStringLiteral("SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL "
+                                               "ORDER BY BalanceID DESC LIMIT 1")
+                                    .arg(scope.column(), scope.cond()),
+                            scope.params()))
+        return *v;
+    return Money();
+}
+
+// The one aggregate query of the check. Without a date, tail = all.
+Sums scopeSums(const Database &db, const Scope &scope, const QDate &from)
+{
+    const QString sg = BalanceRecalc::signedMoneySql();
+    QString where = scope.total ? QString() : QStringLiteral(" WHERE AccountID = ?");
+    Sums s;
+    if (!from.isValid()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(%1) FROM Balance%2").arg(sg, where), scope.params());
+        if (q.next())
+            s.all = db.money(q.value(0));
+        s.tail = s.all;
+        return s;
+    }
+    QVariantList p{db.toDb(from)};
+    p += scope.params();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) FROM Balance%2")
+                              .arg(sg, where),
+                          p);
+    if (q.next()) {
+        s.all = db.money(q.value(0));
+        s.tail = db.money(q.value(1));
+    }
+    return s;
+}
+
+// Entry order over the rows selected: undated entries first on every engine.
+QString orderBy(const Database &db, const QString &prefix = QString())
+{
+    if (db.dialect() == Dialect::PostgreSQL)
+        return QStringLiteral("%1BalanceDate NULLS FIRST, %1BalanceID").arg(prefix);
+    return QStringLiteral("%1BalanceDate, %1BalanceID").arg(prefix);
+}
+
+bool isIncome(const QVariant &type)
+{
+    return !type.isNull() && type.toInt() == 1;
+}
+
+// SQLite: one ordered read, then one prepared UPDATE per changed row. Returns the rows written.
+qint64 writeRowwise(const Database &db, const Scope &scope, const QDate &from, Money start)
+{
+    QVariantList p = scope.params();
+    QString dateCond = QStringLiteral("1 = 1");
+    if (from.isValid()) {
+        dateCond = QStringLiteral("BalanceDate >= ?");
+        p << db.toDb(from);
+    }
+    std::vector<std::pair<qint64, qint64>> changes; // BalanceID, new value (raw)
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, Type, Money, %1 FROM Balance WHERE %2%3 ORDER BY %4")
+                                  .arg(scope.column(), scope.cond(), dateCond, orderBy(db)),
+                              p);
+        Money running = start;
+        while (q.next()) {
+            const Money m = db.money(q.value(2));
+            if (isIncome(q.value(1)))
+                running += m;
+            else
+                running -= m;
+            const std::optional<Money> stored = db.moneyOrNull(q.value(3));
+            if (stored != running)
+                changes.emplace_back(q.value(0).toLongLong(), running.raw());
+        }
+    }
+    if (changes.empty())
+        return 0;
+    QSqlQuery upd(db.handle());
+    const QString sql = QStringLiteral("UPDATE Balance SET %1 = ? WHERE BalanceID = ?").arg(scope.column());
+    if (!upd.prepare(sql))
+        throw DbError(upd.lastError().text(), sql);
+    for (const auto &[id, value] : changes) {
+        upd.bindValue(0, db.toDb(Money::fromRaw(value)));
+        upd.bindValue(1, id);
+        if (!upd.exec())
+            throw DbError(upd.lastError().text(), sql);
+    }
+    return qint64(changes.size());
+}
+
+// PostgreSQL: one UPDATE ... FROM with the running sum over the entry order; changed rows only.
+qint64 writeSetBased(const Database &db, const Scope &scope, const QDate &from, Money start)
+{
+    QVariantList p{db.toDb(start)};
+    p += scope.params();
+    QString dateCond = QStringLiteral("TRUE");
+    if (from.isValid()) {
+        dateCond = QStringLiteral("BalanceDate >= ?");
+        p << db.toDb(from);
+    }
+    const QString col = scope.column();
+    const QString sql = QStringLiteral(
+        "UPDATE Balance AS b SET %1 = s.v "
+        "FROM (SELECT BalanceID, CAST(? AS numeric(19,4)) + SUM(%2) OVER (ORDER BY %3 "
+        "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS v "
+        "FROM Balance WHERE %4%5) AS s "
+        "WHERE b.BalanceID = s.BalanceID AND b.%1 IS DISTINCT FROM s.v")
+        .arg(col, BalanceRecalc::signedMoneySql(),
+             // A range from a date holds no undated entry; the plain order can then use the index.
+             from.isValid() ? QStringLiteral("BalanceDate, BalanceID") : orderBy(db),
+             scope.cond(), dateCond);
+    return db.execAffected(sql, p);
+}
+
+qint64 writeScope(const Database &db, const Scope &scope, const QDate &from, Money start)
+{
+    if (db.dialect() == Dialect::PostgreSQL)
+        return writeSetBased(db, scope, from, start);
+    return writeRowwise(db, scope, from, start);
+}
+
+BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QDate &from)
+{
+    Database::Transaction tx(db);
+    beginWork(db);
+    BalanceRecalc::Outcome out;
+    const Sums sums = scopeSums(db, scope, from);
+    bool full = !from.isValid();
+    Money start;
+    if (!full) {
+        start = startValue(db, scope, from);
+        // The rewritten part ends at start + tail; it must agree with the sum of every entry.
+        // Otherwise a stored balance before the date is wrong: rebuild the scope once, from 0.
+        full = start + sums.tail != sums.all;
+    }
+    out.rebuiltFully = full;
+    out.rowsWritten = full ? writeScope(db, scope, QDate(), Money()) : writeScope(db, scope, from, start);
+    out.finalBalance = sums.all; // equal to start + tail after the check, and to the full rebuild
+    if (!scope.total)
+        db.exec(QStringLiteral("UPDATE Account SET Balance = ? WHERE AccountID = ?"),
+                {db.toDb(out.finalBalance), scope.accountId});
+    tx.commit();
+    return out;
+}
+
+// --- total and every account in one pass --------------------------------------------------------
+
+struct AccountState {
+    Sums sums;
+    Money start;
+};
+
+qint64 writeAllRowwise(const Database &db, const QDate &from, Money totalStart, const QHash<int, AccountState> &accounts)
+{
+    QVariantList p;
+    QString where;
+    if (from.isValid()) {
+        where = QStringLiteral(" WHERE BalanceDate >= ?");
+        p << db.toDb(from);
+    }
+    struct Change {
+        qint64 id;
+        qint64 total;
+        std::optional<Money> account;
+    };
+    std::vector<Change> changes;
+    {
+        QHash<int, Money> running;
+        for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
+            running.insert(it.key(), it->start);
+        Money total = totalStart;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance "
+                                             "FROM Balance%1 ORDER BY %2")
+                                  .arg(where, orderBy(db)),
+                              p);
+        while (q.next()) {
+            const Money m = db.money(q.value(3));
+            const Money sm = isIncome(q.value(2)) ? m : -m;
+            total += sm;
+            const std::optional<Money> storedTotal = db.moneyOrNull(q.value(4));
+            std::optional<Money> account = db.moneyOrNull(q.value(5));
+            bool changed = storedTotal != total;
+            if (!q.value(1).isNull()) { // an entry without an account has no account balance
+                Money &r = running[q.value(1).toInt()];
+                r += sm;
+                if (account != r) {
+                    account = r;
+                    changed = true;
+                }
+            }
+            if (changed)
+                changes.push_back({q.value(0).toLongLong(), total.raw(), account});
+        }
+    }
+    if (changes.empty())
+        return 0;
+    QSqlQuery upd(db.handle());
+    const QString sql = QStringLiteral("UPDATE Balance SET TotalBalance = ?, AccountBalance = ? WHERE BalanceID = ?");
+    if (!upd.prepare(sql))
+        throw DbError(upd.lastError().text(), sql);
+    for (const Change &c : changes) {
+        upd.bindValue(0, db.toDb(Money::fromRaw(c.total)));
+        upd.bindValue(1, db.toDb(c.account));
+        upd.bindValue(2, c.id);
+        if (!upd.exec())
+            throw DbError(upd.lastError().text(), sql);
+    }
+    return qint64(changes.size());
+}
+
+qint64 writeAllSetBased(const Database &db, const QDate &from, Money totalStart, const QHash<int, AccountState> &accounts)
+{
+    // The accounts' start values travel as two bound arrays.
+    QStringList ids, starts;
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
+        ids << QString::number(it.key());
+        starts << it->start.toDecimalString();
+    }
+    // Parameters in the order of the text: total start, date (when given), account ids, starts.
+    QVariantList p{db.toDb(totalStart)};
+    QString dateCond = QStringLiteral("TRUE");
+    if (from.isValid()) {
+        dateCond = QStringLiteral("BalanceDate >= ?");
+        p << db.toDb(from);
+    }
+    p << QVariant(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'))
+      << QVariant(QLatin1Char('{') + starts.join(QLatin1Char(',')) + QLatin1Char('}'));
+    const QString order = from.isValid() ? QStringLiteral("x.BalanceDate, x.BalanceID") : orderBy(db, QStringLiteral("x."));
+    const QString sql = QStringLiteral(
+        "UPDATE Balance AS b SET TotalBalance = s.t, AccountBalance = COALESCE(s.a, b.AccountBalance) "
+        "FROM (SELECT x.BalanceID, "
+        "CAST(? AS numeric(19,4)) + SUM(x.sg) OVER (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS t, "
+        "st.v + SUM(x.sg) OVER (PARTITION BY x.AccountID ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS a "
+        "FROM (SELECT BalanceID, BalanceDate, AccountID, %2 AS sg FROM Balance WHERE %3) AS x "
+        "LEFT JOIN unnest(CAST(? AS integer[]), CAST(? AS numeric(19,4)[])) AS st(AccountID, v) "
+        "ON st.AccountID = x.AccountID) AS s "
+        "WHERE b.BalanceID = s.BalanceID AND (b.TotalBalance IS DISTINCT FROM s.t "
+        "OR b.AccountBalance IS DISTINCT FROM COALESCE(s.a, b.AccountBalance))")
+        .arg(order, BalanceRecalc::signedMoneySql(), dateCond);
+    return db.execAffected(sql, p);
+}
+
+} // namespace
+
+QString BalanceRecalc::signedMoneySql()
+{
+    return QStringLiteral("CASE WHEN Type = 1 THEN COALESCE(Money, 0) ELSE -COALESCE(Money, 0) END");
+}
+
+BalanceRecalc::Outcome BalanceRecalc::recalcTotal(const Database &db, const QDate &fromDate)
+{
+    return runScope(db, Scope{true, 0}, fromDate);
+}
+
+BalanceRecalc::Outcome BalanceRecalc::recalcTotalAll(const Database &db)
+{
+    return runScope(db, Scope{true, 0}, QDate());
+}
+
+BalanceRecalc::Outcome BalanceRecalc::recalcAccount(const Database &db, int accountId, const QDate &fromDate)
+{
+    return runScope(db, Scope{false, accountId}, fromDate);
+}
+
+BalanceRecalc::Outcome BalanceRecalc::recalcAccountAll(const Database &db, int accountId)
+{
+    return runScope(db, Scope{false, accountId}, QDate());
+}
+
+BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate &fromDate)
+{
+    Database::Transaction tx(db);
+    beginWork(db);
+    const QString sg = signedMoneySql();
+    const bool partial = fromDate.isValid();
+
+    // The one aggregate of the check: every account's sums (entries without an account count
+    // for the total only).
+    Sums total;
+    QHash<int, AccountState> accounts;
+    {
+        QSqlQuery q = partial ? db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
+                                                       "FROM Balance GROUP BY AccountID")
+                                            .arg(sg),
+                                        {db.toDb(fromDate)})
+                              : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), 0 FROM Balance GROUP BY AccountID").arg(sg));
+        while (q.next()) {
+            Sums s{db.money(q.value(1)), db.money(q.value(2))};
+            if (!partial)
+                s.tail = s.all;
+            total.all += s.all;
+            total.tail += s.tail;
+            if (!q.value(0).isNull())
+                accounts.insert(q.value(0).toInt(), AccountState{s, Money()});
+        }
+    }
+
+    bool full = !partial;
+    Money totalStart;
+    if (partial) {
+        totalStart = startValue(db, Scope{true, 0}, fromDate);
+        full = totalStart + total.tail != total.all;
+        for (auto it = accounts.begin(); !full && it != accounts.end(); ++it) {
+            it->start = startValue(db, Scope{false, it.key()}, fromDate);
+            full = it->start + it->sums.tail != it->sums.all;
+        }
+    }
+    if (full) {
+        totalStart = Money();
+        for (auto it = accounts.begin(); it != accounts.end(); ++it)
+            it->start = Money();
+    }
+
+    Outcome out;
+    out.rebuiltFully = full;
+    const QDate from = full ? QDate() : fromDate;
+    out.rowsWritten = db.dialect() == Dialect::PostgreSQL ? writeAllSetBased(db, from, totalStart, accounts)
+                                                          : writeAllRowwise(db, from, totalStart, accounts);
+    out.finalBalance = total.all;
+
+    // Account.Balance of every account; an account without entries has 0.
+    std::vector<std::pair<int, Money>> balances;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT AccountID, Balance FROM Account"));
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            const Money b = accounts.value(id).sums.all;
+            if (db.moneyOrNull(q.value(1)) != b)
+                balances.emplace_back(id, b);
+        }
+    }
+    for (const auto &[id, b] : balances)
+        db.exec(QStringLiteral("UPDATE Account SET Balance = ? WHERE AccountID = ?"), {db.toDb(b), id});
+    tx.commit();
+    return out;
+}

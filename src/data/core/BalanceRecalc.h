@@ -1,0 +1,55 @@
+#pragma once
+// Running balances of the journal: Balance.TotalBalance (all accounts), Balance.AccountBalance (the
+// entry's own account) and Account.Balance (the account's current balance).
+//
+// Rules:
+// - Entry order: BalanceDate ascending, then BalanceID. Entries without a date come first (the order
+//   of the server the data came from), among themselves by BalanceID.
+// - Sign: Type 1 adds Money, every other Type (also NULL) subtracts it; NULL Money counts as 0.
+// - A recomputation from a date starts from the stored balance of the last entry before that date
+//   (NULL reads as 0; with no dated entry before it, the last undated entry; with none, 0) and
+//   rewrites the entries dated on or after it. Only rows whose value changes are written.
+// - Check: one aggregate query sums the whole scope (total or account) with the same sign rule.
+//   When the start value plus the rewritten part disagrees with it, the stored balances before the
+//   date are wrong and the whole scope is rebuilt from 0 over every entry, undated ones included.
+//   That rebuild agrees with the sum by construction, so it runs at most once and never repeats.
+// - Amounts are exact (Money); results are identical on SQLite and PostgreSQL.
+// - Every operation runs in one transaction (joining the caller's when there is one) and throws
+//   DbError when a statement fails; nothing is then changed.
+//
+// SQLite: one ordered read, one prepared UPDATE per changed row. PostgreSQL: one set-based
+// UPDATE ... FROM with a running SUM() OVER the entry order, writing changed rows only.
+
+#include "Database.h"
+#include "Money.h"
+
+#include <QDate>
+
+class BalanceRecalc {
+public:
+    struct Outcome {
+        // Balance after the last entry of the scope (the total; or the account's, stored into
+        // Account.Balance). For recalcAll: the total.
+        Money finalBalance;
+        // True when the whole scope was rebuilt: asked for, or the check failed.
+        bool rebuiltFully = false;
+        // Balance rows written (changed values only).
+        qint64 rowsWritten = 0;
+    };
+
+    // TotalBalance of the entries dated on or after fromDate (an invalid date: all entries).
+    static Outcome recalcTotal(const Database &db, const QDate &fromDate);
+    // TotalBalance of every entry, from 0.
+    static Outcome recalcTotalAll(const Database &db);
+    // AccountBalance of the account's entries dated on or after fromDate; stores Account.Balance.
+    static Outcome recalcAccount(const Database &db, int accountId, const QDate &fromDate);
+    // AccountBalance of every entry of the account, from 0; stores Account.Balance.
+    static Outcome recalcAccountAll(const Database &db, int accountId);
+    // TotalBalance and the AccountBalance of every account in one ordered pass from fromDate (an
+    // invalid date: everything), and Account.Balance of every account (0 without entries). Same
+    // result as recalcTotal plus recalcAccount for each account, at the cost of one of them.
+    static Outcome recalcAll(const Database &db, const QDate &fromDate);
+
+    // The signed amount of an entry as an SQL expression (sign rule above).
+    static QString signedMoneySql();
+};

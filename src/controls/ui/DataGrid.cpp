@@ -1,0 +1,742 @@
+#include "DataGrid.h"
+
+#include "Common.h"
+#include "DataGridModel.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+// --- column definitions --------------------------------------------------------------------------
+
+DataGridColumn DataGridColumn::rowNumber(const QString &caption)
+{
+    DataGridColumn c;
+    c.caption = caption;
+    c.kind = Kind::RowNumber;
+    return c;
+}
+
+DataGridColumn DataGridColumn::text(const QString &field, const QString &caption)
+{
+    DataGridColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = Kind::Text;
+    return c;
+}
+
+DataGridColumn DataGridColumn::money(const QString &field, const QString &caption, const QString &format)
+{
+    DataGridColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.format = format;
+    c.kind = Kind::Money;
+    return c;
+}
+
+DataGridColumn DataGridColumn::date(const QString &field, const QString &caption, const QString &format)
+{
+    DataGridColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.format = format;
+    c.kind = Kind::Date;
+    return c;
+}
+
+DataGridColumn DataGridColumn::number(const QString &field, const QString &caption)
+{
+    DataGridColumn c;
+    c.field = field;
+    c.caption = caption;
+    c.kind = Kind::Number;
+    return c;
+}
+
+DataGridColumn::Kind DataGridColumn::effectiveKind() const
+{
+    if (kind != Kind::Auto)
+        return kind;
+    if (format.contains(QLatin1String("yy")))
+        return Kind::Date;
+    if (format.contains(QLatin1Char('0')))
+        return Kind::Money;
+    return Kind::Text;
+}
+
+Qt::Alignment DataGridColumn::effectiveAlignment() const
+{
+    if (alignment)
+        return alignment;
+    switch (effectiveKind()) {
+    case Kind::Money:
+    case Kind::Number:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case Kind::RowNumber:
+        return Qt::AlignCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+QString DataGridColumn::key() const
+{
+    if (!field.isEmpty())
+        return field;
+    if (kind == Kind::RowNumber)
+        return QStringLiteral("#RowNumber");
+    if (sourceColumn >= 0)
+        return QStringLiteral("#%1").arg(sourceColumn);
+    return caption;
+}
+
+// --- footer row ----------------------------------------------------------------------------------
+
+class DataGridFooter : public QWidget {
+public:
+    DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *parent)
+        : QWidget(parent), m_view(view), m_model(model)
+    {
+        setAutoFillBackground(true);
+        setFixedHeight(fontMetrics().height() + 10);
+    }
+    QColor color{245, 246, 248};
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), color);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        QHeaderView *h = m_view->header();
+        const QRect vp = m_view->viewport()->geometry();
+        p.setClipRect(QRect(vp.left(), 0, vp.width(), height()));
+        QFont f = font();
+        f.setBold(true);
+        p.setFont(f);
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QString t = m_model->footerText(c);
+            if (t.isEmpty())
+                continue;
+            const int x = vp.left() + h->sectionViewportPosition(c);
+            const QRect r(x + 4, 1, h->sectionSize(c) - 8, height() - 2);
+            const auto &col = m_model->columns().at(c);
+            Qt::Alignment a = col.footer == DataGridColumn::Footer::Caption ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                                           : col.effectiveAlignment();
+            if (col.footer == DataGridColumn::Footer::Sum)
+                a = Qt::AlignRight | Qt::AlignVCenter;
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(r, int(a), t);
+        }
+    }
+
+private:
+    QTreeView *m_view;
+    DataGridModel *m_model;
+};
+
+namespace {
+
+// Thin cell lines, as a ledger grid has them.
+class LinedDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(p, opt, index);
+        p->save();
+        p->setPen(QColor(222, 225, 230));
+        p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        if (!(index.column() == 0 && index.model()->hasChildren(index)))
+            p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        p->restore();
+    }
+};
+
+} // namespace
+
+// --- DataGrid ------------------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
+{
+    m_model = new DataGridModel(this);
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("GroupPanel"));
+    m_panel->setAutoFillBackground(true);
+    auto *pl = new QHBoxLayout(m_panel);
+    pl->setContentsMargins(8, 3, 4, 3);
+    m_panelLabel = new QLabel(m_panel);
+    m_panelClear = new QToolButton(m_panel);
+    m_panelClear->setObjectName(QStringLiteral("BtnClearGroup"));
+    m_panelClear->setText(QStringLiteral("取消分组"));
+    m_panelClear->setAutoRaise(true);
+    pl->addWidget(m_panelLabel, 1);
+    pl->addWidget(m_panelClear);
+    connect(m_panelClear, &QToolButton::clicked, this, [this] { setGroupColumn(-1); });
+
+    m_view = new QTreeView(this);
+    m_view->setObjectName(QStringLiteral("GridView"));
+    m_view->setModel(m_model);
+    m_view->setRootIsDecorated(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setAlternatingRowColors(true);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setItemDelegate(new LinedDelegate(m_view));
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setExpandsOnDoubleClick(true);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView *h = m_view->header();
+    h->setSectionsMovable(true);
+    h->setFirstSectionMovable(true);
+    h->setStretchLastSection(false);
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(-1, Qt::AscendingOrder);
+    h->setDefaultAlignment(Qt::AlignCenter);
+    h->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(h, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
+    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
+        Qt::SortOrder order = Qt::AscendingOrder;
+        if (m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder)
+            order = Qt::DescendingOrder;
+        sortByColumn(section, order);
+    });
+
+    m_footer = new DataGridFooter(m_view, m_model, this);
+    m_footer->setObjectName(QStringLiteral("Footer"));
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(m_panel);
+    lay->addWidget(m_view, 1);
+    lay->addWidget(m_footer);
+
+    auto repaintFooter = [this] { m_footer->update(); };
+    connect(h, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(h, &QHeaderView::sectionMoved, this, repaintFooter);
+    connect(h, &QHeaderView::geometriesChanged, this, repaintFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(m_model, &DataGridModel::footerChanged, this, repaintFooter, Qt::QueuedConnection);
+    connect(m_model, &DataGridModel::rebuilt, this, &DataGrid::afterModelReset);
+
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
+        const int r = m_model->sourceRowOf(idx);
+        if (r >= 0)
+            emit doubleClicked(r);
+    });
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (m_contextMenu)
+            m_contextMenu->popup(m_view->viewport()->mapToGlobal(pos));
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::onCurrentChanged);
+
+    applyStyle();
+    updateGroupPanel();
+}
+
+DataGrid::~DataGrid()
+{
+    if (!m_layoutFile.isEmpty())
+        saveLayout(m_layoutFile);
+}
+
+// --- columns -------------------------------------------------------------------------------------
+
+void DataGrid::setColumns(const QList<DataGridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    applyColumnLook();
+    updateGroupPanel();
+}
+
+const QList<DataGridColumn> &DataGrid::columns() const { return m_model->columns(); }
+int DataGrid::columnCount() const { return int(m_model->columns().size()); }
+
+int DataGrid::columnIndex(const QString &name) const
+{
+    const auto &cols = m_model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (!cols.at(i).field.isEmpty() && cols.at(i).field.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols.at(i).caption == name)
+            return i;
+    return -1;
+}
+
+void DataGrid::applyColumnLook()
+{
+    QHeaderView *h = m_view->header();
+    const QFontMetrics fm(h->font());
+    const auto &cols = m_model->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        const DataGridColumn &col = cols.at(c);
+        int w = col.width;
+        if (w <= 0) {
+            w = fm.horizontalAdvance(col.caption) + 28;
+            if (col.effectiveKind() == DataGridColumn::Kind::Money)
+                w = std::max(w, fm.horizontalAdvance(QStringLiteral("-000,000,000.00")) + 12);
+            else if (col.effectiveKind() == DataGridColumn::Kind::Date)
+                w = std::max(w, fm.horizontalAdvance(QStringLiteral("0000-00-00")) + 16);
+            else if (col.effectiveKind() == DataGridColumn::Kind::Text)
+                w = std::max(w, 90);
+        }
+        h->resizeSection(c, w);
+        h->setSectionHidden(c, !col.visible);
+    }
+}
+
+void DataGrid::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_model->columnRef(column).visible = visible;
+    m_view->header()->setSectionHidden(column, !visible);
+    m_footer->update();
+}
+
+bool DataGrid::isColumnVisible(int column) const
+{
+    return column >= 0 && column < columnCount() && !m_view->header()->isSectionHidden(column);
+}
+
+void DataGrid::setColumnUserCanShow(int column, bool userCanShow)
+{
+    if (column >= 0 && column < columnCount())
+        m_model->columnRef(column).userCanShow = userCanShow;
+}
+
+void DataGrid::setColumnCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_model->columnRef(column).caption = caption;
+    emit m_model->headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DataGrid::setColumnWidth(int column, int width)
+{
+    if (column >= 0 && column < columnCount() && width > 0)
+        m_view->header()->resizeSection(column, width);
+}
+
+int DataGrid::columnWidth(int column) const
+{
+    return column >= 0 && column < columnCount() ? m_view->header()->sectionSize(column) : 0;
+}
+
+int DataGrid::visualIndex(int column) const { return m_view->header()->visualIndex(column); }
+
+void DataGrid::moveColumn(int column, int toVisualIndex)
+{
+    QHeaderView *h = m_view->header();
+    if (column < 0 || column >= columnCount() || toVisualIndex < 0 || toVisualIndex >= columnCount())
+        return;
+    h->moveSection(h->visualIndex(column), toVisualIndex);
+}
+
+// --- model and rows ------------------------------------------------------------------------------
+
+void DataGrid::setModel(QAbstractItemModel *model) { m_model->setSource(model); }
+QAbstractItemModel *DataGrid::model() const { return m_model->source(); }
+int DataGrid::rowCount() const { return m_model->source() ? m_model->source()->rowCount() : 0; }
+
+QModelIndex DataGrid::viewIndexOfRow(int row, int column) const
+{
+    return m_model->indexOfSourceRow(row, column);
+}
+
+int DataGrid::currentRow() const { return m_model->sourceRowOf(m_view->currentIndex()); }
+
+void DataGrid::setCurrentRow(int row)
+{
+    QAbstractItemModel *src = m_model->source();
+    if (!src)
+        return;
+    while (row >= src->rowCount() && src->canFetchMore(QModelIndex())) {
+        const int before = src->rowCount();
+        src->fetchMore(QModelIndex());
+        if (src->rowCount() == before)
+            break;
+    }
+    const QModelIndex idx = viewIndexOfRow(row);
+    if (!idx.isValid())
+        return;
+    m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(idx);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    const auto sel = m_view->selectionModel()->selectedRows();
+    for (const QModelIndex &i : sel) {
+        const int r = m_model->sourceRowOf(i);
+        if (r >= 0)
+            rows << r;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void DataGrid::selectRows(const QList<int> &rows)
+{
+    QItemSelection sel;
+    for (int r : rows) {
+        const QModelIndex i = viewIndexOfRow(r);
+        if (i.isValid())
+            sel.select(i, i.siblingAtColumn(columnCount() - 1));
+    }
+    m_view->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (!rows.isEmpty()) {
+        const QModelIndex cur = viewIndexOfRow(rows.first());
+        if (cur.isValid())
+            m_view->selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+    }
+}
+
+int DataGrid::findRow(const QString &field, const QVariant &value)
+{
+    QAbstractItemModel *src = m_model->source();
+    const int c = columnIndex(field);
+    if (!src || c < 0)
+        return -1;
+    const QString wanted = value.toString();
+    int r = 0;
+    for (;;) {
+        for (; r < src->rowCount(); ++r)
+            if (m_model->value(r, c).toString() == wanted)
+                return r;
+        if (!src->canFetchMore(QModelIndex()))
+            return -1;
+        src->fetchMore(QModelIndex());
+        if (src->rowCount() == r)
+            return -1;
+    }
+}
+
+QString DataGrid::cellText(int row, int column) const { return m_model->text(row, column); }
+QVariant DataGrid::cellValue(int row, int column) const { return m_model->value(row, column); }
+int DataGrid::rowNumberOf(int row) const { return m_model->rowNumberOf(row); }
+
+void DataGrid::onCurrentChanged()
+{
+    const int r = currentRow();
+    if (r != m_lastCurrentRow) {
+        m_lastCurrentRow = r;
+        emit currentRowChanged(r);
+    }
+}
+
+void DataGrid::afterModelReset()
+{
+    if (m_model->groupColumn() >= 0) {
+        for (int g = 0; g < m_model->groupCount(); ++g)
+            m_view->setFirstColumnSpanned(g, QModelIndex(), true);
+        m_view->expandAll();
+    }
+    m_footer->update();
+}
+
+// --- footer --------------------------------------------------------------------------------------
+
+void DataGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
+bool DataGrid::isFooterVisible() const { return !m_footer->isHidden(); }
+void DataGrid::setFooterProvider(FooterProvider provider) { m_model->setFooterProvider(std::move(provider)); }
+
+void DataGrid::refreshFooter()
+{
+    m_model->refreshFooter();
+}
+
+QString DataGrid::footerText(int column) const { return m_model->footerText(column); }
+
+// --- grouping and sorting --------------------------------------------------------------------------
+
+void DataGrid::setGroupColumn(int column)
+{
+    if (!m_groupingAllowed)
+        column = -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_model->setGroupColumn(column);
+    QApplication::restoreOverrideCursor();
+    m_view->setRootIsDecorated(m_model->groupColumn() >= 0);
+    updateGroupPanel();
+}
+
+int DataGrid::groupColumn() const { return m_model->groupColumn(); }
+int DataGrid::groupCount() const { return m_model->groupCount(); }
+QString DataGrid::groupText(int group) const { return m_model->groupText(group); }
+QString DataGrid::groupValueText(int group) const { return m_model->groupValueText(group); }
+int DataGrid::groupRecordCount(int group) const { return int(m_model->groupRows(group).size()); }
+Money DataGrid::groupSum(int group, int column) const { return m_model->groupSum(group, column); }
+QList<int> DataGrid::groupRows(int group) const { return m_model->groupRows(group); }
+
+void DataGrid::setGroupingAllowed(bool allowed)
+{
+    m_groupingAllowed = allowed;
+    if (!allowed)
+        setGroupColumn(-1);
+    updateGroupPanel();
+}
+
+void DataGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    const int keep = currentRow();
+    m_model->setSort(column, order);
+    m_view->header()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+    if (keep >= 0)
+        setCurrentRow(keep);
+}
+
+int DataGrid::sortColumn() const { return m_model->sortColumn(); }
+
+void DataGrid::updateGroupPanel()
+{
+    m_panel->setVisible(m_groupingAllowed);
+    const int g = m_model->groupColumn();
+    if (g >= 0) {
+        m_panelLabel->setText(QStringLiteral("按“%1”分组").arg(m_model->columns().at(g).caption));
+        m_panelClear->show();
+    } else {
+        m_panelLabel->setText(QStringLiteral("右键单击列标题，选择“按此列分组”"));
+        m_panelClear->hide();
+    }
+}
+
+void DataGrid::showHeaderMenu(const QPoint &pos)
+{
+    QHeaderView *h = m_view->header();
+    const int col = h->logicalIndexAt(pos);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("HeaderMenu"));
+    if (m_groupingAllowed && col >= 0
+        && m_model->columns().at(col).effectiveKind() != DataGridColumn::Kind::RowNumber) {
+        menu.addAction(QStringLiteral("按此列分组"), this, [this, col] { setGroupColumn(col); });
+    }
+    if (m_model->groupColumn() >= 0)
+        menu.addAction(QStringLiteral("取消分组"), this, [this] { setGroupColumn(-1); });
+    if (m_model->sortColumn() >= 0)
+        menu.addAction(QStringLiteral("取消排序"), this, [this] { sortByColumn(-1, Qt::AscendingOrder); });
+    if (!menu.isEmpty())
+        menu.addSeparator();
+    QMenu *cols = menu.addMenu(QStringLiteral("显示列"));
+    int visibleCount = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        visibleCount += isColumnVisible(c) ? 1 : 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        const DataGridColumn &dc = m_model->columns().at(c);
+        const bool vis = isColumnVisible(c);
+        if (!vis && !dc.userCanShow)
+            continue;
+        QAction *a = cols->addAction(dc.caption);
+        a->setCheckable(true);
+        a->setChecked(vis);
+        a->setEnabled(!(vis && visibleCount == 1)); // the last visible column stays
+        connect(a, &QAction::toggled, this, [this, c](bool on) { setColumnVisible(c, on); });
+    }
+    menu.exec(h->mapToGlobal(pos));
+}
+
+// --- looks ---------------------------------------------------------------------------------------
+
+void DataGrid::applyStyle()
+{
+    QPalette pp = m_panel->palette();
+    pp.setColor(QPalette::Window, m_panelColor);
+    pp.setColor(QPalette::WindowText, m_panelColor.lightness() < 150 ? Qt::white : Qt::black);
+    m_panel->setPalette(pp);
+    m_panelClear->setPalette(pp);
+    m_view->header()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; border: none;"
+                       " border-right: 1px solid %2; border-bottom: 1px solid %2; padding: 3px 4px; }")
+            .arg(m_headerColor.name(), m_headerColor.darker(120).name()));
+    m_footer->color = m_headerColor;
+    m_model->setGroupRowColor(m_groupRowColor);
+    m_footer->update();
+    m_view->viewport()->update();
+}
+
+void DataGrid::setHeaderColor(const QColor &c) { m_headerColor = c; applyStyle(); }
+QColor DataGrid::headerColor() const { return m_headerColor; }
+void DataGrid::setGroupPanelColor(const QColor &c) { m_panelColor = c; applyStyle(); }
+QColor DataGrid::groupPanelColor() const { return m_panelColor; }
+void DataGrid::setGroupRowColor(const QColor &c) { m_groupRowColor = c; applyStyle(); }
+QColor DataGrid::groupRowColor() const { return m_groupRowColor; }
+
+// --- layout files --------------------------------------------------------------------------------
+
+QString DataGrid::layoutPath(const QString &windowName, LayoutSlot slot)
+{
+    return CfgDir() + windowName + (slot == MainLayout ? QStringLiteral("MainCfg.Ini") : QStringLiteral("DetailCfg.Ini"));
+}
+
+bool DataGrid::saveLayout(const QString &path) const
+{
+    QFile::remove(path);
+    QSettings s(path, QSettings::IniFormat);
+    QHeaderView *h = m_view->header();
+    const auto &cols = m_model->columns();
+    s.beginGroup(QStringLiteral("Grid"));
+    s.setValue(QStringLiteral("Version"), 1);
+    s.setValue(QStringLiteral("ColumnCount"), int(cols.size()));
+    s.setValue(QStringLiteral("GroupBy"), m_model->groupColumn() >= 0 ? cols.at(m_model->groupColumn()).key() : QString());
+    s.endGroup();
+    for (int c = 0; c < cols.size(); ++c) {
+        s.beginGroup(QStringLiteral("Column%1").arg(c));
+        s.setValue(QStringLiteral("Key"), cols.at(c).key());
+        s.setValue(QStringLiteral("Position"), h->visualIndex(c));
+        s.setValue(QStringLiteral("Width"), h->sectionSize(c));
+        s.setValue(QStringLiteral("Visible"), !h->isSectionHidden(c));
+        s.endGroup();
+    }
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+bool DataGrid::restoreLayout(const QString &path)
+{
+    if (!QFile::exists(path))
+        return false;
+    QSettings s(path, QSettings::IniFormat);
+    if (s.status() != QSettings::NoError)
+        return false;
+    const auto &cols = m_model->columns();
+    QHash<QString, int> byKey;
+    for (int c = 0; c < cols.size(); ++c)
+        byKey.insert(cols.at(c).key().toLower(), c);
+
+    struct Entry { int column; int position; };
+    QList<Entry> order;
+    QHeaderView *h = m_view->header();
+    const QStringList groups = s.childGroups();
+    for (const QString &g : groups) {
+        if (!g.startsWith(QLatin1String("Column")))
+            continue;
+        s.beginGroup(g);
+        const int c = byKey.value(s.value(QStringLiteral("Key")).toString().toLower(), -1);
+        bool okPos = false, okWidth = false;
+        const int pos = s.value(QStringLiteral("Position")).toInt(&okPos);
+        const int width = s.value(QStringLiteral("Width")).toInt(&okWidth);
+        const QVariant vis = s.value(QStringLiteral("Visible"));
+        s.endGroup();
+        if (c < 0)
+            continue; // a column this window no longer has
+        if (okWidth && width >= 8 && width <= 4000)
+            h->resizeSection(c, width);
+        if (vis.isValid()) {
+            const bool on = vis.toBool();
+            // A column the user may not bring back stays hidden whatever the file says.
+            if (on && !cols.at(c).userCanShow && !cols.at(c).visible)
+                ;
+            else
+                setColumnVisible(c, on);
+        }
+        if (okPos && pos >= 0)
+            order << Entry{c, pos};
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) { return a.position < b.position; });
+    int target = 0;
+    for (const Entry &e : order)
+        moveColumn(e.column, std::min(target++, int(cols.size()) - 1));
+    // Never leave every column hidden.
+    bool any = false;
+    for (int c = 0; c < cols.size(); ++c)
+        any = any || isColumnVisible(c);
+    if (!any && !cols.isEmpty())
+        setColumnVisible(0, true);
+    const QString groupKey = s.value(QStringLiteral("Grid/GroupBy")).toString();
+    if (!groupKey.isEmpty() && byKey.contains(groupKey.toLower()))
+        setGroupColumn(byKey.value(groupKey.toLower()));
+    m_footer->update();
+    return true;
+}
+
+void DataGrid::setLayoutFile(const QString &path)
+{
+    m_layoutFile = path;
+    if (!path.isEmpty())
+        restoreLayout(path);
+}
+
+void DataGrid::useLayoutOf(const QWidget *window, LayoutSlot slot)
+{
+    setLayoutFile(layoutPath(window->objectName(), slot));
+}
+
+QString DataGrid::layoutFile() const { return m_layoutFile; }
+
+// --- access --------------------------------------------------------------------------------------
+
+void DataGrid::setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+QTreeView *DataGrid::view() const { return m_view; }
+QWidget *DataGrid::footerWidget() const { return m_footer; }
+QWidget *DataGrid::groupPanel() const { return m_panel; }
+
+std::optional<Money> DataGrid::moneyOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Money::fromRaw(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // Only for models that hand over floating values; shown, never stored.
+        return Money::parse(QString::number(v.toDouble(), 'f', 4));
+    default:
+        return Money::parse(v.toString());
+    }
+}
+
+QDate DataGrid::dateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString t = v.toString().trimmed();
+    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
+    return d;
+}

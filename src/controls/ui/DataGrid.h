@@ -1,0 +1,210 @@
+#pragma once
+// DataGrid: the one grid of the program. A list window hands it any QAbstractItemModel (a lazy SQL
+// model, a QStandardItemModel, a core list model) and a list of column definitions; the grid shows
+// the computed row number "序号", display formats, a footer with sums, grouping by a column with
+// group counts and sums, multi-selection and double-click, the shared colours (StyleGrid) and keeps
+// its column layout (order, widths, visibility) in a layout file.
+//
+// Money convention for models: a money cell is read from Qt::EditRole as
+//   * QVariant::fromValue(Money)            (preferred; what the core list models give), or
+//   * text that Money::parse reads            (PostgreSQL numeric as text: "1234.5000"), or
+//   * an integer count of ten-thousandths    (SQLite storage: 12345000 = 1234.50).
+// A model may instead answer DataGrid::MoneyRawRole with the raw count (qlonglong); that role wins.
+// Dates are read from Qt::EditRole as QDate, QDateTime or "yyyy-MM-dd[ HH:mm:ss]" text.
+//
+// Rows: every "row" in this API is a row of the source model (its position in the model), not a
+// position on screen. The grid keeps lazy models lazy: it fetches more rows only as the user
+// scrolls, except while grouping or sorting is on, and except for footer sums without a provider.
+
+#include "Money.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QAbstractItemModel;
+class QMenu;
+class QLabel;
+class QToolButton;
+class QTreeView;
+class DataGridModel;
+class DataGridFooter;
+
+struct DataGridColumn {
+    enum class Kind {
+        Auto,      // Money when the format has "0" digits, Date when it has "yy", Text otherwise
+        Text,
+        Money,     // formatted with Money::format(format)
+        Date,      // formatted with QDate::toString(format), default "yyyy-MM-dd"
+        Number,    // numbers shown as the model gives them, right-aligned
+        RowNumber, // the computed "序号": 1-based position of the row in the list as shown
+    };
+    enum class Footer { None, Sum, Count, Caption };
+
+    QString field;          // source column by name (the model's header text, any case) ...
+    int sourceColumn = -1;  // ... or by position, used when field is empty
+    QString caption;        // header caption
+    QString format;         // ",0.00;-,0.00", "0.00;-0.00", "yyyy-MM-dd", or empty
+    Kind kind = Kind::Auto;
+    Qt::Alignment alignment = {}; // empty: right for Money/Number/RowNumber, left for the rest
+    int width = 0;          // initial width in pixels; 0 = fitted to the caption
+    bool visible = true;
+    bool userCanShow = true; // false: while hidden, the header menu does not offer it
+    Footer footer = Footer::None;
+    QString footerText;     // the text of a Caption footer ("合计：")
+    QString footerFormat = QStringLiteral(",0.00;-,0.00"); // format of a Sum footer
+    QString groupSumCaption; // non-empty: group rows show this caption + the group's sum
+    QString groupSumFormat = QStringLiteral(",0.00;-,0.00");
+    std::function<QString(const QVariant &)> display; // optional: own display text of a value
+
+    // Short forms for the usual columns; the setters below chain.
+    static DataGridColumn rowNumber(const QString &caption = QStringLiteral("序号"));
+    static DataGridColumn text(const QString &field, const QString &caption);
+    static DataGridColumn money(const QString &field, const QString &caption,
+                                const QString &format = QStringLiteral(",0.00;-,0.00"));
+    static DataGridColumn date(const QString &field, const QString &caption,
+                               const QString &format = QStringLiteral("yyyy-MM-dd"));
+    static DataGridColumn number(const QString &field, const QString &caption);
+
+    DataGridColumn &withSum(const QString &fmt = QStringLiteral(",0.00;-,0.00"))
+    { footer = Footer::Sum; footerFormat = fmt; return *this; }
+    DataGridColumn &withCount() { footer = Footer::Count; return *this; }
+    DataGridColumn &withFooterText(const QString &text)
+    { footer = Footer::Caption; footerText = text; return *this; }
+    DataGridColumn &withGroupSum(const QString &caption, const QString &fmt = QStringLiteral(",0.00;-,0.00"))
+    { groupSumCaption = caption; groupSumFormat = fmt; return *this; }
+    DataGridColumn &withWidth(int w) { width = w; return *this; }
+    DataGridColumn &withAlignment(Qt::Alignment a) { alignment = a; return *this; }
+    DataGridColumn &hidden(bool userMayShow = true) { visible = false; userCanShow = userMayShow; return *this; }
+    DataGridColumn &withDisplay(std::function<QString(const QVariant &)> f) { display = std::move(f); return *this; }
+
+    Kind effectiveKind() const;
+    Qt::Alignment effectiveAlignment() const;
+    QString key() const; // the name under which the layout file keeps this column
+};
+
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    enum Role {
+        MoneyRawRole = Qt::UserRole + 0x4D30, // optional: money cell as raw ten-thousandths (qlonglong)
+        FieldNameRole,                        // optional: header data naming a source column's field
+    };
+    enum LayoutSlot { MainLayout, DetailLayout };
+    // Footer sums of a whole list, usually from one aggregate query: grid column index -> sum.
+    // For a Count column the value is the count as whole units (Money::fromUnits(n)).
+    using FooterProvider = std::function<QMap<int, Money>()>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override; // saves the layout when a layout file is set
+
+    // --- columns ---------------------------------------------------------------------------------
+    void setColumns(const QList<DataGridColumn> &columns);
+    const QList<DataGridColumn> &columns() const;
+    int columnCount() const;
+    int columnIndex(const QString &fieldOrCaption) const; // by field, then caption; -1 when none
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int column) const;
+    void setColumnUserCanShow(int column, bool userCanShow);
+    void setColumnCaption(int column, const QString &caption);
+    void setColumnWidth(int column, int width);
+    int columnWidth(int column) const;
+    int visualIndex(int column) const;      // position on screen, 0 = leftmost
+    void moveColumn(int column, int toVisualIndex);
+
+    // --- model and rows --------------------------------------------------------------------------
+    void setModel(QAbstractItemModel *model); // not owned; may be replaced or reset at any time
+    QAbstractItemModel *model() const;
+    int rowCount() const;                     // rows the source model has loaded so far
+    int currentRow() const;                   // -1 when none (or a group row is current)
+    void setCurrentRow(int row);              // fetches up to that row when the model is lazy
+    QList<int> selectedRows() const;          // ascending
+    void selectRows(const QList<int> &rows);
+    // First row whose column `field` equals `value` (compared as text), fetching further rows of a
+    // lazy model as needed; -1 when none. For moving back to a remembered key after a reload.
+    int findRow(const QString &field, const QVariant &value);
+    QString cellText(int row, int column) const;  // as shown
+    QVariant cellValue(int row, int column) const; // the model's value
+    int rowNumberOf(int row) const;               // the "序号" shown for that row
+
+    // --- footer ----------------------------------------------------------------------------------
+    void setFooterVisible(bool visible);
+    bool isFooterVisible() const;
+    void setFooterProvider(FooterProvider provider); // called on model reset and refreshFooter()
+    void refreshFooter();
+    QString footerText(int column) const;
+
+    // --- grouping and sorting ----------------------------------------------------------------------
+    void setGroupColumn(int column);   // -1 ends grouping; loads all rows of a lazy model
+    int groupColumn() const;
+    int groupCount() const;
+    QString groupText(int group) const;         // the group row as shown
+    QString groupValueText(int group) const;    // the grouped column's value of that group
+    int groupRecordCount(int group) const;
+    Money groupSum(int group, int column) const;
+    QList<int> groupRows(int group) const;
+    void setGroupingAllowed(bool allowed);
+    void sortByColumn(int column, Qt::SortOrder order); // a RowNumber column or -1 = list order
+    int sortColumn() const;
+
+    // --- looks (StyleGrid sets the shared colours) ----------------------------------------------
+    void setHeaderColor(const QColor &c);
+    QColor headerColor() const;
+    void setGroupPanelColor(const QColor &c);
+    QColor groupPanelColor() const;
+    void setGroupRowColor(const QColor &c);
+    QColor groupRowColor() const;
+
+    // --- layout files ----------------------------------------------------------------------------
+    // CfgDir() + windowName + "MainCfg.Ini" (or "DetailCfg.Ini").
+    static QString layoutPath(const QString &windowName, LayoutSlot slot = MainLayout);
+    bool saveLayout(const QString &path) const;
+    bool restoreLayout(const QString &path); // false when the file is missing; bad entries are skipped
+    // Restores now from that file and saves there when the grid is destroyed. Call after setColumns.
+    void setLayoutFile(const QString &path);
+    void useLayoutOf(const QWidget *window, LayoutSlot slot = MainLayout); // by window->objectName()
+    QString layoutFile() const;
+
+    // --- access ----------------------------------------------------------------------------------
+    void setContextMenu(QMenu *menu); // shown on right click over the rows (not owned)
+    QTreeView *view() const;
+    QWidget *footerWidget() const;
+    QWidget *groupPanel() const;
+
+    // Reads a money cell value by the convention above; nothing for NULL or non-amounts.
+    static std::optional<Money> moneyOf(const QVariant &value);
+    static QDate dateOf(const QVariant &value);
+
+signals:
+    void doubleClicked(int row);
+    void currentRowChanged(int row);
+    void selectionChanged();
+
+private:
+    void showHeaderMenu(const QPoint &pos);
+    void updateGroupPanel();
+    void applyColumnLook();
+    void applyStyle();
+    void afterModelReset();
+    void onCurrentChanged();
+    QModelIndex viewIndexOfRow(int row, int column = 0) const;
+
+    DataGridModel *m_model = nullptr;
+    QTreeView *m_view = nullptr;
+    DataGridFooter *m_footer = nullptr;
+    QWidget *m_panel = nullptr;
+    QLabel *m_panelLabel = nullptr;
+    QToolButton *m_panelClear = nullptr;
+    QMenu *m_contextMenu = nullptr;
+    QString m_layoutFile;
+    bool m_groupingAllowed = true;
+    int m_lastCurrentRow = -2;
+    QColor m_headerColor{245, 246, 248};
+    QColor m_panelColor{232, 235, 240};
+    QColor m_groupRowColor{240, 242, 245};
+};

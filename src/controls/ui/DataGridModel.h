@@ -1,0 +1,103 @@
+#pragma once
+// The model DataGrid shows: the source model's rows under the grid's column definitions, with
+// formatted texts, the row number, an optional sort order and optional group rows (two levels:
+// group rows on top, the records below them). Flat and unsorted, it follows the source row for row
+// and passes lazy fetching through; sorted or grouped, it loads the whole source and rebuilds itself
+// on every change of the source.
+
+#include "DataGrid.h"
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QVector>
+
+class DataGridModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit DataGridModel(QObject *parent = nullptr);
+
+    void setColumns(const QList<DataGridColumn> &columns);
+    const QList<DataGridColumn> &columns() const { return m_cols; }
+    DataGridColumn &columnRef(int column) { return m_cols[column]; }
+    void setSource(QAbstractItemModel *source);
+    QAbstractItemModel *source() const { return m_src; }
+
+    void setGroupColumn(int column);
+    int groupColumn() const { return m_groupCol; }
+    void setSort(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_sortCol; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    void setGroupRowColor(const QColor &c) { m_groupRowColor = c; }
+
+    // rows of the source
+    int sourceRowOf(const QModelIndex &index) const; // -1 for a group row
+    QModelIndex indexOfSourceRow(int sourceRow, int column = 0) const;
+    bool isGroupRow(const QModelIndex &index) const;
+    int rowNumberOf(int sourceRow) const;
+    QVariant value(int sourceRow, int column) const;
+    QString text(int sourceRow, int column) const;
+    std::optional<Money> money(int sourceRow, int column) const;
+    void fetchAll();
+    bool sourceCanFetchMore() const;
+
+    // groups
+    int groupCount() const { return m_groups.size(); }
+    QString groupText(int group) const;
+    QString groupValueText(int group) const;
+    QList<int> groupRows(int group) const;
+    Money groupSum(int group, int column) const;
+
+    // footer
+    void setFooterProvider(DataGrid::FooterProvider p);
+    void invalidateFooter();
+    void refreshFooter() { m_providerDirty = true; invalidateFooter(); }
+    QString footerText(int column);
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    void footerChanged();
+    void rebuilt(); // after every reset of this model (groups and sort rebuilt)
+
+private:
+    struct Group {
+        QString text;       // value text of the group
+        QVector<int> rows;  // source rows, in display order
+        int firstNumber = 1; // row number of its first record
+        QVector<Money> sums; // per grid column (only those with a group sum are filled)
+    };
+    bool derived() const { return m_groupCol >= 0 || m_sortCol >= 0; }
+    void resolveColumns();
+    void rebuild();         // recomputes order and groups (assumes a reset is in progress)
+    void resetAll();        // begin/rebuild/end
+    int compareRows(int column, int a, int b) const;
+    void computeFooter();
+    void connectSource();
+
+    QPointer<QAbstractItemModel> m_src;
+    QList<DataGridColumn> m_cols;
+    QVector<int> m_srcCol;   // grid column -> source column (-1: none)
+    int m_groupCol = -1;
+    int m_sortCol = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QVector<int> m_order;    // derived mode: display order of source rows
+    QVector<int> m_number;   // derived mode: source row -> row number
+    QVector<Group> m_groups;
+    QColor m_groupRowColor{240, 242, 245};
+    bool m_resetting = false;
+
+    DataGrid::FooterProvider m_provider;
+    bool m_footerDirty = true;
+    bool m_providerDirty = true;
+    QMap<int, Money> m_providerSums;
+    QVector<QString> m_footer;
+};

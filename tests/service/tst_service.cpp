@@ -1,0 +1,249 @@
+#include "AccountSetCreator.h"
+#include "AccountSetService.h"
+#include "Common.h"
+#include "DM_Main.h"
+#include "ServiceCommand.h"
+#include "ServiceConfig.h"
+#include "ServiceDatagram.h"
+#include "TestDb.h"
+
+#include <QNetworkDatagram>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+// The account-set service on loopback: its answers to a real UDP client, what it ignores, the
+// creation of account sets, and the data module's client connecting through it end to end.
+namespace {
+
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    if (!s.bind(QHostAddress::LocalHost, 0))
+        qFatal("no free UDP port");
+    return s.localPort();
+}
+
+int rowCount(const Database &db, const QString &table)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+} // namespace
+
+class TestService : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QString m_config;
+    QString m_branchFile;
+    quint16 m_port = 0;
+    quint16 m_replyPort = 0;
+    AccountSetService *m_service = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toUtf8());
+        m_config = m_home.filePath(QStringLiteral("svc/radoda-service.json"));
+        bool created = false;
+        QString err;
+        // first start: the configuration and the default set appear next to each other
+        QVERIFY2(AccountSetCreator::ensureConfig(m_config, &err, &created), qPrintable(err));
+        QVERIFY(created);
+        QVERIFY(QFileInfo::exists(m_home.filePath(QStringLiteral("svc/默认帐套.db"))));
+        QVERIFY(AccountSetCreator::ensureConfig(m_config, &err, &created));
+        QVERIFY(!created);
+        m_branchFile = m_home.filePath(QStringLiteral("data/分公司.db"));
+        QVERIFY2(AccountSetCreator::create(m_config, QStringLiteral("分公司"), AccountSetCreator::sqliteConnection(m_branchFile), &err),
+                 qPrintable(err));
+
+        m_port = freeUdpPort();
+        m_replyPort = freeUdpPort();
+        m_service = new AccountSetService(m_config, this);
+        QVERIFY2(m_service->listen(QHostAddress::LocalHost, m_port, m_replyPort, &err), qPrintable(err));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QByteArray>("junk");  // sent first; must get no reply
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reply");
+        const QString branch = QStringLiteral("Driver=QSQLITE;Database=") + QFileInfo(m_branchFile).absoluteFilePath();
+        const QString main = QStringLiteral("Driver=QSQLITE;Database=")
+            + QFileInfo(m_home.filePath(QStringLiteral("svc/默认帐套.db"))).absoluteFilePath();
+        QByteArray random(ServiceDatagram::Size, '\0');
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 73 + 11) & 0xFF);
+        const QByteArray valid = ServiceDatagram(QStringLiteral("1.2.3.4"), QStringLiteral("GetAccount")).encode();
+        QTest::newRow("list") << QByteArray() << "GetAccount" << QStringLiteral("默认帐套|分公司");
+        QTest::newRow("known set") << QByteArray() << QStringLiteral("GetConn:分公司") << branch;
+        QTest::newRow("default set, relative file") << QByteArray() << QStringLiteral("GetConn:默认帐套") << main;
+        QTest::newRow("unknown set") << QByteArray() << QStringLiteral("GetConn:不存在") << "0";
+        QTest::newRow("no name") << QByteArray() << "GetConn:" << "0";
+        QTest::newRow("quote in name") << QByteArray() << "GetConn:' OR 1=1 --" << "0";
+        QTest::newRow("after unknown command") << ServiceDatagram(QString(), QStringLiteral("Hello")).encode()
+                                               << "GetAccount" << QStringLiteral("默认帐套|分公司");
+        const QByteArray conn = ServiceDatagram(QString(), QStringLiteral("GetConn:分公司")).encode();
+        QTest::newRow("after short datagram") << conn.left(102 + 14) << "GetAccount" << QStringLiteral("默认帐套|分公司");
+        QTest::newRow("after long datagram") << valid + QByteArray(100, 'x') << QStringLiteral("GetConn:分公司") << branch;
+        QTest::newRow("after garbage") << random << "GetAccount" << QStringLiteral("默认帐套|分公司");
+        QTest::newRow("after empty datagram") << QByteArray("") << "GetAccount" << QStringLiteral("默认帐套|分公司");
+    }
+    void answers()
+    {
+        QFETCH(QByteArray, junk);
+        QFETCH(QString, command);
+        QFETCH(QString, reply);
+        QUdpSocket client;
+        QVERIFY(client.bind(QHostAddress::LocalHost, m_replyPort));
+        QSignalSpy handled(m_service, &AccountSetService::handled);
+        if (!junk.isNull())
+            client.writeDatagram(junk, QHostAddress::LocalHost, m_port);
+        client.writeDatagram(ServiceDatagram(QStringLiteral("127.0.0.1"), command).encode(), QHostAddress::LocalHost, m_port);
+        // the request's reply is the first and only datagram that comes back
+        QTRY_VERIFY_WITH_TIMEOUT(client.hasPendingDatagrams(), 10000);
+        const QNetworkDatagram dg = client.receiveDatagram(1000);
+        QCOMPARE(dg.data().size(), ServiceDatagram::Size);
+        QCOMPARE(ServiceDatagram::decode(dg.data()).MessageText, reply);
+        QVERIFY(!client.hasPendingDatagrams());
+    }
+
+    void listCutsWholeNames()
+    {
+        const QString a(100, 'a'), b(100, 'b'), c(100, 'c');
+        QCOMPARE(AccountSetService::joinNames({a, b, c}), a + QLatin1Char('|') + b);
+        QCOMPARE(AccountSetService::joinNames({}), QString());
+    }
+
+    void allowList()
+    {
+        const QHostAddress remote(QStringLiteral("192.168.1.20"));
+        QVERIFY(m_service->admits(QHostAddress::LocalHost));
+        QVERIFY(m_service->admits(QHostAddress::LocalHostIPv6));
+        QVERIFY(!m_service->admits(remote));
+        ServiceConfig cfg;
+        QVERIFY(ServiceConfig::load(m_config, cfg));
+        cfg.allow << remote.toString();
+        QVERIFY(cfg.save());
+        QVERIFY(m_service->admits(remote));
+        QVERIFY(m_service->admits(QHostAddress(QStringLiteral("::ffff:192.168.1.20"))));
+        QVERIFY(!m_service->admits(QHostAddress(QStringLiteral("192.168.1.21"))));
+        cfg.allow.clear();
+        QVERIFY(cfg.save());
+    }
+
+    void createRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("connection");
+        const QString ok = AccountSetCreator::sqliteConnection(m_home.filePath(QStringLiteral("data/new.db")));
+        QTest::newRow("empty name") << "  " << ok;
+        QTest::newRow("separator in name") << "a|b" << ok;
+        QTest::newRow("name too long for a request") << QString(248, 'n') << ok;
+        QTest::newRow("chinese name too long") << QString(124, QChar(0x5E10)) << ok;
+        QTest::newRow("existing name") << QStringLiteral("分公司") << ok;
+        QTest::newRow("connection string too long") << "long"
+                                                    << AccountSetCreator::sqliteConnection(m_home.filePath(QString(250, 'p')));
+        QTest::newRow("broken file") << "broken" << AccountSetCreator::sqliteConnection(m_home.filePath(QStringLiteral("svc/radoda-service.json")));
+    }
+    void createRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, connection);
+        ServiceConfig before;
+        QVERIFY(ServiceConfig::load(m_config, before));
+        QString err;
+        QVERIFY(!AccountSetCreator::create(m_config, name, connection, &err));
+        QVERIFY(!err.isEmpty());
+        ServiceConfig after;
+        QVERIFY(ServiceConfig::load(m_config, after));
+        QCOMPARE(after.accountSets.size(), before.accountSets.size());
+    }
+
+    void createOnEngine_data() { testdb::addEngines(); }
+    void createOnEngine()
+    {
+        QFETCH(QString, engine);
+        testdb::EmptyDb empty(engine);
+        const QString name = QStringLiteral("引擎帐套-") + engine;
+        const QString conn = empty.connStr();
+        QString err;
+        QVERIFY2(AccountSetCreator::create(m_config, name, conn, &err), qPrintable(err));
+        auto db = empty.connect();
+        QCOMPARE(rowCount(*db, QStringLiteral("BalanceType")), 7);
+        QVERIFY(db->tableExists(QStringLiteral("SysConfig")));
+        QVERIFY(db->hasColumn(QStringLiteral("UserInfo"), QStringLiteral("PayReportRight")));
+        QString reply;
+        QVERIFY(m_service->answer(QStringLiteral("GetConn:") + name, &reply));
+        QCOMPARE(reply, conn);
+        // the name is taken now
+        QVERIFY(!AccountSetCreator::create(m_config, name, conn, &err));
+        ServiceConfig cfg;
+        QVERIFY(ServiceConfig::load(m_config, cfg));
+        cfg.accountSets.removeLast();
+        QVERIFY(cfg.save());
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("listen") << QStringList{"--config", "c.json", "--listen", "0.0.0.0", "--port", "6001", "--reply-port", "6002"} << true;
+        QTest::newRow("create sqlite") << QStringList{"--config", "c.json", "--create", "A", "--sqlite", "a.db"} << true;
+        QTest::newRow("create postgres") << QStringList{"--create", "A", "--postgres", "Host=h;Database=d"} << true;
+        QTest::newRow("create without engine") << QStringList{"--create", "A"} << false;
+        QTest::newRow("create with both") << QStringList{"--create", "A", "--sqlite", "a", "--postgres", "b"} << false;
+        QTest::newRow("engine without create") << QStringList{"--sqlite", "a.db"} << false;
+        QTest::newRow("bad port") << QStringList{"--port", "70000"} << false;
+        QTest::newRow("missing value") << QStringList{"--config"} << false;
+        QTest::newRow("unknown") << QStringList{"--frobnicate"} << false;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, ok);
+        const ServiceCommand c = ServiceCommand::parse(args);
+        QCOMPARE(c.error.isEmpty(), ok);
+    }
+
+    void dataModuleEndToEnd()
+    {
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString()); // empty: this machine
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(m_replyPort));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(m_port));
+        TDM_Main dm;
+        dm.accountListTimeoutMs = dm.connStringTimeoutMs = 10000;
+        QSignalSpy settings(&dm, &TDM_Main::serverSettingsRequested);
+
+        QCOMPARE(SplitString(dm.GetAccountSetList(), QStringLiteral("|")),
+                 QStringList({QStringLiteral("默认帐套"), QStringLiteral("分公司")}));
+
+        QString err;
+        QCOMPARE(dm.ConnectAccountSet(QStringLiteral("分公司"), &err), TDM_Main::ConnectResult::Ok);
+        QVERIFY(dm.ADOC_NSM.isOpen());
+        QCOMPARE(dm.ADOC_NSM.connectionString(), QStringLiteral("Driver=QSQLITE;Database=") + QFileInfo(m_branchFile).absoluteFilePath());
+        QCOMPARE(dm.ReadSysConfig(QStringLiteral("System"), QStringLiteral("AutoCalcAccountBalance"), QStringLiteral("1")),
+                 QStringLiteral("1"));
+
+        QCOMPARE(dm.ConnectAccountSet(QStringLiteral("不存在"), &err), TDM_Main::ConnectResult::Refused);
+        QVERIFY(!dm.ADOC_NSM.isOpen());
+        QCOMPARE(settings.count(), 0);
+
+        // nobody answers: empty results, the server settings are asked for on GetConn
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(freeUdpPort()));
+        dm.accountListTimeoutMs = dm.connStringTimeoutMs = 300;
+        QCOMPARE(dm.GetAccountSetList(), QString());
+        bool timedOut = false;
+        QCOMPARE(dm.RequestConnectionString(QStringLiteral("分公司"), &timedOut), QString());
+        QVERIFY(timedOut);
+        QCOMPARE(settings.count(), 1);
+        QCOMPARE(dm.ConnectAccountSet(QStringLiteral("分公司"), &err), TDM_Main::ConnectResult::Failed);
+        QVERIFY(!err.isEmpty());
+        QCOMPARE(settings.count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestService)
+#include "tst_service.moc"

@@ -1,0 +1,454 @@
+// DataGrid: display formats, row numbers, footer sums, grouping, sorting, selection, lazy models and
+// layout files.
+
+#include "DataGrid.h"
+#include "StyleGrid.h"
+
+#include <QAbstractTableModel>
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+// A lazy list of `total` rows delivered `batch` at a time: Name "N<i>", Kind "K<i%3>", Amount i yuan.
+class LazyModel : public QAbstractTableModel {
+public:
+    LazyModel(int total, int batch) : m_total(total), m_batch(batch) {}
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : m_loaded; }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        switch (i.column()) {
+        case 0: return QStringLiteral("N%1").arg(i.row());
+        case 1: return QStringLiteral("K%1").arg(i.row() % 3);
+        default: return QVariant::fromValue(Money::fromUnits(i.row()));
+        }
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return QStringList{QStringLiteral("Name"), QStringLiteral("Kind"), QStringLiteral("Amount")}.value(s);
+    }
+    bool canFetchMore(const QModelIndex &p) const override { return !p.isValid() && m_loaded < m_total; }
+    void fetchMore(const QModelIndex &p) override
+    {
+        if (p.isValid())
+            return;
+        const int n = std::min(m_batch, m_total - m_loaded);
+        beginInsertRows(QModelIndex(), m_loaded, m_loaded + n - 1);
+        m_loaded += n;
+        endInsertRows();
+    }
+    int m_total, m_batch, m_loaded = 0;
+};
+
+// Accounts as the account window lists them.
+QStandardItemModel *accountsModel(QObject *parent)
+{
+    auto *m = new QStandardItemModel(0, 5, parent);
+    m->setHorizontalHeaderLabels({"AccountName", "DepositType", "Money", "Balance", "StartDate"});
+    struct Row { const char *name, *type; qint64 money, balance; QDate start; };
+    const Row rows[] = {
+        {"现金", "现金", 10000000, 12345000, {2024, 1, 5}},   // 1000.00, 1234.50
+        {"工行", "活期", 50000000, -2500, {2023, 12, 31}},    // 5000.00, -0.25
+        {"建行", "活期", 1, 1, {2024, 2, 29}},                // 0.0001, 0.0001
+        {"定存", "定期", 123456789000, 0, {}},                // 12,345,678.90
+    };
+    for (const Row &r : rows) {
+        QList<QStandardItem *> items;
+        items << new QStandardItem(QString::fromUtf8(r.name)) << new QStandardItem(QString::fromUtf8(r.type));
+        auto *money = new QStandardItem;
+        money->setData(QVariant::fromValue(Money::fromRaw(r.money)), Qt::EditRole);
+        auto *bal = new QStandardItem;
+        bal->setData(QVariant::fromValue(Money::fromRaw(r.balance)), Qt::EditRole);
+        auto *start = new QStandardItem;
+        if (r.start.isValid())
+            start->setData(r.start, Qt::EditRole);
+        items << money << bal << start;
+        m->appendRow(items);
+    }
+    return m;
+}
+
+QList<DataGridColumn> accountColumns()
+{
+    return {
+        DataGridColumn::rowNumber(),
+        DataGridColumn::text("AccountName", "帐户名称").withFooterText("合计："),
+        DataGridColumn::text("DepositType", "帐户类型"),
+        DataGridColumn::money("Money", "初始额", "0.00;-0.00").withSum().withGroupSum(" 初始额合计："),
+        DataGridColumn::money("Balance", "余额", "0.00;-0.00").withSum().withGroupSum(" 余额合计："),
+        DataGridColumn::date("StartDate", "开户日期"),
+    };
+}
+
+} // namespace
+
+class TestDataGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { qputenv("RADODA_HOME", m_home.path().toUtf8()); }
+
+    void cellFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const QString grouped = QStringLiteral(",0.00;-,0.00");
+        const QString plain = QStringLiteral("0.00;-0.00");
+        QTest::newRow("money grouped") << grouped << QVariant::fromValue(Money::fromRaw(-12345678900)) << "-1,234,567.89";
+        QTest::newRow("money plain") << plain << QVariant::fromValue(Money::fromRaw(12345678900)) << "1234567.89";
+        QTest::newRow("money rounds half up") << plain << QVariant::fromValue(Money::fromRaw(50)) << "0.01";
+        QTest::newRow("sqlite raw integer") << grouped << QVariant(qlonglong(12345000)) << "1,234.50";
+        QTest::newRow("pg numeric text") << grouped << QVariant(QStringLiteral("-1234.5000")) << "-1,234.50";
+        QTest::newRow("null money") << grouped << QVariant() << "";
+        QTest::newRow("date") << "yyyy-MM-dd" << QVariant(QDate(2024, 3, 5)) << "2024-03-05";
+        QTest::newRow("date time at midnight") << "yyyy-MM-dd" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "2024-03-05";
+        QTest::newRow("date text") << "yyyy-MM-dd" << QVariant(QStringLiteral("2024-03-05 10:11:12")) << "2024-03-05";
+        QTest::newRow("null date") << "yyyy-MM-dd" << QVariant() << "";
+        QTest::newRow("text") << "" << QVariant(QStringLiteral("a'; drop")) << "a'; drop";
+    }
+    void cellFormats()
+    {
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QStandardItemModel m(1, 1);
+        m.setHorizontalHeaderLabels({"V"});
+        m.setData(m.index(0, 0), value, Qt::EditRole);
+        DataGrid grid;
+        DataGridColumn c;
+        c.field = "v";
+        c.caption = "值";
+        c.format = format;
+        grid.setColumns({DataGridColumn::rowNumber(), c});
+        grid.setModel(&m);
+        QCOMPARE(grid.cellText(0, 1), shown);
+        QCOMPARE(grid.view()->model()->index(0, 1).data().toString(), shown);
+        QCOMPARE(grid.cellText(0, 0), QStringLiteral("1"));
+    }
+
+    void moneyRawRoleWins()
+    {
+        QStandardItemModel m(1, 1);
+        m.setHorizontalHeaderLabels({"Money"});
+        m.setData(m.index(0, 0), QStringLiteral("ignored"), Qt::EditRole);
+        m.setData(m.index(0, 0), qlonglong(-15000), DataGrid::MoneyRawRole);
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::money("Money", "金额")});
+        grid.setModel(&m);
+        QCOMPARE(grid.cellText(0, 0), QStringLiteral("-1.50"));
+    }
+
+    void footerSumsFromRows()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        QCOMPARE(grid.footerText(1), QStringLiteral("合计："));
+        QCOMPARE(grid.footerText(3), QStringLiteral("12,351,678.90"));
+        QCOMPARE(grid.footerText(4), QStringLiteral("1,234.25"));
+        QCOMPARE(grid.footerText(2), QString());
+    }
+
+    void footerFollowsChanges()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        QCOMPARE(grid.footerText(4), QStringLiteral("1,234.25"));
+        m->removeRow(0);
+        QCOMPARE(grid.footerText(4), QStringLiteral("-0.25"));
+        m->setData(m->index(0, 3), QVariant::fromValue(Money::fromUnits(7)), Qt::EditRole);
+        QCOMPARE(grid.footerText(4), QStringLiteral("7.00"));
+    }
+
+    void footerProviderKeepsLazyListLazy()
+    {
+        LazyModel lazy(1000, 100);
+        lazy.fetchMore({});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::rowNumber(), DataGridColumn::text("Name", "名称"),
+                         DataGridColumn::money("Amount", "金额").withSum()});
+        int calls = 0;
+        grid.setFooterProvider([&calls] {
+            ++calls;
+            return QMap<int, Money>{{2, Money::fromUnits(499500)}};
+        });
+        grid.setModel(&lazy);
+        QCOMPARE(grid.footerText(2), QStringLiteral("499,500.00"));
+        QCOMPARE(lazy.m_loaded, 100);
+        grid.footerText(2);
+        QCOMPARE(calls, 1);
+        grid.refreshFooter();
+        grid.footerText(2);
+        QCOMPARE(calls, 2);
+    }
+
+    void footerWithoutProviderCountsWholeLazyList()
+    {
+        LazyModel lazy(1000, 100);
+        lazy.fetchMore({});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Name", "名称").withCount(),
+                         DataGridColumn::money("Amount", "金额").withSum()});
+        grid.setModel(&lazy);
+        QCOMPARE(grid.footerText(1), QStringLiteral("499,500.00"));
+        QCOMPARE(grid.footerText(0), QStringLiteral("1000"));
+    }
+
+    void lazyModelFetchesOnDemand()
+    {
+        LazyModel lazy(1000, 100);
+        lazy.fetchMore({});
+        DataGrid grid;
+        grid.resize(600, 300);
+        grid.setColumns({DataGridColumn::rowNumber(), DataGridColumn::text("Name", "名称")});
+        grid.setModel(&lazy);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(lazy.m_loaded < 1000);
+        grid.setCurrentRow(450);
+        QCOMPARE(grid.currentRow(), 450);
+        QCOMPARE(grid.cellText(450, 0), QStringLiteral("451"));
+        QVERIFY(lazy.m_loaded < 1000);
+        QCOMPARE(grid.findRow("Name", "N777"), 777);
+        QCOMPARE(grid.findRow("Name", "missing"), -1);
+        QCOMPARE(lazy.m_loaded, 1000);
+    }
+
+    void grouping()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        grid.setGroupColumn(2);
+        QCOMPARE(grid.groupCount(), 3);
+        // groups in value order: 定期, 活期, 现金 (locale order of the texts)
+        QStringList values;
+        for (int g = 0; g < 3; ++g)
+            values << grid.groupValueText(g);
+        const int live = values.indexOf(QStringLiteral("活期"));
+        QVERIFY(live >= 0);
+        QCOMPARE(grid.groupRecordCount(live), 2);
+        QCOMPARE(grid.groupSum(live, 3), Money::fromRaw(50000001));
+        QCOMPARE(grid.groupSum(live, 4), Money::fromRaw(-2499));
+        const QString t = grid.groupText(live);
+        QVERIFY2(t.contains(QStringLiteral("记录数：2")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral(" 初始额合计：5,000.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral(" 余额合计：-0.25")), qPrintable(t));
+        // row numbers run through the groups in display order
+        QList<int> numbers;
+        for (int g = 0; g < 3; ++g)
+            for (int r : grid.groupRows(g))
+                numbers << grid.rowNumberOf(r);
+        QCOMPARE(numbers, (QList<int>{1, 2, 3, 4}));
+        // current row and selection map to source rows
+        grid.setCurrentRow(2);
+        QCOMPARE(grid.currentRow(), 2);
+        grid.selectRows({1, 2});
+        QCOMPARE(grid.selectedRows(), (QList<int>{1, 2}));
+        // footer is about the whole list, grouped or not
+        QCOMPARE(grid.footerText(3), QStringLiteral("12,351,678.90"));
+        // the group follows changes of the model
+        m->removeRow(1);
+        int liveNow = -1;
+        for (int g = 0; g < grid.groupCount(); ++g)
+            if (grid.groupValueText(g) == QStringLiteral("活期"))
+                liveNow = g;
+        QVERIFY(liveNow >= 0);
+        QCOMPARE(grid.groupRecordCount(liveNow), 1);
+        QCOMPARE(grid.groupSum(liveNow, 3), Money::fromRaw(1));
+        grid.setGroupColumn(-1);
+        QCOMPARE(grid.groupCount(), 0);
+        QCOMPARE(grid.view()->model()->rowCount(), 3);
+    }
+
+    void groupingLoadsLazyList()
+    {
+        LazyModel lazy(1000, 100);
+        lazy.fetchMore({});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Name", "名称"), DataGridColumn::text("Kind", "类"),
+                         DataGridColumn::money("Amount", "金额").withGroupSum("合计：")});
+        grid.setModel(&lazy);
+        grid.setGroupColumn(1);
+        QCOMPARE(lazy.m_loaded, 1000);
+        QCOMPARE(grid.groupCount(), 3);
+        QCOMPARE(grid.groupRecordCount(0), 334);                       // K0: 0, 3, ..., 999
+        QCOMPARE(grid.groupSum(0, 2), Money::fromUnits(3 * 333 * 334 / 2));
+    }
+
+    void sorting()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        grid.sortByColumn(4, Qt::DescendingOrder); // balance
+        QCOMPARE(grid.rowNumberOf(0), 1);          // 1234.50 first
+        QCOMPARE(grid.rowNumberOf(1), 4);          // -0.25 last
+        QCOMPARE(grid.cellText(1, 0), QStringLiteral("4"));
+        grid.sortByColumn(5, Qt::AscendingOrder);  // start date, empty first
+        QCOMPARE(grid.rowNumberOf(3), 1);
+        QCOMPARE(grid.rowNumberOf(1), 2);
+        grid.sortByColumn(-1, Qt::AscendingOrder);
+        QCOMPARE(grid.rowNumberOf(3), 4);
+    }
+
+    void doubleClickAndCurrentRow()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        grid.resize(700, 300);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy dbl(&grid, &DataGrid::doubleClicked);
+        QSignalSpy cur(&grid, &DataGrid::currentRowChanged);
+        QTreeView *v = grid.view();
+        const QRect r = v->visualRect(v->model()->index(2, 1));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(dbl.count(), 1);
+        QCOMPARE(dbl.first().first().toInt(), 2);
+        QVERIFY(cur.count() >= 1);
+        QCOMPARE(cur.last().first().toInt(), 2);
+        // a double click on a group row is not a record
+        grid.setGroupColumn(2);
+        const QRect gr = v->visualRect(v->model()->index(0, 0));
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, gr.center());
+        QCOMPARE(dbl.count(), 1);
+    }
+
+    void layoutSavedAndRestored()
+    {
+        const QString path = DataGrid::layoutPath("Fm_Test");
+        QVERIFY(path.startsWith(m_home.path()));
+        QVERIFY(path.endsWith("Fm_TestMainCfg.Ini"));
+        QVERIFY(DataGrid::layoutPath("Fm_Test", DataGrid::DetailLayout).endsWith("Fm_TestDetailCfg.Ini"));
+        QFile::remove(path);
+        {
+            QWidget window;
+            window.setObjectName("Fm_Test");
+            auto *grid = new DataGrid(&window);
+            grid->setColumns(accountColumns());
+            grid->useLayoutOf(&window);            // no file yet: defaults
+            QVERIFY(grid->isColumnVisible(2));
+            grid->setColumnWidth(1, 177);
+            grid->setColumnVisible(2, false);
+            grid->moveColumn(4, 0);                 // balance first
+            grid->setGroupColumn(1);
+        } // saved when the window closes
+        QVERIFY(QFile::exists(path));
+        QWidget window;
+        window.setObjectName("Fm_Test");
+        auto *grid = new DataGrid(&window);
+        grid->setColumns(accountColumns());
+        grid->useLayoutOf(&window);
+        QCOMPARE(grid->columnWidth(1), 177);
+        QVERIFY(!grid->isColumnVisible(2));
+        QVERIFY(grid->isColumnVisible(3));
+        QCOMPARE(grid->visualIndex(4), 0);
+        QCOMPARE(grid->visualIndex(0), 1);
+        QCOMPARE(grid->groupColumn(), 1);
+    }
+
+    void layoutFileDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("garbage") << QByteArray("\x01\x02 not an ini [[[ =\n=\n");
+        QTest::newRow("absurd values") << QByteArray("[Column1]\nKey=AccountName\nWidth=-5\nPosition=99999\nVisible=0\n"
+                                                     "[Column0]\nKey=#RowNumber\nVisible=0\n"
+                                                     "[Column2]\nKey=DepositType\nVisible=0\n[Column3]\nKey=Money\nVisible=0\n"
+                                                     "[Column4]\nKey=Balance\nVisible=0\n[Column5]\nKey=StartDate\nVisible=0\n");
+        QTest::newRow("unknown columns") << QByteArray("[Column0]\nKey=Gone\nWidth=50\nPosition=0\n[Grid]\nGroupBy=Gone\n");
+    }
+    void layoutFileDamaged()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = DataGrid::layoutPath("Fm_Broken");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        DataGrid grid;
+        grid.setColumns(accountColumns());
+        grid.restoreLayout(path);
+        int visible = 0;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            if (grid.isColumnVisible(c)) {
+                ++visible;
+                QVERIFY(grid.columnWidth(c) >= 8);
+            }
+        }
+        QVERIFY(visible >= 1);
+        QCOMPARE(grid.groupColumn(), -1);
+    }
+
+    void columnUserMayNotShowStaysHidden()
+    {
+        const QString path = DataGrid::layoutPath("Fm_Custom");
+        QList<DataGridColumn> cols = accountColumns();
+        {
+            DataGrid grid;
+            grid.setColumns(cols);
+            grid.saveLayout(path); // every column visible in the file
+        }
+        cols[2].hidden(false);
+        DataGrid grid;
+        grid.setColumns(cols);
+        grid.restoreLayout(path);
+        QVERIFY(!grid.isColumnVisible(2));
+    }
+
+    void styleGridColours()
+    {
+        DataGrid grid;
+        StyleGrid(&grid);
+        QCOMPARE(grid.groupPanelColor(), QColor(154, 168, 111));
+        QCOMPARE(grid.headerColor(), QColor(237, 233, 216));
+        QCOMPARE(grid.groupRowColor(), QColor(237, 233, 216));
+        auto *m = accountsModel(&grid);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        grid.setGroupColumn(2);
+        QCOMPARE(grid.view()->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(237, 233, 216));
+    }
+
+    void modelReplacedAndReset()
+    {
+        DataGrid grid;
+        grid.setColumns(accountColumns());
+        auto *m = accountsModel(&grid);
+        grid.setModel(m);
+        grid.setGroupColumn(2);
+        auto *m2 = accountsModel(&grid);
+        m2->removeRows(0, 3);
+        grid.setModel(m2);
+        QCOMPARE(grid.groupCount(), 1);
+        QCOMPARE(grid.footerText(3), QStringLiteral("12,345,678.90"));
+        delete m2;
+        QCOMPARE(grid.groupCount(), 0);
+        QCOMPARE(grid.view()->model()->rowCount(), 0);
+        QCOMPARE(grid.currentRow(), -1);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

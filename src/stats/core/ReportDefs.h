@@ -1,0 +1,34 @@
+#pragma once
+// The printed lists of the ledger windows, described for the report engine. Each window hands the
+// result to TrbPrintPreview::showReport.
+
+#include "Database.h"
+#include "ReportData.h"
+
+#include <QVector>
+
+namespace ReportDefs {
+
+// "帐户列表": every account, landscape letter paper, footer "打印日期：".
+ReportData accountList(const Database &db);
+
+// "转帐明细": every transfer with its account names, A4, footer "打印日期：".
+ReportData transferList(const Database &db);
+
+// One line of the printed journal.
+struct JournalLine {
+    QDate date;
+    QString typeName;  // BalanceTypeName
+    QString title;     // Title
+    int type = 2;      // 1 income, otherwise expense
+    Money money;
+};
+
+// "收支明细" (A4 portrait): "序 号", "日  期", "收支分类", "说  明", "收入", "支出", the closing block
+// "收入总计：" / "支出总计：" and the footer "共 N 页 / 第 M 页".
+ReportData journal(const QVector<JournalLine> &lines);
+// The same from the journal's own query (the listed rows in their order): reads the fields
+// BalanceDate, BalanceTypeName, Title, Type and Money of each row.
+ReportData journal(const Database &db, const QString &sql, const QVariantList &params = {});
+
+} // namespace ReportDefs

@@ -1,0 +1,84 @@
+#include "SheetExport.h"
+
+#include "XlsxWriter.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace SheetExport {
+
+namespace {
+
+// A text that is exactly a date ("2024-03-05") or date-time is written as a date: SQLite hands
+// dates over as text.
+QVariant typed(const QVariant &v)
+{
+    if (v.typeId() != QMetaType::QString)
+        return v;
+    const QString s = v.toString();
+    if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
+        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            return d;
+    } else if (s.size() == 19 && s[4] == QLatin1Char('-') && s[10] == QLatin1Char(' ')) {
+        const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dt.isValid())
+            return dt;
+    }
+    return v;
+}
+
+} // namespace
+
+QString xlsxFileName(const QString &name)
+{
+    if (name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return name;
+    if (name.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return name + QLatin1Char('x');
+    return name + QStringLiteral(".xlsx");
+}
+
+bool write(const QString &fileName, const QVector<ExportField> &fields, const TableSource &source,
+           const Progress &progress, QString *error)
+{
+    XlsxWriter w(fileName, true);
+    if (!w.isOpen()) {
+        if (error)
+            *error = QStringLiteral("文件无法写入：") + fileName;
+        return false;
+    }
+    w.setFont(QStringLiteral("宋体"), 10);
+    const int n = int(fields.size());
+    if (n > 0)
+        w.setColumnWidth(1, n, 12);
+    QVector<int> index(n);
+    for (int k = 0; k < n; ++k) {
+        index[k] = source.fieldIndex(fields[k].field);
+        w.writeText(1, k + 1, fields[k].caption, XlsxWriter::AlignCenter);
+    }
+    const int rows = source.rowCount();
+    bool stopped = false;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < n; ++k) {
+            if (index[k] == -1)
+                continue;
+            w.writeValue(r + 2, k + 1, typed(source.value(r, index[k])));
+        }
+        if (progress && !progress(r + 1)) {
+            stopped = true;
+            break;
+        }
+    }
+    QString closeError;
+    const bool ok = w.close(&closeError);
+    if (!ok) {
+        if (error)
+            *error = closeError;
+        return false;
+    }
+    return !stopped;
+}
+
+} // namespace SheetExport

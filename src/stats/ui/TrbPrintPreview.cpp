@@ -1,0 +1,249 @@
+#include "TrbPrintPreview.h"
+
+#include "MsgBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TrbPrintPreview::TrbPrintPreview(const ReportData &data, QWidget *parent)
+    : QDialog(parent)
+    , m_engine(data)
+{
+    setObjectName(QStringLiteral("rbPrintPreview"));
+    setWindowTitle(QStringLiteral("报表预览"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+
+    m_printer = new QPrinter(QPrinter::HighResolution);
+    m_engine.applyPageLayout(m_printer);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(m_toolBar);
+
+    addButton(QStringLiteral("BtnPrint"), QStringLiteral("打 印"), QStringLiteral("打印报表"), &TrbPrintPreview::printReport);
+    m_toolBar->addSeparator();
+    m_btnWhole = addButton(QStringLiteral("BtnWholePage"), QStringLiteral("全 页"), QStringLiteral("整页预览报表"), &TrbPrintPreview::zoomWholePage);
+    m_btnWidth = addButton(QStringLiteral("BtnPageWidth"), QStringLiteral("全 窗"), QStringLiteral("按窗口大小预览报表"), &TrbPrintPreview::zoomPageWidth);
+    m_btn100 = addButton(QStringLiteral("Btn100"), QStringLiteral("100%"), QStringLiteral("按100%比例预览报表"), &TrbPrintPreview::zoom100);
+    for (QToolButton *b : {m_btnWhole, m_btnWidth, m_btn100})
+        b->setCheckable(true);
+    m_toolBar->addSeparator();
+    addButton(QStringLiteral("BtnFirst"), QStringLiteral("首 页"), QStringLiteral("第一页"), &TrbPrintPreview::firstPage);
+    addButton(QStringLiteral("BtnPrior"), QStringLiteral("前 页"), QStringLiteral("前一页"), &TrbPrintPreview::previousPage);
+    addButton(QStringLiteral("BtnNext"), QStringLiteral("后 页"), QStringLiteral("下一页"), &TrbPrintPreview::nextPage);
+    addButton(QStringLiteral("BtnLast"), QStringLiteral("末 页"), QStringLiteral("最后一页"), &TrbPrintPreview::lastPage);
+    m_toolBar->addSeparator();
+    addButton(QStringLiteral("BtnSavePdf"), QStringLiteral("保存PDF"), QStringLiteral("将报表保存为PDF文件"), &TrbPrintPreview::savePdfAsked);
+    m_toolBar->addSeparator();
+    QToolButton *close = new QToolButton(m_toolBar);
+    close->setObjectName(QStringLiteral("BtnClose"));
+    close->setText(QStringLiteral(" 关 闭 "));
+    connect(close, &QToolButton::clicked, this, &TrbPrintPreview::close);
+    m_toolBar->addWidget(close);
+
+    m_view = new QPrintPreviewWidget(m_printer, this);
+    m_view->setObjectName(QStringLiteral("PageViewer"));
+    layout->addWidget(m_view, 1);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusBar"));
+    m_status->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(m_status);
+
+    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &TrbPrintPreview::paintRequested);
+    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &TrbPrintPreview::updateStatus);
+    m_view->updatePreview();
+    zoomWholePage();
+    resize(1000, 760);
+}
+
+TrbPrintPreview::~TrbPrintPreview()
+{
+    delete m_view;
+    delete m_printer;
+}
+
+QToolButton *TrbPrintPreview::addButton(const QString &name, const QString &text, const QString &hint,
+                                        void (TrbPrintPreview::*slot)())
+{
+    auto *b = new QToolButton(m_toolBar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    connect(b, &QToolButton::clicked, this, slot);
+    m_toolBar->addWidget(b);
+    return b;
+}
+
+void TrbPrintPreview::showReport(QWidget *parent, const ReportData &data)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto *preview = new TrbPrintPreview(data, parent);
+    QApplication::restoreOverrideCursor();
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    execModal(preview);
+    delete preview;
+}
+
+void TrbPrintPreview::paintRequested(QPrinter *printer)
+{
+    m_engine.render(printer);
+}
+
+int TrbPrintPreview::pageCount() const
+{
+    return m_view->pageCount();
+}
+
+int TrbPrintPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
+
+void TrbPrintPreview::updateStatus()
+{
+    m_status->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(m_view->currentPage()).arg(m_view->pageCount()));
+    const QPrintPreviewWidget::ZoomMode mode = m_view->zoomMode();
+    m_btnWhole->setChecked(mode == QPrintPreviewWidget::FitInView);
+    m_btnWidth->setChecked(mode == QPrintPreviewWidget::FitToWidth);
+    m_btn100->setChecked(mode == QPrintPreviewWidget::CustomZoom && qFuzzyCompare(m_view->zoomFactor(), 1.0));
+}
+
+void TrbPrintPreview::zoomWholePage()
+{
+    m_view->setZoomMode(QPrintPreviewWidget::FitInView);
+    updateStatus();
+}
+
+void TrbPrintPreview::zoomPageWidth()
+{
+    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    updateStatus();
+}
+
+void TrbPrintPreview::zoom100()
+{
+    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    m_view->setZoomFactor(1.0);
+    updateStatus();
+}
+
+void TrbPrintPreview::firstPage()
+{
+    m_view->setCurrentPage(1);
+    updateStatus();
+}
+
+void TrbPrintPreview::previousPage()
+{
+    m_view->setCurrentPage(std::max(1, m_view->currentPage() - 1));
+    updateStatus();
+}
+
+void TrbPrintPreview::nextPage()
+{
+    m_view->setCurrentPage(std::min(m_view->pageCount(), m_view->currentPage() + 1));
+    updateStatus();
+}
+
+void TrbPrintPreview::lastPage()
+{
+    m_view->setCurrentPage(m_view->pageCount());
+    updateStatus();
+}
+
+void TrbPrintPreview::setPrinting(bool on)
+{
+    m_printing = on;
+    m_toolBar->setEnabled(!on);
+    m_btnWhole->setEnabled(!on);
+    m_btnWidth->setEnabled(!on);
+    if (on) {
+        m_view->setCursor(Qt::WaitCursor);
+        m_status->setCursor(Qt::WaitCursor);
+    } else {
+        m_view->unsetCursor();
+        m_status->unsetCursor();
+    }
+}
+
+void TrbPrintPreview::printOn(QPrinter *printer)
+{
+    setPrinting(true);
+    m_engine.render(printer, [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    setPrinting(false);
+    // The page viewer shows the engine's layout for the preview printer again.
+    m_view->updatePreview();
+}
+
+void TrbPrintPreview::printReport()
+{
+    if (m_printing)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    m_engine.applyPageLayout(&printer);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    if (execModal(&dialog) != QDialog::Accepted)
+        return;
+    printOn(&printer);
+}
+
+bool TrbPrintPreview::savePdf(const QString &fileName)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = m_engine.writePdf(fileName, &error);
+    QApplication::restoreOverrideCursor();
+    m_view->updatePreview();
+    if (!ok)
+        MsgBox::warning(this, error);
+    return ok;
+}
+
+void TrbPrintPreview::savePdfAsked()
+{
+    if (m_printing)
+        return;
+    QFileDialog dialog(this, QStringLiteral("保存PDF"));
+    dialog.setObjectName(QStringLiteral("SavePdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF文件(*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(m_engine.data().title + QStringLiteral(".pdf"));
+    if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString file = dialog.selectedFiles().constFirst();
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    savePdf(file);
+}
+
+void TrbPrintPreview::closeEvent(QCloseEvent *event)
+{
+    if (m_printing) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TrbPrintPreview::reject()
+{
+    if (m_printing)
+        return;
+    QDialog::reject();
+}

@@ -1,0 +1,256 @@
+// The report engine: pagination, bands, totals and the PDF file; the ledger's printed lists.
+
+#include "ReportDefs.h"
+#include "ReportEngine.h"
+#include "TestDb.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+int pdfPageCount(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+QVector<ReportDefs::JournalLine> journalLines(int n)
+{
+    QVector<ReportDefs::JournalLine> lines;
+    for (int i = 0; i < n; ++i) {
+        ReportDefs::JournalLine l;
+        l.date = QDate(2024, 1, 1).addDays(i);
+        l.typeName = i % 2 ? QStringLiteral("采购付款") : QStringLiteral("销售回款");
+        l.title = QStringLiteral("第%1笔").arg(i + 1);
+        l.type = i % 2 ? 2 : 1;
+        l.money = Money::fromCents(10000 + i); // 100.00, 100.01, ...
+        lines.append(l);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void journalPagination_data();
+    void journalPagination();
+    void wrappingTakesRoom();
+    void emptyReportHasOnePage();
+    void cellTexts_data();
+    void cellTexts();
+    void accountList_data() { testdb::addEngines(); }
+    void accountList();
+    void transferList_data() { testdb::addEngines(); }
+    void transferList();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestReport::journalPagination_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("income");
+    QTest::addColumn<QString>("payout");
+    QTest::addColumn<bool>("severalPages");
+    // Income: even entries 100.00 + 0.02 i; expense: odd entries.
+    QTest::newRow("one line") << 1 << "100.00" << "0.00" << false;
+    QTest::newRow("three pages or more") << 150 << "7,555.50" << "7,556.25" << true;
+    QTest::newRow("thousands") << 2000 << "109,990.00" << "110,000.00" << true;
+}
+
+void TestReport::journalPagination()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, income);
+    QFETCH(QString, payout);
+    QFETCH(bool, severalPages);
+
+    ReportData data = ReportDefs::journal(journalLines(lines));
+    QCOMPARE(data.summary.size(), 2);
+    QCOMPARE(data.summary[0].label, QStringLiteral("收入总计："));
+    QCOMPARE(data.summary[0].value, income);
+    QCOMPARE(data.summary[1].label, QStringLiteral("支出总计："));
+    QCOMPARE(data.summary[1].value, payout);
+
+    ReportEngine engine(data);
+    const QString file = m_dir.filePath(QStringLiteral("journal%1.pdf").arg(lines));
+    QString error;
+    QVERIFY2(engine.writePdf(file, &error, 300), qPrintable(error));
+    const int pages = engine.pageCount();
+    QCOMPARE(pdfPageCount(file), pages);
+    QCOMPARE(pages > 1, severalPages);
+
+    // Every line printed exactly once, in order, across the pages.
+    int next = 0;
+    for (const auto &[first, count] : engine.pageRows()) {
+        QCOMPARE(first, next);
+        next += count;
+    }
+    QCOMPARE(next, lines);
+
+    const QVector<QStringList> &painted = engine.paintedTexts();
+    QCOMPARE(painted.size(), pages);
+    for (int p = 0; p < pages; ++p) {
+        QCOMPARE(painted[p].last(), QStringLiteral("共 %1 页 / 第 %2 页").arg(pages).arg(p + 1));
+        QCOMPARE(painted[p].contains(QStringLiteral("收支明细")), p == 0);
+        if (engine.pageRows()[p].second > 0)
+            QVERIFY(painted[p].contains(QStringLiteral("说  明"))); // header band on every page with lines
+    }
+    QVERIFY(painted.last().contains(QStringLiteral("收入总计：")));
+    QVERIFY(painted.last().contains(income));
+    QVERIFY(painted.last().contains(payout));
+    QVERIFY(painted[0].contains(QStringLiteral("第1笔")));
+    QVERIFY(painted.last().contains(QStringLiteral("第%1笔").arg(lines)) || painted[pages - 2].contains(QStringLiteral("第%1笔").arg(lines)));
+
+    // The CJK font is embedded so that other viewers show the text.
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.contains("/FontFile"));
+}
+
+void TestReport::wrappingTakesRoom()
+{
+    // The same number of lines with a long explanation needs more pages: lines wrap, never clip.
+    QVector<ReportDefs::JournalLine> shortLines = journalLines(60);
+    QVector<ReportDefs::JournalLine> longLines = shortLines;
+    for (auto &l : longLines)
+        l.title = QString(QStringLiteral("很长的说明文字")).repeated(12);
+    ReportEngine a(ReportDefs::journal(shortLines));
+    ReportEngine b(ReportDefs::journal(longLines));
+    QVERIFY(a.writePdf(m_dir.filePath(QStringLiteral("short.pdf")), nullptr, 300));
+    QVERIFY(b.writePdf(m_dir.filePath(QStringLiteral("long.pdf")), nullptr, 300));
+    QVERIFY2(b.pageCount() >= 2 * a.pageCount(), qPrintable(QStringLiteral("%1 vs %2").arg(b.pageCount()).arg(a.pageCount())));
+    QVERIFY(b.paintedTexts()[0].contains(longLines[0].title));
+}
+
+void TestReport::emptyReportHasOnePage()
+{
+    ReportData data = ReportDefs::journal({});
+    data.footer = ReportFooter::PrintDate;
+    data.printDate = QDate(2024, 5, 6);
+    ReportEngine engine(data);
+    const QString file = m_dir.filePath(QStringLiteral("empty.pdf"));
+    QVERIFY(engine.writePdf(file, nullptr, 300));
+    QCOMPARE(engine.pageCount(), 1);
+    QCOMPARE(pdfPageCount(file), 1);
+    const QStringList texts = engine.paintedTexts()[0];
+    QVERIFY(texts.contains(QStringLiteral("收支明细")));
+    QVERIFY(texts.contains(QStringLiteral("收支分类")));
+    QCOMPARE(texts.last(), QStringLiteral("打印日期：2024-05-06"));
+}
+
+void TestReport::cellTexts_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("money plain") << QVariant::fromValue(Money::fromCents(-123456)) << "0.00;-0.00" << "-1234.56";
+    QTest::newRow("money grouped") << QVariant::fromValue(Money::fromCents(123456)) << ",0.00;-,0.00" << "1,234.56";
+    QTest::newRow("money default") << QVariant::fromValue(Money::fromRaw(5)) << "" << "0.00";
+    QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << "" << "2024-02-29";
+    QTest::newRow("midnight") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << "" << "2024-02-29";
+    QTest::newRow("date time") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 1))) << "" << "2024-02-29 08:05:01";
+    QTest::newRow("null") << QVariant() << "0.00" << "";
+    QTest::newRow("double decimals") << QVariant(2.5) << "0.00" << "2.50";
+    QTest::newRow("text") << QVariant(QStringLiteral("现金")) << "" << "现金";
+}
+
+void TestReport::cellTexts()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QCOMPARE(ReportData::cellText(value, format), text);
+}
+
+namespace {
+void createLedgerTables(const Database &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE Account (AccountID integer PRIMARY KEY, AccountName varchar(120), BankName varchar(120), "
+                           "Account varchar(50), CardID varchar(50), AccountOwner varchar(50), MoneyType varchar(20), "
+                           "StartDate %1, Money %2, Balance %2, Remark varchar(255))")
+                .arg(db.dialect() == Dialect::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("TEXT"),
+                     db.dialect() == Dialect::PostgreSQL ? QStringLiteral("numeric(19,4)") : QStringLiteral("integer")));
+    db.exec(QStringLiteral("CREATE TABLE AccountTransfer (TransferID integer PRIMARY KEY, SourceAccount integer, DestAccount integer, "
+                           "TransferDate %1, Money %2, TransferMan varchar(50), Remark varchar(255))")
+                .arg(db.dialect() == Dialect::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("TEXT"),
+                     db.dialect() == Dialect::PostgreSQL ? QStringLiteral("numeric(19,4)") : QStringLiteral("integer")));
+    const QString ins = QStringLiteral("INSERT INTO Account (AccountID, AccountName, BankName, Account, CardID, AccountOwner, MoneyType, "
+                                       "StartDate, Money, Balance, Remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+    db.exec(ins, {2, QStringLiteral("基本户"), QStringLiteral("工商银行"), QStringLiteral("6222-01"), QString(), QStringLiteral("张三"),
+                  QStringLiteral("人民币"), db.toDb(QDate(2023, 1, 2)), db.toDb(Money::fromCents(100000)),
+                  db.toDb(Money::fromCents(-2550)), QStringLiteral("含'引号")});
+    db.exec(ins, {1, QStringLiteral("现金"), QString(), QString(), QString(), QString(), QStringLiteral("人民币"),
+                  db.toDb(QDate(2022, 12, 31)), db.toDb(Money()), db.toDb(Money::fromCents(123456)), QString()});
+}
+} // namespace
+
+void TestReport::accountList()
+{
+    QFETCH(QString, engine);
+    testdb::EmptyDb tdb(engine);
+    auto db = tdb.connect();
+    createLedgerTables(*db);
+
+    ReportData data = ReportDefs::accountList(*db);
+    QCOMPARE(data.title, QStringLiteral("帐户列表"));
+    QCOMPARE(data.paper, QPageSize::Letter);
+    QCOMPARE(data.orientation, QPageLayout::Landscape);
+    QStringList captions;
+    for (const auto &c : data.columns)
+        captions << c.caption;
+    QCOMPARE(captions, (QStringList{"序号", "帐号", "卡号", "户主姓名", "开户银行", "币种", "开户日期", "存款额", "余额", "备注"}));
+    QCOMPARE(data.rows.size(), 2);
+
+    data.printDate = QDate(2024, 7, 1);
+    ReportEngine report(data);
+    const QString file = m_dir.filePath(QStringLiteral("accounts-%1.pdf").arg(engine));
+    QVERIFY(report.writePdf(file, nullptr, 300));
+    QCOMPARE(pdfPageCount(file), 1);
+    const QStringList texts = report.paintedTexts()[0];
+    // Accounts in key order; amounts "0.00;-0.00"; dates "yyyy-MM-dd".
+    const int cash = int(texts.indexOf(QStringLiteral("2022-12-31")));
+    const int bank = int(texts.indexOf(QStringLiteral("2023-01-02")));
+    QVERIFY(cash >= 0 && bank > cash);
+    QVERIFY(texts.contains(QStringLiteral("1234.56")));
+    QVERIFY(texts.contains(QStringLiteral("-25.50")));
+    QVERIFY(texts.contains(QStringLiteral("1000.00")));
+    QVERIFY(texts.contains(QStringLiteral("含'引号")));
+    QCOMPARE(texts.last(), QStringLiteral("打印日期：2024-07-01"));
+    // Landscape letter: wider than high.
+    const QPageLayout layout = report.pageLayout();
+    QVERIFY(layout.fullRect(QPageLayout::Millimeter).width() > layout.fullRect(QPageLayout::Millimeter).height());
+}
+
+void TestReport::transferList()
+{
+    QFETCH(QString, engine);
+    testdb::EmptyDb tdb(engine);
+    auto db = tdb.connect();
+    createLedgerTables(*db);
+    db->exec(QStringLiteral("INSERT INTO AccountTransfer (TransferID, SourceAccount, DestAccount, TransferDate, Money, Remark) VALUES (?,?,?,?,?,?)"),
+             {1, 1, 2, db->toDb(QDate(2024, 3, 1)), db->toDb(Money::fromCents(50000)), QStringLiteral("存现")});
+    db->exec(QStringLiteral("INSERT INTO AccountTransfer (TransferID, SourceAccount, DestAccount, TransferDate, Money, Remark) VALUES (?,?,?,?,?,?)"),
+             {2, 2, 9, db->toDb(QDate(2024, 3, 2)), db->toDb(Money::fromCents(1)), QString()});
+    const ReportData data = ReportDefs::transferList(*db);
+    QCOMPARE(data.rows.size(), 2);
+    QCOMPARE(data.rows[0][1].toString(), QStringLiteral("现金"));
+    QCOMPARE(data.rows[0][2].toString(), QStringLiteral("基本户"));
+    QCOMPARE(data.rows[1][2].toString(), QString()); // an account that no longer exists
+    QCOMPARE(data.summary.value(0).value, QStringLiteral("500.01"));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"

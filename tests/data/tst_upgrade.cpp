@@ -160,7 +160,10 @@ private slots:
         // later connections change nothing
         const QStringList first = dump(*db);
         TDM_Main::UpgradeSchema(*db);
+        // on a current database the upgrade only reads: it succeeds on a read-only connection
         auto second = empty.connect();
+        second->exec(engine == QLatin1String("pg") ? QStringLiteral("SET default_transaction_read_only = on")
+                                                   : QStringLiteral("PRAGMA query_only = ON"));
         TDM_Main::UpgradeSchema(*second);
         QCOMPARE(dump(*second), first);
     }

@@ -220,6 +220,9 @@ private slots:
         QCOMPARE(SplitString(dm.GetAccountSetList(), QStringLiteral("|")),
                  QStringList({QStringLiteral("默认帐套"), QStringLiteral("分公司")}));
 
+        // a stray datagram waiting before the request is not taken for its reply
+        QUdpSocket stray;
+        stray.writeDatagram(ServiceDatagram(QString(), QStringLiteral("0")).encode(), QHostAddress::LocalHost, m_replyPort);
         QString err;
         QCOMPARE(dm.ConnectAccountSet(QStringLiteral("分公司"), &err), TDM_Main::ConnectResult::Ok);
         QVERIFY(dm.ADOC_NSM.isOpen());

@@ -1,0 +1,318 @@
+// Category tree: order repair, levels, adding, moving, saving, refused deletions; and the window.
+#include "CategoryTree.h"
+#include "DM_Main.h"
+#include "MsgBox.h"
+#include "Schema.h"
+#include "TFm_BalanceType.h"
+#include "TestDb.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+struct CatSet {
+    testdb::EmptyDb empty;
+    TDM_Main dm;
+    explicit CatSet(const QString &engine)
+        : empty(engine)
+    {
+        QString err;
+        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
+            qFatal("open: %s", qPrintable(err));
+        Schema::createAccountSet(dm.ADOC_NSM);
+    }
+    const Database &db() const { return dm.ADOC_NSM; }
+    int add(const QString &name, int type, int parent, int sortNum = 0, int system = 0)
+    {
+        return int(db().insert(QStringLiteral("INSERT INTO BalanceType (BalanceTypeName, Type, ParentBalanceTypeID, SortNum, "
+                                              "IsStat, IsSystemType) VALUES (?,?,?,?,1,?)"),
+                               {name, type, parent, sortNum, system}, QStringLiteral("BalanceTypeID")));
+    }
+    void useIn(const QString &table, int categoryId)
+    {
+        if (table == QLatin1String("Balance"))
+            db().exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, BalanceTypeID, AccountID) VALUES (?,2,?,?,1)"),
+                      {db().toDb(QDate(2024, 1, 1)), db().toDb(Money::fromUnits(5)), categoryId});
+        else
+            db().exec(QStringLiteral("INSERT INTO %1 (BalanceTypeID) VALUES (?)").arg(table), {categoryId});
+    }
+    int sortNum(int id) const
+    {
+        return db().scalar(QStringLiteral("SELECT SortNum FROM BalanceType WHERE BalanceTypeID=?"), {id}).toInt();
+    }
+};
+
+QStringList names(const QVector<CategoryRecord> &rows)
+{
+    QStringList out;
+    for (const auto &r : rows)
+        out << r.BalanceTypeName;
+    return out;
+}
+
+} // namespace
+
+class TstCategories : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toUtf8());
+        MsgBox::setScriptMode(true);
+    }
+    void init()
+    {
+        MsgBox::clearShown();
+        ModalScript::clear();
+    }
+
+    void sortNumRepairGivesKeyOrder_data() { testdb::addEngines(); }
+    void sortNumRepairGivesKeyOrder()
+    {
+        QFETCH(QString, engine);
+        CatSet s(engine);
+        const int a = s.add(QStringLiteral("甲"), 2, 0, 0);
+        const int b = s.add(QStringLiteral("乙"), 2, 0, 0);
+        const int c = s.add(QStringLiteral("丙"), 2, a, 0);
+        s.db().exec(QStringLiteral("UPDATE BalanceType SET SortNum=NULL WHERE BalanceTypeID=?"), {b});
+        CategoryTree tree(s.db());
+        tree.repairSortNum();
+        tree.reload();
+        QCOMPARE(s.sortNum(a), a);
+        QCOMPARE(s.sortNum(b), b);
+        QCOMPARE(s.sortNum(c), c);
+        const QStringList first = names(tree.children(2, 0));
+        QVERIFY(first.indexOf(QStringLiteral("甲")) < first.indexOf(QStringLiteral("乙")));
+        QCOMPARE(names(tree.children(2, a)), QStringList{QStringLiteral("丙")});
+        // The seeded expense categories stay at the expense root, the income ones at the income root.
+        QVERIFY(first.contains(QStringLiteral("资金转出")));
+        QVERIFY(!first.contains(QStringLiteral("资金转入")));
+    }
+
+    void levelsAndAdding_data() { testdb::addEngines(); }
+    void levelsAndAdding()
+    {
+        QFETCH(QString, engine);
+        CatSet s(engine);
+        CategoryTree tree(s.db());
+        tree.reload();
+        const int l1 = tree.addChild(1, 0);
+        const int l2 = tree.addChild(1, l1);
+        const int l3 = tree.addChild(1, l2);
+        QVERIFY(l1 > 0 && l2 > 0 && l3 > 0);
+        QCOMPARE(tree.level(l1), 1);
+        QCOMPARE(tree.level(l3), 3);
+        QVERIFY(tree.canAddChild(l2));
+        QVERIFY(!tree.canAddChild(l3));
+        QCOMPARE(tree.addChild(1, l3), 0); // a fourth level is refused
+        const int sib = tree.addSibling(l3);
+        QVERIFY(sib > 0);
+
+        const auto rec = tree.find(sib);
+        QVERIFY(rec);
+        QCOMPARE(rec->BalanceTypeName, CategoryTree::NewCategoryName);
+        QCOMPARE(rec->ParentBalanceTypeID, l2);
+        QCOMPARE(rec->Type, 1);
+        QCOMPARE(rec->IsStat, 1);
+        QCOMPARE(rec->IsSystemType, 0);
+        QCOMPARE(rec->SortNum, sib);
+        QCOMPARE(tree.children(1, l2).last().BalanceTypeID, sib); // placed last among its siblings
+        // A child of the expense root is an expense category.
+        const int exp = tree.addChild(2, 0);
+        QCOMPARE(tree.find(exp)->Type, 2);
+        QCOMPARE(tree.find(exp)->ParentBalanceTypeID, 0);
+    }
+
+    void moving_data()
+    {
+        testdb::addEngines();
+    }
+    void moving()
+    {
+        QFETCH(QString, engine);
+        CatSet s(engine);
+        const int p = s.add(QStringLiteral("父"), 2, 0, 500);
+        const int a = s.add(QStringLiteral("A"), 2, p, 10);
+        const int b = s.add(QStringLiteral("B"), 2, p, 20);
+        const int c = s.add(QStringLiteral("C"), 2, p, 30);
+        CategoryTree tree(s.db());
+        tree.reload();
+        QVERIFY(!tree.moveUp(a));   // first stays first
+        QVERIFY(!tree.moveDown(c)); // last stays last
+        QCOMPARE(s.sortNum(a), 10);
+        QCOMPARE(s.sortNum(c), 30);
+        QVERIFY(tree.moveDown(a));
+        QCOMPARE(names(tree.children(2, p)), (QStringList{"B", "A", "C"}));
+        QCOMPARE(s.sortNum(a), 20); // the two values are exchanged
+        QCOMPARE(s.sortNum(b), 10);
+        QCOMPARE(s.sortNum(c), 30);
+        QVERIFY(tree.moveUp(c));
+        QCOMPARE(names(tree.children(2, p)), (QStringList{"B", "C", "A"}));
+
+        // Siblings with equal order values still move.
+        const int q = s.add(QStringLiteral("父2"), 2, 0, 600);
+        const int x = s.add(QStringLiteral("X"), 2, q, 7);
+        s.add(QStringLiteral("Y"), 2, q, 7);
+        tree.reload();
+        QVERIFY(tree.moveDown(x));
+        QCOMPARE(names(tree.children(2, q)), (QStringList{"Y", "X"}));
+    }
+
+    void removal_data()
+    {
+        testdb::addEngines();
+    }
+    void removal()
+    {
+        QFETCH(QString, engine);
+        CatSet s(engine);
+        const int parent = s.add(QStringLiteral("有子类"), 2, 0);
+        const int child = s.add(QStringLiteral("子类"), 2, parent);
+        const int used = s.add(QStringLiteral("已用"), 2, 0);
+        const int usedByReceivable = s.add(QStringLiteral("应收已用"), 1, 0);
+        s.useIn(QStringLiteral("Balance"), used);
+        s.useIn(QStringLiteral("AccountReceivable"), usedByReceivable);
+        const int transferOut = s.dm.FindBalanceTypeIdByName(QStringLiteral("资金转出"));
+        const int travel = s.dm.FindBalanceTypeIdByName(QStringLiteral("差旅费"));
+        s.useIn(QStringLiteral("Balance"), transferOut);
+
+        CategoryTree tree(s.db());
+        tree.reload();
+        const struct {
+            int id;
+            CategoryTree::RemoveResult expected;
+        } cases[] = {
+            {parent, CategoryTree::RemoveResult::HasChildren},
+            {used, CategoryTree::RemoveResult::InUse},
+            {usedByReceivable, CategoryTree::RemoveResult::InUse},
+            {transferOut, CategoryTree::RemoveResult::InUse},
+            {travel, CategoryTree::RemoveResult::Removed}, // an unused system category may go
+            {child, CategoryTree::RemoveResult::Removed},
+            {parent, CategoryTree::RemoveResult::Removed}, // no children any more
+            {child, CategoryTree::RemoveResult::NotFound},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(tree.remove(c.id), c.expected);
+        QVERIFY(tree.find(used));
+        QVERIFY(!tree.find(travel));
+    }
+
+    void saving_data()
+    {
+        testdb::addEngines();
+    }
+    void saving()
+    {
+        QFETCH(QString, engine);
+        CatSet s(engine);
+        CategoryTree tree(s.db());
+        tree.reload();
+        const int id = tree.addChild(2, 0);
+        CategoryRecord r = *tree.find(id);
+        r.BalanceTypeName = QStringLiteral("餐费'); DROP TABLE Balance;--");
+        r.Remark = QStringLiteral("说明 \" ' %");
+        r.IsStat = 0;
+        QCOMPARE(tree.save(r), QString());
+        QCOMPARE(tree.find(id)->BalanceTypeName, r.BalanceTypeName);
+        QCOMPARE(tree.find(id)->Remark, r.Remark);
+        QCOMPARE(tree.find(id)->IsStat, 0);
+        QVERIFY(s.db().tableExists(QStringLiteral("Balance")));
+
+        r.BalanceTypeName = QStringLiteral("   ");
+        QVERIFY(!tree.save(r).isEmpty());
+        r.BalanceTypeName = QString(121, QLatin1Char('x'));
+        QVERIFY(!tree.save(r).isEmpty());
+        QCOMPARE(tree.find(id)->BalanceTypeName, QStringLiteral("餐费'); DROP TABLE Balance;--"));
+
+        // A system category keeps its name; its other fields are stored.
+        const int sys = s.dm.FindBalanceTypeIdByName(QStringLiteral("初始余额"));
+        CategoryRecord sr = *tree.find(sys);
+        sr.BalanceTypeName = QStringLiteral("改名");
+        sr.Remark = QStringLiteral("期初");
+        QCOMPARE(tree.save(sr), QString());
+        QCOMPARE(tree.find(sys)->BalanceTypeName, QStringLiteral("初始余额"));
+        QCOMPARE(tree.find(sys)->Remark, QStringLiteral("期初"));
+    }
+
+    // --- the window ---------------------------------------------------------------------------
+
+    void window()
+    {
+        CatSet s(QStringLiteral("sqlite"));
+        TDM_Main::setInstance(&s.dm);
+        s.db().exec(QStringLiteral("UPDATE BalanceType SET SortNum=0"));
+        TFm_BalanceType w(s.db());
+        w.show();
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("TreeBalanceType"));
+        auto *add = w.findChild<QAction *>(QStringLiteral("ActAdd"));
+        auto *del = w.findChild<QAction *>(QStringLiteral("ActDelete"));
+        auto *up = w.findChild<QAction *>(QStringLiteral("ActMoveUp"));
+        auto *addChild = w.findChild<QAction *>(QStringLiteral("N_AddChild"));
+        auto *name = w.findChild<QLineEdit *>(QStringLiteral("EdtName"));
+        auto *save = w.findChild<QPushButton *>(QStringLiteral("BtnSave"));
+        auto *cancel = w.findChild<QPushButton *>(QStringLiteral("BtnCancel"));
+        auto *status = w.findChild<QLabel *>(QStringLiteral("LblStatus"));
+        QVERIFY(tree && add && del && up && addChild && name && save && cancel && status);
+        // Opening repairs the order and selects the income root.
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BalanceType WHERE SortNum=0")).toInt(), 0);
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("收入"));
+        QVERIFY(!add->isEnabled() && !del->isEnabled() && !up->isEnabled());
+        QVERIFY(addChild->isEnabled());
+
+        // A system category: the name is locked.
+        w.selectCategory(s.dm.FindBalanceTypeIdByName(QStringLiteral("资金转入")));
+        QVERIFY(!name->isEnabled());
+        QVERIFY(add->isEnabled() && del->isEnabled());
+
+        // Add a child of the expense root, rename, save.
+        tree->setCurrentItem(tree->topLevelItem(1));
+        addChild->trigger();
+        QCOMPARE(tree->currentItem()->text(0), CategoryTree::NewCategoryName);
+        QCOMPARE(tree->currentItem()->parent(), tree->topLevelItem(1));
+        QVERIFY(name->isEnabled());
+        name->setText(QStringLiteral("招待费"));
+        save->click();
+        QCOMPARE(status->text(), QStringLiteral("已保存..."));
+        QVERIFY(s.dm.FindBalanceTypeIdByName(QStringLiteral("招待费")) > 0);
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("招待费"));
+        name->setText(QStringLiteral("别的"));
+        cancel->click();
+        QCOMPARE(status->text(), QStringLiteral("已取消..."));
+        QCOMPARE(name->text(), QStringLiteral("招待费"));
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("招待费"));
+
+        // Deleting a used category is refused; an unused one asks first.
+        w.selectCategory(s.dm.FindBalanceTypeIdByName(QStringLiteral("招待费")));
+        MsgBox::queueAnswer(true);
+        del->trigger();
+        QCOMPARE(MsgBox::lastShown(), CategoryTree::ConfirmDeleteMessage);
+        QCOMPARE(s.dm.FindBalanceTypeIdByName(QStringLiteral("招待费")), 0);
+        s.useIn(QStringLiteral("Balance"), s.dm.FindBalanceTypeIdByName(QStringLiteral("差旅费")));
+        w.selectCategory(s.dm.FindBalanceTypeIdByName(QStringLiteral("差旅费")));
+        del->trigger();
+        QCOMPARE(MsgBox::lastShown(), CategoryTree::InUseMessage);
+        QVERIFY(s.dm.FindBalanceTypeIdByName(QStringLiteral("差旅费")) > 0);
+
+        // Third level: no "添加子类".
+        w.selectCategory(s.dm.FindBalanceTypeIdByName(QStringLiteral("差旅费")));
+        addChild->trigger();
+        addChild->trigger();
+        QVERIFY(!addChild->isEnabled());
+        QVERIFY(!del->isEnabled() || tree->currentItem()->childCount() == 0);
+        w.grab().save(QDir::temp().filePath(QStringLiteral("Fm_BalanceType.png")));
+        TDM_Main::setInstance(nullptr);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TstCategories)
+#include "tst_categories.moc"

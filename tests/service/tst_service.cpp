@@ -98,7 +98,6 @@ private slots:
         QFETCH(QString, reply);
         QUdpSocket client;
         QVERIFY(client.bind(QHostAddress::LocalHost, m_replyPort));
-        QSignalSpy handled(m_service, &AccountSetService::handled);
         if (!junk.isNull())
             client.writeDatagram(junk, QHostAddress::LocalHost, m_port);
         client.writeDatagram(ServiceDatagram(QStringLiteral("127.0.0.1"), command).encode(), QHostAddress::LocalHost, m_port);

@@ -50,6 +50,10 @@ public:
     // Completes the schema of a connection: seed rows, late columns, SysConfig. Checks before each
     // change; on a current database it only reads. Throws DbError.
     static void UpgradeSchema(const Database &db);
+    // Settings shared by the workstations (table SysConfig). Reading a missing item inserts it with
+    // the default, exactly once (a unique index keeps one row per item even when two workstations
+    // race). Values are bound, stored verbatim; group and item at most 50 characters, values at most
+    // 100: longer texts throw DbError and write nothing.
     QString ReadSysConfig(const QString &group, const QString &item, const QString &defaultValue);
     void WriteSysConfig(const QString &group, const QString &item, const QString &value);
     static QString ReadSysConfig(const Database &db, const QString &group, const QString &item, const QString &defaultValue);
@@ -75,6 +79,9 @@ public:
     void RecalcTotalBalanceAll();
     void RecalcAccountBalance(int accountId, bool refreshJournal, const QDate &fromDate);
     void RecalcAccountBalanceAll(int accountId, bool refreshJournal);
+    // RecalcTotalBalance and RecalcAccountBalance of every account from fromDate (an invalid date:
+    // from the first entry) in one pass over the journal; for callers that recompute them together.
+    void RecalcAll(const QDate &fromDate, bool refreshJournal);
 
 signals:
     // Account balances or the account list changed: open account windows refresh.

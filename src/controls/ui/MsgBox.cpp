@@ -49,6 +49,26 @@ QStringList &shown() { return g_shown; }
 void clearShown() { g_shown.clear(); }
 void queueAnswer(bool yes) { g_answers.enqueue(yes); }
 QString lastShown() { return g_shown.isEmpty() ? QString() : g_shown.last(); }
+void clearAnswers() { g_answers.clear(); }
+int pendingAnswers() { return int(g_answers.size()); }
+
+ScriptScope::ScriptScope() : m_previous(g_script)
+{
+    g_script = true;
+    g_shown.clear();
+    g_answers.clear();
+    g_handlers.clear();
+    g_opened.clear();
+}
+
+ScriptScope::~ScriptScope()
+{
+    g_shown.clear();
+    g_answers.clear();
+    g_handlers.clear();
+    g_opened.clear();
+    g_script = m_previous;
+}
 
 } // namespace MsgBox
 

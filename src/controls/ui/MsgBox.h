@@ -27,6 +27,21 @@ QStringList &shown();            // texts of all boxes since the last clear, in 
 void clearShown();
 void queueAnswer(bool yes);      // answer of the next confirmation
 QString lastShown();
+void clearAnswers();             // drops confirmation answers not used yet
+int pendingAnswers();
+
+// For a test: script mode on with empty records, answers and dialog handlers; on destruction
+// everything is cleared again and the previous mode restored.
+class ScriptScope {
+public:
+    ScriptScope();
+    ~ScriptScope();
+    ScriptScope(const ScriptScope &) = delete;
+    ScriptScope &operator=(const ScriptScope &) = delete;
+
+private:
+    bool m_previous;
+};
 
 } // namespace MsgBox
 

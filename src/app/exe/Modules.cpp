@@ -1,0 +1,15 @@
+// The module windows of the other parts of the program, one registration each. The key is the
+// window class name the main window's entries use (TFm_MainMenus.cpp); a key without registration
+// opens nothing.
+//
+// A child window (one per key, brought to the front when opened again):
+//   main.registerChildWindow("TFm_AccountManage", [](TFm_Main *m) { return new TFm_AccountManage(m->currentLogin()); });
+// A modal dialog (created, run and deleted per use; arg: 1/2 category type, 2 customer kind):
+//   main.registerDialog("TFm_BalanceType", [](TFm_Main *m, int) { return new TFm_BalanceType(m->currentLogin(), m); });
+
+#include "TFm_Main.h"
+
+void RegisterModules(TFm_Main &main)
+{
+    Q_UNUSED(main);
+}

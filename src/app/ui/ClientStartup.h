@@ -1,0 +1,32 @@
+#pragma once
+// The start-up of the client: one instance per machine, the splash, the main window, the data
+// module, the login, then the message loop.
+//
+// Command line (all optional):
+//   --connect CONNSTR     use this account set directly instead of asking the account-set service
+//                         ("Driver=QSQLITE;Database=<file>" or a QPSQL string)
+//   --account-set NAME    the name shown for the --connect set (default "本地帐套")
+//   --login NAME[:PASS]   fill the login dialog with this user and confirm it (demonstrations)
+//   --screenshot FILE     save a picture of the main window shortly after it shows, then quit
+
+#include <QStringList>
+#include <functional>
+
+class QApplication;
+class TFm_Main;
+
+struct ClientOptions {
+    QString connect;
+    QString accountSet = QStringLiteral("本地帐套");
+    QString login;
+    QString screenshot;
+    bool showSplash = true;
+    bool runLoop = true; // false: return after the login (tests)
+
+    static ClientOptions parse(const QStringList &args);
+};
+
+// Runs the client; returns the exit code. `registerModules` adds the module windows to the main
+// window (see TFm_Main). `created` (tests) receives the main window before the login runs.
+int RunClient(QApplication &app, const ClientOptions &options, const std::function<void(TFm_Main &)> &registerModules,
+              const std::function<void(TFm_Main &)> &created = {});

@@ -1,0 +1,103 @@
+#include "TFm_Option.h"
+
+#include "Common.h"
+#include "DM_Main.h"
+#include "MsgBox.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString Sys = QStringLiteral("System");
+QString boolText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+} // namespace
+
+bool TFm_Option::TextToBool(const QString &text, bool defaultValue)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n != 0 : defaultValue;
+}
+
+TFm_Option::TFm_Option(const TCurrentLogin &login, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fm_Option"));
+    setWindowTitle(QStringLiteral("选项"));
+
+    auto *tabs = new QTabWidget(this);
+    auto *page = new QWidget(tabs);
+    auto *pl = new QVBoxLayout(page);
+    pl->setContentsMargins(16, 14, 16, 14);
+    pl->setSpacing(10);
+    auto box = [&](const QString &name, const QString &text) {
+        auto *c = new QCheckBox(text, page);
+        c->setObjectName(name);
+        pl->addWidget(c);
+        return c;
+    };
+    m_exitTip = box(QStringLiteral("ChkExitTip"), QStringLiteral("退出系统时提示"));
+    m_trayOn = box(QStringLiteral("ChkTrayOn"), QStringLiteral("启用右下角托盘图标"));
+    m_operatorIsLoginUser = box(QStringLiteral("ChkOperatorIsLoginUser"), QStringLiteral("经办人使用当前登录人员"));
+    m_autoCalc = box(QStringLiteral("ChkAutoCalcAccountBalance"), QStringLiteral("自动计算帐户余额"));
+    m_autoAddIncome = box(QStringLiteral("ChkAutoAddIncome"), QStringLiteral("收付款时自动添加收支"));
+    pl->addStretch();
+    tabs->addTab(page, QStringLiteral("系统"));
+
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    connect(ok, &QPushButton::clicked, this, &TFm_Option::BtnOkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *bl = new QHBoxLayout;
+    bl->addStretch();
+    bl->addWidget(ok);
+    bl->addWidget(cancel);
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(tabs);
+    top->addLayout(bl);
+    resize(360, 260);
+
+    m_exitTip->setChecked(TextToBool(ReadIni(Sys, QStringLiteral("ExitTip"), QStringLiteral("0")), false));
+    m_trayOn->setChecked(TextToBool(ReadIni(Sys, QStringLiteral("TrayOn"), QStringLiteral("0")), false));
+
+    // The shared settings need a connected account set; reading a missing one stores its default.
+    TDM_Main *dm = DM_Main;
+    if (dm && dm->ADOC_NSM.isOpen()) {
+        try {
+            m_operatorIsLoginUser->setChecked(TextToBool(dm->ReadSysConfig(Sys, QStringLiteral("OperatorIsLoginUser"), QStringLiteral("0")), false));
+            m_autoCalc->setChecked(TextToBool(dm->ReadSysConfig(Sys, QStringLiteral("AutoCalcAccountBalance"), QStringLiteral("1")), true));
+            m_autoAddIncome->setChecked(TextToBool(dm->ReadSysConfig(Sys, QStringLiteral("AutoAddIncome"), QStringLiteral("1")), true));
+            m_shared = true;
+        } catch (const DbError &e) {
+            MsgBox::error(this, e.message());
+        }
+    }
+    const bool admin = m_shared && login.UserType == 0;
+    for (QCheckBox *c : {m_operatorIsLoginUser, m_autoCalc, m_autoAddIncome})
+        c->setEnabled(admin);
+}
+
+void TFm_Option::BtnOkClick()
+{
+    WriteIni(Sys, QStringLiteral("ExitTip"), boolText(m_exitTip->isChecked()));
+    WriteIni(Sys, QStringLiteral("TrayOn"), boolText(m_trayOn->isChecked()));
+    if (m_shared) {
+        TDM_Main *dm = DM_Main;
+        try {
+            dm->WriteSysConfig(Sys, QStringLiteral("OperatorIsLoginUser"), boolText(m_operatorIsLoginUser->isChecked()));
+            dm->WriteSysConfig(Sys, QStringLiteral("AutoCalcAccountBalance"), boolText(m_autoCalc->isChecked()));
+            dm->WriteSysConfig(Sys, QStringLiteral("AutoAddIncome"), boolText(m_autoAddIncome->isChecked()));
+        } catch (const DbError &e) {
+            MsgBox::error(this, e.message());
+            return;
+        }
+    }
+    accept();
+}

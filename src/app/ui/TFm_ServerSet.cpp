@@ -1,0 +1,76 @@
+#include "TFm_ServerSet.h"
+
+#include "Common.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFm_ServerSet::TFm_ServerSet(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fm_ServerSet"));
+    setWindowTitle(QStringLiteral("服务器设置"));
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    auto port = [this](const QString &name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setAlignment(Qt::AlignRight);
+        e->setValidator(new QIntValidator(0, 65535, e));
+        e->setMaxLength(5);
+        return e;
+    };
+    m_serverIP = new QLineEdit(this);
+    m_serverIP->setObjectName(QStringLiteral("EdtServerIP"));
+    m_serverIP->setMaxLength(255);
+    m_serverPort = port(QStringLiteral("EdtServerPort"));
+    m_clientPort = port(QStringLiteral("EdtClientPort"));
+    auto *hint = new QLabel(QStringLiteral("(输入服务器IP)"), this);
+    hint->setStyleSheet(QStringLiteral("color: #6b7685;"));
+    grid->addWidget(new QLabel(QStringLiteral("服务器地址："), this), 0, 0);
+    grid->addWidget(m_serverIP, 0, 1);
+    grid->addWidget(hint, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("服务器端口："), this), 1, 0);
+    grid->addWidget(m_serverPort, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("本机端口："), this), 2, 0);
+    grid->addWidget(m_clientPort, 2, 1);
+    m_serverIP->setMinimumWidth(160);
+
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    connect(ok, &QPushButton::clicked, this, &TFm_ServerSet::BtnOkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(18, 18, 18, 14);
+    top->addLayout(grid);
+    top->addSpacing(10);
+    top->addLayout(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_serverIP->setText(ReadIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString()));
+    m_serverPort->setText(ReadIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QStringLiteral("5998")));
+    m_clientPort->setText(ReadIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QStringLiteral("5999")));
+}
+
+void TFm_ServerSet::BtnOkClick()
+{
+    WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), m_serverIP->text().trimmed());
+    WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), m_serverPort->text());
+    WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), m_clientPort->text());
+    accept();
+}

@@ -1,0 +1,177 @@
+#include "UserInfoStore.h"
+
+#include "Common.h"
+#include "Database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace UserInfoStore {
+
+const QStringList &RightColumns()
+{
+    static const QStringList cols = {
+        QStringLiteral("ExamRight"),
+        QStringLiteral("AccountViewRight"), QStringLiteral("AccountEditRight"),
+        QStringLiteral("BalanceViewRight"), QStringLiteral("BalanceEditRight"),
+        QStringLiteral("ReceiveViewRight"), QStringLiteral("ReceiveEditRight"),
+        QStringLiteral("PayViewRight"), QStringLiteral("PayEditRight"),
+        QStringLiteral("CapitalViewRight"), QStringLiteral("CapitalEditRight"),
+        QStringLiteral("BalanceReportRight"), QStringLiteral("ReceiveReportRight"),
+        QStringLiteral("PayReportRight"),
+    };
+    return cols;
+}
+
+namespace {
+
+int intOf(const QSqlRecord &r, const QString &name)
+{
+    const int i = r.indexOf(name);
+    return i < 0 ? 0 : r.value(i).toInt(); // NULL reads as 0
+}
+
+QString textOf(const QSqlRecord &r, const QString &name)
+{
+    const int i = r.indexOf(name);
+    return i < 0 ? QString() : r.value(i).toString();
+}
+
+UserRecord fromRecord(const QSqlRecord &r)
+{
+    UserRecord u;
+    u.UserID = intOf(r, QStringLiteral("UserID"));
+    u.UserName = textOf(r, QStringLiteral("UserName"));
+    u.LoginName = textOf(r, QStringLiteral("LoginName"));
+    u.PassWord = textOf(r, QStringLiteral("PassWord"));
+    u.IsValid = intOf(r, QStringLiteral("IsValid"));
+    u.UserType = intOf(r, QStringLiteral("UserType"));
+    u.DeptID = intOf(r, QStringLiteral("DeptID"));
+    u.DeptName = textOf(r, QStringLiteral("DeptName"));
+    for (const QString &c : RightColumns())
+        u.rights.insert(c, intOf(r, c));
+    return u;
+}
+
+QList<UserRecord> select(const Database &db, const QString &where, const QVariantList &params)
+{
+    QList<UserRecord> out;
+    // The department name is looked up when the table exists (it is shown in the user list).
+    const bool dept = db.tableExists(QStringLiteral("DeptInfo"));
+    const QString sql = dept
+        ? QStringLiteral("SELECT U.*, D.DeptName FROM UserInfo U LEFT JOIN DeptInfo D ON U.DeptID = D.DeptID WHERE ") + where
+              + QStringLiteral(" ORDER BY U.UserID")
+        : QStringLiteral("SELECT U.* FROM UserInfo U WHERE ") + where + QStringLiteral(" ORDER BY U.UserID");
+    QSqlQuery q = db.exec(sql, params);
+    while (q.next())
+        out << fromRecord(q.record());
+    return out;
+}
+
+} // namespace
+
+QList<UserRecord> ValidUsers(const Database &db)
+{
+    return select(db, QStringLiteral("U.IsValid = 1"), {});
+}
+
+UserRecord Load(const Database &db, int userId)
+{
+    const QList<UserRecord> rows = select(db, QStringLiteral("U.UserID = ?"), {userId});
+    return rows.isEmpty() ? UserRecord{0} : rows.first();
+}
+
+bool EnsureDefaultAdmin(const Database &db)
+{
+    Database::Transaction tx(db);
+    const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE IsValid = 1"));
+    if (n.toInt() > 0)
+        return false;
+    db.exec(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, UserType, IsValid) VALUES (?, ?, 0, 1)"),
+            {QStringLiteral("系统管理员"), QStringLiteral("Admin")});
+    tx.commit();
+    return true;
+}
+
+QString TrimPassword(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 0x20)
+        ++b;
+    while (e > b && text.at(e - 1).unicode() <= 0x20)
+        --e;
+    return text.mid(b, e - b);
+}
+
+bool PasswordMatches(const UserRecord &user, const QString &typed)
+{
+    return TrimPassword(typed) == TrimPassword(StoredPasswordToPlain(user.PassWord));
+}
+
+void FillLogin(TCurrentLogin &l, const UserRecord &u, const QString &accountSetName)
+{
+    l.LoginOk = true;
+    l.UserID = u.UserID;
+    l.UserName = u.UserName;
+    l.UserType = u.UserType;
+    l.IsAdmin = u.UserType == 0 ? 1 : 0;
+    l.AccountSetName = accountSetName;
+    l.ExamRight = u.right(QStringLiteral("ExamRight"));
+    l.AccountViewRight = u.right(QStringLiteral("AccountViewRight"));
+    l.AccountEditRight = u.right(QStringLiteral("AccountEditRight"));
+    l.BalanceViewRight = u.right(QStringLiteral("BalanceViewRight"));
+    l.BalanceEditRight = u.right(QStringLiteral("BalanceEditRight"));
+    l.ReceiveViewRight = u.right(QStringLiteral("ReceiveViewRight"));
+    l.ReceiveEditRight = u.right(QStringLiteral("ReceiveEditRight"));
+    l.PayViewRight = u.right(QStringLiteral("PayViewRight"));
+    l.PayEditRight = u.right(QStringLiteral("PayEditRight"));
+    l.CapitalViewRight = u.right(QStringLiteral("CapitalViewRight"));
+    l.CapitalEditRight = u.right(QStringLiteral("CapitalEditRight"));
+    l.BalanceReportRight = u.right(QStringLiteral("BalanceReportRight"));
+    l.ReceiveReportRight = u.right(QStringLiteral("ReceiveReportRight"));
+    l.PayReportRight = u.right(QStringLiteral("PayReportRight"));
+}
+
+void Save(const Database &db, UserRecord &u, const QString &newPassword)
+{
+    if (!newPassword.isEmpty())
+        u.PassWord = PlainToStoredPassword(newPassword);
+    QStringList cols = {QStringLiteral("UserName"), QStringLiteral("LoginName"), QStringLiteral("PassWord"),
+                        QStringLiteral("IsValid"), QStringLiteral("UserType")};
+    QVariantList vals = {u.UserName, u.LoginName, u.PassWord.isEmpty() ? QVariant(QString()) : QVariant(u.PassWord),
+                         u.IsValid, u.UserType};
+    for (const QString &c : RightColumns()) {
+        cols << c;
+        vals << u.right(c);
+    }
+    Database::Transaction tx(db);
+    if (u.UserID == 0) {
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        u.UserID = int(db.insert(QStringLiteral("INSERT INTO UserInfo (") + cols.join(QLatin1Char(','))
+                                     + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                 vals, QStringLiteral("UserID")));
+    } else {
+        QStringList sets;
+        for (const QString &c : cols)
+            sets << c + QStringLiteral(" = ?");
+        vals << u.UserID;
+        db.exec(QStringLiteral("UPDATE UserInfo SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE UserID = ?"),
+                vals);
+    }
+    tx.commit();
+}
+
+void MarkInvalid(const Database &db, int userId)
+{
+    db.exec(QStringLiteral("UPDATE UserInfo SET IsValid = 0 WHERE UserID = ?"), {userId});
+}
+
+void SetPassword(const Database &db, int userId, const QString &plain)
+{
+    db.exec(QStringLiteral("UPDATE UserInfo SET PassWord = ? WHERE UserID = ?"), {PlainToStoredPassword(plain), userId});
+}
+
+} // namespace UserInfoStore

@@ -184,7 +184,9 @@ QString formattedNumber(double v, const QString &code)
     const bool explicitNegSection = v < 0 && sections.size() > 1;
     if (explicitNegSection)
         x = std::fabs(x);
-    QString text = group ? QLocale::c().toString(x, 'f', decimals) : QString::number(x, 'f', decimals);
+    QLocale grouped = QLocale::c();
+    grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString text = group ? grouped.toString(x, 'f', decimals) : QString::number(x, 'f', decimals);
     if (explicitNegSection && plain.contains(QLatin1Char('-')))
         text.prepend(QLatin1Char('-'));
     else if (explicitNegSection && plain.contains(QLatin1Char('(')))

@@ -6,6 +6,77 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+#include <type_traits>
+
+namespace {
+
+// libxlsxwriter, loaded with its own symbol scope first (see src/stats/CMakeLists.txt): its calls
+// into minizip reach the system minizip, not QuaZip's fork of it.
+struct XlsxApi {
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::format_set_font_name) format_set_font_name = nullptr;
+    decltype(&::format_set_font_size) format_set_font_size = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::format_set_align) format_set_align = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+    decltype(&::worksheet_write_boolean) worksheet_write_boolean = nullptr;
+    decltype(&::worksheet_merge_range) worksheet_merge_range = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    bool ok = false;
+
+    XlsxApi()
+    {
+        void *h = nullptr;
+        for (const char *name : {"libxlsxwriter.so.4", "libxlsxwriter.so.5", "libxlsxwriter.so.6", "libxlsxwriter.so"}) {
+            h = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+            if (h)
+                break;
+        }
+        if (!h)
+            return;
+        ok = true;
+        const auto bind = [&](auto &fn, const char *sym) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, sym));
+            ok = ok && fn != nullptr;
+        };
+        bind(workbook_new_opt, "workbook_new_opt");
+        bind(workbook_add_worksheet, "workbook_add_worksheet");
+        bind(workbook_add_format, "workbook_add_format");
+        bind(workbook_close, "workbook_close");
+        bind(format_set_font_name, "format_set_font_name");
+        bind(format_set_font_size, "format_set_font_size");
+        bind(format_set_num_format, "format_set_num_format");
+        bind(format_set_align, "format_set_align");
+        bind(worksheet_set_column, "worksheet_set_column");
+        bind(worksheet_write_string, "worksheet_write_string");
+        bind(worksheet_write_number, "worksheet_write_number");
+        bind(worksheet_write_datetime, "worksheet_write_datetime");
+        bind(worksheet_write_boolean, "worksheet_write_boolean");
+        bind(worksheet_merge_range, "worksheet_merge_range");
+        bind(lxw_strerror, "lxw_strerror");
+    }
+};
+
+const XlsxApi &api()
+{
+    static const XlsxApi a;
+    return a;
+}
+
+} // namespace
+
+bool XlsxWriter::available()
+{
+    return api().ok;
+}
+
 XlsxWriter::XlsxWriter(const QString &fileName, bool streaming)
     : m_fileName(fileName)
 {
@@ -14,9 +85,11 @@ XlsxWriter::XlsxWriter(const QString &fileName, bool streaming)
     options.use_zip64 = LXW_TRUE;
     m_tmpDir = QFile::encodeName(QDir::tempPath());
     options.tmpdir = m_tmpDir.data();
-    m_book = workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
+    if (!api().ok)
+        return;
+    m_book = api().workbook_new_opt(QFile::encodeName(fileName).constData(), &options);
     if (m_book)
-        m_sheet = workbook_add_worksheet(m_book, nullptr);
+        m_sheet = api().workbook_add_worksheet(m_book, nullptr);
 }
 
 XlsxWriter::~XlsxWriter()
@@ -46,15 +119,15 @@ lxw_format *XlsxWriter::format(const QString &numFormat, Align align)
     auto it = m_formats.constFind(key);
     if (it != m_formats.constEnd())
         return it.value();
-    lxw_format *f = workbook_add_format(m_book);
-    format_set_font_name(f, m_fontName.toUtf8().constData());
-    format_set_font_size(f, m_fontSize);
+    lxw_format *f = api().workbook_add_format(m_book);
+    api().format_set_font_name(f, m_fontName.toUtf8().constData());
+    api().format_set_font_size(f, m_fontSize);
     if (!numFormat.isEmpty())
-        format_set_num_format(f, numFormat.toUtf8().constData());
+        api().format_set_num_format(f, numFormat.toUtf8().constData());
     switch (align) {
-    case AlignLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
-    case AlignCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
-    case AlignRight: format_set_align(f, LXW_ALIGN_RIGHT); break;
+    case AlignLeft: api().format_set_align(f, LXW_ALIGN_LEFT); break;
+    case AlignCenter: api().format_set_align(f, LXW_ALIGN_CENTER); break;
+    case AlignRight: api().format_set_align(f, LXW_ALIGN_RIGHT); break;
     case AlignDefault: break;
     }
     m_formats.insert(key, f);
@@ -64,7 +137,7 @@ lxw_format *XlsxWriter::format(const QString &numFormat, Align align)
 void XlsxWriter::setColumnWidth(int first, int last, double width)
 {
     if (m_sheet && first >= 1 && last >= first)
-        check(worksheet_set_column(m_sheet, lxw_col_t(first - 1), lxw_col_t(last - 1), width, format(QString(), AlignDefault)));
+        check(api().worksheet_set_column(m_sheet, lxw_col_t(first - 1), lxw_col_t(last - 1), width, format(QString(), AlignDefault)));
 }
 
 void XlsxWriter::setColumnWidth(const QString &range, double width)
@@ -80,14 +153,14 @@ void XlsxWriter::writeText(int row, int col, const QString &text, Align align)
     if (!m_sheet)
         return;
     // Excel keeps at most 32767 characters in a cell.
-    check(worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), text.left(32767).toUtf8().constData(),
+    check(api().worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), text.left(32767).toUtf8().constData(),
                                  format(QString(), align)));
 }
 
 void XlsxWriter::writeNumber(int row, int col, double value, const QString &numFormat, Align align)
 {
     if (m_sheet)
-        check(worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value, format(numFormat, align)));
+        check(api().worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value, format(numFormat, align)));
 }
 
 void XlsxWriter::writeMoney(int row, int col, Money value, Align align)
@@ -101,7 +174,7 @@ void XlsxWriter::writeDate(int row, int col, const QDate &date, Align align)
     if (!m_sheet || !date.isValid())
         return;
     lxw_datetime dt = {date.year(), date.month(), date.day(), 0, 0, 0};
-    check(worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), &dt,
+    check(api().worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), &dt,
                                    format(QStringLiteral("yyyy-mm-dd"), align)));
 }
 
@@ -116,14 +189,14 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime &value, Align a
     }
     const QDate d = value.date();
     lxw_datetime dt = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
-    check(worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), &dt,
+    check(api().worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), &dt,
                                    format(QStringLiteral("yyyy-mm-dd hh:mm:ss"), align)));
 }
 
 void XlsxWriter::writeBool(int row, int col, bool value)
 {
     if (m_sheet)
-        check(worksheet_write_boolean(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value ? 1 : 0, format(QString(), AlignDefault)));
+        check(api().worksheet_write_boolean(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value ? 1 : 0, format(QString(), AlignDefault)));
 }
 
 void XlsxWriter::writeValue(int row, int col, const QVariant &value, Align align)
@@ -171,7 +244,7 @@ void XlsxWriter::mergeText(const QString &range, const QString &text)
     cell(parts.value(1, parts.value(0)), &r2, &c2);
     if (r1 < 1 || c1 < 1 || r2 < r1 || c2 < c1)
         return;
-    check(worksheet_merge_range(m_sheet, lxw_row_t(r1 - 1), lxw_col_t(c1 - 1), lxw_row_t(r2 - 1), lxw_col_t(c2 - 1),
+    check(api().worksheet_merge_range(m_sheet, lxw_row_t(r1 - 1), lxw_col_t(c1 - 1), lxw_row_t(r2 - 1), lxw_col_t(c2 - 1),
                                 text.toUtf8().constData(), format(QString(), AlignCenter)));
 }
 
@@ -182,17 +255,17 @@ bool XlsxWriter::close(QString *error)
             *error = QStringLiteral("文件无法写入：") + m_fileName;
         return false;
     }
-    const lxw_error err = workbook_close(m_book);
+    const lxw_error err = api().workbook_close(m_book);
     m_book = nullptr;
     m_sheet = nullptr;
     m_formats.clear();
     if (err != LXW_NO_ERROR) {
         if (error)
-            *error = QStringLiteral("文件无法写入：") + m_fileName + QStringLiteral(" (") + QString::fromUtf8(lxw_strerror(err)) + QLatin1Char(')');
+            *error = QStringLiteral("文件无法写入：") + m_fileName + QStringLiteral(" (") + QString::fromUtf8(api().lxw_strerror(err)) + QLatin1Char(')');
         return false;
     }
     if (m_firstError != LXW_NO_ERROR && error)
-        *error = QString::fromUtf8(lxw_strerror(lxw_error(m_firstError)));
+        *error = QString::fromUtf8(api().lxw_strerror(lxw_error(m_firstError)));
     return true;
 }
 

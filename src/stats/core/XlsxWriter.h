@@ -26,6 +26,9 @@ public:
     XlsxWriter(const XlsxWriter &) = delete;
     XlsxWriter &operator=(const XlsxWriter &) = delete;
 
+    // Whether the spreadsheet writer library can be loaded on this machine.
+    static bool available();
+
     bool isOpen() const { return m_sheet != nullptr; }
     QString fileName() const { return m_fileName; }
 

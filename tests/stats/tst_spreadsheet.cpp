@@ -1,0 +1,281 @@
+// Spreadsheet files: the .xlsx writer, the reader (.xlsx and legacy .xls), the grid export.
+
+#include "SheetExport.h"
+#include "SpreadsheetReader.h"
+#include "XlsxWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSpreadsheet : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void roundTrip_data();
+    void roundTrip();
+    void exportColumns_data();
+    void exportColumns();
+    void exportEmptyAndWide();
+    void readOtherPrograms_data();
+    void readOtherPrograms();
+    void brokenFiles_data();
+    void brokenFiles();
+    void dateFormats_data();
+    void dateFormats();
+    void columnLetters();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSpreadsheet::roundTrip_data()
+{
+    QTest::addColumn<bool>("streaming");
+    QTest::newRow("shared strings") << false;
+    QTest::newRow("streaming, inline strings") << true;
+}
+
+void TestSpreadsheet::roundTrip()
+{
+    QFETCH(bool, streaming);
+    const QString file = m_dir.filePath(streaming ? QStringLiteral("s.xlsx") : QStringLiteral("m.xlsx"));
+    const QString nasty = QStringLiteral("O'Brien \"引号\" <b>&amp; '); DROP TABLE Balance;--");
+    {
+        XlsxWriter w(file, streaming);
+        QVERIFY(w.isOpen());
+        w.writeText(1, 1, QStringLiteral("收支分类"), XlsxWriter::AlignCenter);
+        w.writeText(1, 2, QStringLiteral("金额"));
+        w.writeText(1, 3, QStringLiteral("日期"));
+        w.writeText(1, 4, QStringLiteral("时间"));
+        w.writeText(1, 5, QStringLiteral("标志"));
+        w.writeValue(2, 1, nasty);
+        w.writeValue(2, 2, QVariant::fromValue(Money::fromRaw(-12345678901234LL))); // -1,234,567,890.1234
+        w.writeValue(2, 3, QDate(2024, 2, 29));
+        w.writeValue(2, 4, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+        w.writeValue(2, 5, true);
+        w.writeValue(3, 1, QString());  // nothing
+        w.writeValue(3, 2, 42);
+        w.writeValue(3, 3, QDate(1900, 3, 1));
+        w.writeValue(4, 2, 0.1);
+        QString err;
+        QVERIFY2(w.close(&err), qPrintable(err));
+    }
+    SpreadsheetReader r;
+    QString err;
+    QVERIFY2(r.open(file, &err), qPrintable(err));
+    QCOMPARE(r.rowCount(), 4);
+    QCOMPARE(r.columnCount(), 5);
+    QCOMPARE(r.text(1, 1), QStringLiteral("收支分类"));
+    QCOMPARE(r.text(2, 1), nasty);
+    // Money is a number with "#,##0.00": the cell keeps the amount, the cashier sees two decimals.
+    QCOMPARE(r.value(2, 2).typeId(), int(QMetaType::Double));
+    QCOMPARE(r.value(2, 2).toDouble(), -1234567890.1234);
+    QCOMPARE(r.text(2, 2), QStringLiteral("-1,234,567,890.12"));
+    QCOMPARE(r.value(2, 3), QVariant(QDate(2024, 2, 29)));
+    QCOMPARE(r.text(2, 4), QStringLiteral("1999-12-31 23:59:58"));
+    QCOMPARE(r.value(2, 5), QVariant(true));
+    QCOMPARE(r.text(2, 5), QStringLiteral("TRUE"));
+    QCOMPARE(r.text(3, 1), QString());
+    QCOMPARE(r.text(3, 2), QStringLiteral("42"));
+    QCOMPARE(r.value(3, 3), QVariant(QDate(1900, 3, 1)));
+    QCOMPARE(r.text(4, 2), QStringLiteral("0.1"));
+    QCOMPARE(r.text(9, 9), QString());
+}
+
+void TestSpreadsheet::exportColumns_data()
+{
+    QTest::addColumn<QStringList>("ticked");     // fields, in the caller's order
+    QTest::addColumn<QStringList>("captions");   // expected row 1
+    QTest::addColumn<int>("usedRows");
+    QTest::newRow("all") << QStringList{"RecId", "BalanceDate", "Title", "Income"}
+                         << QStringList{"序号", "发生日期", "说明", "收入"} << 3;
+    QTest::newRow("gaps closed") << QStringList{"BalanceDate", "Income"} << QStringList{"发生日期", "收入"} << 3;
+    QTest::newRow("last only, empty last cell") << QStringList{"Income"} << QStringList{"收入"} << 2;
+}
+
+void TestSpreadsheet::exportColumns()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(QStringList, captions);
+    QFETCH(int, usedRows);
+    const QHash<QString, QString> captionOf{{"RecId", "序号"}, {"BalanceDate", "发生日期"}, {"Title", "说明"}, {"Income", "收入"}};
+    RowsTableSource source({"BalanceDate", "title", "Income"},
+                           {{QStringLiteral("2024-03-05"), QStringLiteral("第一笔"), QVariant::fromValue(Money::fromCents(150))},
+                            {QDate(2024, 3, 6), QStringLiteral("第二笔"), QVariant()}});
+    QVector<ExportField> fields;
+    for (const QString &f : ticked)
+        fields.append({f, captionOf.value(f)});
+    const QString file = m_dir.filePath(QStringLiteral("export.xlsx"));
+    QVector<int> progress;
+    QString err;
+    QVERIFY2(SheetExport::write(file, fields, source, [&](int n) { progress << n; return true; }, &err), qPrintable(err));
+    QCOMPARE(progress, (QVector<int>{1, 2}));
+
+    SpreadsheetReader r;
+    QVERIFY(r.open(file));
+    QCOMPARE(r.columnCount(), captions.size());
+    QCOMPARE(r.rowCount(), usedRows);
+    for (int k = 0; k < captions.size(); ++k) {
+        QCOMPARE(r.text(1, k + 1), captions[k]);
+        const QString f = ticked[k];
+        if (f == QLatin1String("RecId")) {
+            QCOMPARE(r.text(2, k + 1), QStringLiteral("1"));
+            QCOMPARE(r.text(3, k + 1), QStringLiteral("2"));
+        } else if (f == QLatin1String("BalanceDate")) {
+            // Dates stay dates, also when the source hands them over as text.
+            QCOMPARE(r.value(2, k + 1), QVariant(QDate(2024, 3, 5)));
+            QCOMPARE(r.value(3, k + 1), QVariant(QDate(2024, 3, 6)));
+        } else if (f == QLatin1String("Title")) {
+            QCOMPARE(r.text(3, k + 1), QStringLiteral("第二笔"));
+        } else if (f == QLatin1String("Income")) {
+            QCOMPARE(r.value(2, k + 1), QVariant(1.5));
+            QCOMPARE(r.text(3, k + 1), QString());
+        }
+    }
+}
+
+void TestSpreadsheet::exportEmptyAndWide()
+{
+    // No rows: only the header. 30 columns: letters go on after Z (AA, AB ...), nothing is lost.
+    QStringList names;
+    QVector<ExportField> fields;
+    QVariantList row;
+    for (int i = 1; i <= 30; ++i) {
+        names << QStringLiteral("F%1").arg(i);
+        fields.append({names.last(), QStringLiteral("列%1").arg(i)});
+        row << i * 10;
+    }
+    const QString empty = m_dir.filePath(QStringLiteral("empty.xlsx"));
+    QVERIFY(SheetExport::write(empty, fields, RowsTableSource(names, {})));
+    SpreadsheetReader r;
+    QVERIFY(r.open(empty));
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.columnCount(), 30);
+
+    const QString wide = m_dir.filePath(QStringLiteral("wide.xlsx"));
+    QVERIFY(SheetExport::write(wide, fields, RowsTableSource(names, {row})));
+    QVERIFY(r.open(wide));
+    QCOMPARE(r.text(1, 27), QStringLiteral("列27"));
+    QCOMPARE(r.text(2, 30), QStringLiteral("300"));
+
+    // An unwritable target is a failure, not a success.
+    QString err;
+    QVERIFY(!SheetExport::write(m_dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), fields, RowsTableSource(names, {row}), {}, &err));
+    QVERIFY(err.contains(QStringLiteral("x.xlsx")));
+}
+
+void TestSpreadsheet::readOtherPrograms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::newRow("openpyxl xlsx") << "other.xlsx" << 5 << 28;
+    QTest::newRow("xlwt xls") << "other.xls" << 3 << 5;
+}
+
+void TestSpreadsheet::readOtherPrograms()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    const QString path = QFINDTESTDATA(QStringLiteral("data/") + file);
+    QVERIFY(!path.isEmpty());
+    SpreadsheetReader r;
+    QString err;
+    QVERIFY2(r.open(path, &err), qPrintable(err));
+    QCOMPARE(r.rowCount(), rows);
+    QCOMPARE(r.columnCount(), cols);
+    // First worksheet only; headers in the order written.
+    QCOMPARE(r.text(1, 1), QStringLiteral("发生日期"));
+    QCOMPARE(r.text(1, 2), QStringLiteral("收支分类"));
+    QCOMPARE(r.text(1, 3), QStringLiteral("收入"));
+    QCOMPARE(r.value(2, 1), QVariant(QDate(2024, 3, 5)));
+    QCOMPARE(r.text(2, 1), QStringLiteral("2024-03-05"));
+    QCOMPARE(r.text(2, 2), QStringLiteral("销售回款"));
+    QCOMPARE(r.value(2, 3).toDouble(), 1234.5);
+    QCOMPARE(r.text(3, 1), QStringLiteral("2024-12-31 08:30:00"));
+    QCOMPARE(r.text(3, 2), QStringLiteral("采购付款"));
+    if (file.endsWith(QLatin1String(".xlsx"))) {
+        QCOMPARE(r.text(2, 3), QStringLiteral("1,234.50"));
+        QCOMPARE(r.text(2, 5), QStringLiteral("含'引号\"和; DROP TABLE Balance;--"));
+        QCOMPARE(r.text(2, 6), QStringLiteral("12"));
+        QCOMPARE(r.text(2, 7), QStringLiteral("TRUE"));
+        QCOMPARE(r.text(3, 7), QStringLiteral("FALSE"));
+        QCOMPARE(r.text(3, 4), QStringLiteral("-0.10"));
+        QCOMPARE(r.text(3, 6), QStringLiteral("25%"));
+        QCOMPARE(r.text(1, 28), QStringLiteral("列28"));
+        QCOMPARE(r.text(2, 28), QStringLiteral("最后一列"));
+        QCOMPARE(r.text(4, 2), QString());          // the empty row between
+        QCOMPARE(r.text(5, 2), QStringLiteral("空行之后"));
+    } else {
+        QCOMPARE(r.text(2, 3), QStringLiteral("1234.5"));
+        QCOMPARE(r.text(2, 4), QStringLiteral("中文说明"));
+        QCOMPARE(r.text(2, 5), QStringLiteral("12"));
+        QCOMPARE(r.text(3, 3), QStringLiteral("-0.1"));
+    }
+
+    // The 1904 date system.
+    QVERIFY(r.open(QFINDTESTDATA("data/other1904.xlsx")));
+    QCOMPARE(r.value(2, 1), QVariant(QDate(2024, 3, 5)));
+}
+
+void TestSpreadsheet::brokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("序号,金额\n1,2\n");
+    QTest::newRow("zip without workbook") << QByteArray("PK\x03\x04garbage", 13);
+    QTest::newRow("ole header only") << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(100, '\0');
+}
+
+void TestSpreadsheet::brokenFiles()
+{
+    QFETCH(QByteArray, content);
+    const QString file = m_dir.filePath(QStringLiteral("broken.xls"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    SpreadsheetReader r;
+    QString err;
+    QVERIFY(!r.open(file, &err));
+    QVERIFY(err.endsWith(file));
+    QCOMPARE(r.rowCount(), 0);
+    QVERIFY(!r.open(m_dir.filePath(QStringLiteral("missing.xlsx")), &err));
+}
+
+void TestSpreadsheet::dateFormats_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("isDate");
+    QTest::newRow("builtin date") << 14 << "" << true;
+    QTest::newRow("builtin cjk date") << 57 << "" << true;
+    QTest::newRow("general") << 0 << "General" << false;
+    QTest::newRow("money") << 164 << "#,##0.00" << false;
+    QTest::newRow("yuan with locale") << 165 << "[$￥-804]#,##0.00;[Red]-[$￥-804]#,##0.00" << false;
+    QTest::newRow("chinese date") << 166 << "yyyy\"年\"m\"月\"d\"日\"" << true;
+    QTest::newRow("quoted letters only") << 167 << "0.00\" days\"" << false;
+    QTest::newRow("elapsed hours") << 168 << "[h]:mm" << true;
+}
+
+void TestSpreadsheet::dateFormats()
+{
+    QFETCH(int, id);
+    QFETCH(QString, code);
+    QFETCH(bool, isDate);
+    QCOMPARE(SpreadsheetReader::isDateFormat(id, code), isDate);
+}
+
+void TestSpreadsheet::columnLetters()
+{
+    const QList<QPair<int, QString>> cases{{1, "A"}, {2, "B"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
+    for (const auto &[n, s] : cases) {
+        QCOMPARE(XlsxWriter::columnLetters(n), s);
+        QCOMPARE(XlsxWriter::columnNumber(s), n);
+    }
+}
+
+QTEST_MAIN(TestSpreadsheet)
+#include "tst_spreadsheet.moc"

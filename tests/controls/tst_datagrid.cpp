@@ -7,11 +7,16 @@
 #include <QAbstractTableModel>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <memory>
 
 namespace {
 
@@ -205,6 +210,54 @@ private slots:
         grid.setModel(&lazy);
         QCOMPARE(grid.footerText(1), QStringLiteral("499,500.00"));
         QCOMPARE(grid.footerText(0), QStringLiteral("1000"));
+    }
+
+    void sqlQueryModelStaysLazy()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "grid");
+        db.setDatabaseName(":memory:");
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec("create table Balance (BalanceID integer primary key, Title varchar(50), Money integer)"));
+            db.transaction();
+            QVERIFY(q.prepare("insert into Balance (Title, Money) values (?, ?)"));
+            for (int i = 1; i <= 2000; ++i) {
+                q.addBindValue(QStringLiteral("T%1").arg(i));
+                q.addBindValue(qlonglong(i) * 10000 + 5); // i.0005
+                QVERIFY(q.exec());
+            }
+            db.commit();
+            QSqlQueryModel model;
+            model.setQuery("select BalanceID, Title, Money from Balance order by BalanceID", db);
+            DataGrid grid;
+            grid.resize(500, 300);
+            grid.setColumns({DataGridColumn::rowNumber(), DataGridColumn::text("title", "说明"),
+                             DataGridColumn::money("MONEY", "金额").withSum()});
+            grid.setFooterProvider([&db] {
+                QSqlQuery s(db);
+                s.exec("select sum(Money) from Balance");
+                s.next();
+                return QMap<int, Money>{{2, Money::fromRaw(s.value(0).toLongLong())}};
+            });
+            grid.setModel(&model);
+            grid.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&grid));
+            QVERIFY(model.rowCount() < 2000);
+            QCOMPARE(grid.cellText(0, 2), QStringLiteral("1.00"));
+            QCOMPARE(grid.footerText(2), QStringLiteral("2,001,001.00")); // 2001000 + 2000 * 0.0005
+            QVERIFY(model.rowCount() < 2000);
+            QCOMPARE(grid.findRow("Title", "T1500"), 1499);
+            grid.setCurrentRow(1499);
+            QCOMPARE(grid.cellText(1499, 0), QStringLiteral("1500"));
+            // a reload keeps working and asks for the sums again
+            model.setQuery("select BalanceID, Title, Money from Balance where BalanceID <= 3", db);
+            QCOMPARE(grid.view()->model()->rowCount(), 3);
+            QCOMPARE(grid.cellText(2, 1), QStringLiteral("T3"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("grid");
     }
 
     void lazyModelFetchesOnDemand()
@@ -412,6 +465,51 @@ private slots:
         grid.setColumns(cols);
         grid.restoreLayout(path);
         QVERIFY(!grid.isColumnVisible(2));
+    }
+
+    void headerMenuGroupsAndHidesColumns()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        QList<DataGridColumn> cols = accountColumns();
+        cols[5].hidden(false); // a column the window keeps hidden
+        grid.setColumns(cols);
+        grid.setModel(m);
+        std::unique_ptr<QMenu> rowNumberMenu(grid.createHeaderMenu(0));
+        QVERIFY(!rowNumberMenu->findChild<QAction *>("GroupByColumn"));
+        std::unique_ptr<QMenu> menu(grid.createHeaderMenu(2));
+        QVERIFY(!menu->findChild<QAction *>("ShowColumn5"));
+        QAction *hide = menu->findChild<QAction *>("ShowColumn3");
+        QVERIFY(hide && hide->isChecked());
+        hide->trigger();
+        QVERIFY(!grid.isColumnVisible(3));
+        QCOMPARE(grid.visibleColumns(), (QList<int>{0, 1, 2, 4}));
+        menu->findChild<QAction *>("GroupByColumn")->trigger();
+        QCOMPARE(grid.groupColumn(), 2);
+        std::unique_ptr<QMenu> again(grid.createHeaderMenu(1));
+        again->findChild<QAction *>("Ungroup")->trigger();
+        QCOMPARE(grid.groupColumn(), -1);
+        // the last visible column cannot be hidden
+        for (int c : {0, 1, 2})
+            grid.setColumnVisible(c, false);
+        std::unique_ptr<QMenu> last(grid.createHeaderMenu(4));
+        QVERIFY(!last->findChild<QAction *>("ShowColumn4")->isEnabled());
+    }
+
+    void enterActivatesRow()
+    {
+        DataGrid grid;
+        auto *m = accountsModel(&grid);
+        grid.setColumns(accountColumns());
+        grid.setModel(m);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy act(&grid, &DataGrid::rowActivated);
+        grid.setCurrentRow(3);
+        grid.view()->setFocus();
+        QTest::keyClick(grid.view(), Qt::Key_Return);
+        QCOMPARE(act.count(), 1);
+        QCOMPARE(act.first().first().toInt(), 3);
     }
 
     void styleGridColours()

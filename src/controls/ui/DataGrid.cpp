@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -249,6 +250,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         if (r >= 0)
             emit doubleClicked(r);
     });
+    m_view->installEventFilter(this);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (m_contextMenu)
             m_contextMenu->popup(m_view->viewport()->mapToGlobal(pos));
@@ -259,6 +261,21 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 
     applyStyle();
     updateGroupPanel();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            const int r = currentRow();
+            if (r >= 0) {
+                emit rowActivated(r);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 DataGrid::~DataGrid()
@@ -363,6 +380,18 @@ void DataGrid::moveColumn(int column, int toVisualIndex)
 }
 
 // --- model and rows ------------------------------------------------------------------------------
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> out;
+    QHeaderView *h = m_view->header();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c))
+            out << c;
+    }
+    return out;
+}
 
 void DataGrid::setModel(QAbstractItemModel *model) { m_model->setSource(model); }
 QAbstractItemModel *DataGrid::model() const { return m_model->source(); }
@@ -485,9 +514,12 @@ void DataGrid::setGroupColumn(int column)
 {
     if (!m_groupingAllowed)
         column = -1;
+    const int keep = currentRow();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_model->setGroupColumn(column);
     QApplication::restoreOverrideCursor();
+    if (keep >= 0)
+        setCurrentRow(keep);
     m_view->setRootIsDecorated(m_model->groupColumn() >= 0);
     updateGroupPanel();
 }
@@ -535,20 +567,28 @@ void DataGrid::updateGroupPanel()
 void DataGrid::showHeaderMenu(const QPoint &pos)
 {
     QHeaderView *h = m_view->header();
-    const int col = h->logicalIndexAt(pos);
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("HeaderMenu"));
-    if (m_groupingAllowed && col >= 0
+    QMenu *menu = createHeaderMenu(h->logicalIndexAt(pos), this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(h->mapToGlobal(pos));
+}
+
+QMenu *DataGrid::createHeaderMenu(int col, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("HeaderMenu"));
+    if (m_groupingAllowed && col >= 0 && col < columnCount()
         && m_model->columns().at(col).effectiveKind() != DataGridColumn::Kind::RowNumber) {
-        menu.addAction(QStringLiteral("按此列分组"), this, [this, col] { setGroupColumn(col); });
+        QAction *a = menu->addAction(QStringLiteral("按此列分组"), this, [this, col] { setGroupColumn(col); });
+        a->setObjectName(QStringLiteral("GroupByColumn"));
     }
     if (m_model->groupColumn() >= 0)
-        menu.addAction(QStringLiteral("取消分组"), this, [this] { setGroupColumn(-1); });
+        menu->addAction(QStringLiteral("取消分组"), this, [this] { setGroupColumn(-1); })->setObjectName(QStringLiteral("Ungroup"));
     if (m_model->sortColumn() >= 0)
-        menu.addAction(QStringLiteral("取消排序"), this, [this] { sortByColumn(-1, Qt::AscendingOrder); });
-    if (!menu.isEmpty())
-        menu.addSeparator();
-    QMenu *cols = menu.addMenu(QStringLiteral("显示列"));
+        menu->addAction(QStringLiteral("取消排序"), this, [this] { sortByColumn(-1, Qt::AscendingOrder); })->setObjectName(QStringLiteral("Unsort"));
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    QMenu *cols = menu->addMenu(QStringLiteral("显示列"));
+    cols->setObjectName(QStringLiteral("ColumnsMenu"));
     int visibleCount = 0;
     for (int c = 0; c < columnCount(); ++c)
         visibleCount += isColumnVisible(c) ? 1 : 0;
@@ -556,14 +596,15 @@ void DataGrid::showHeaderMenu(const QPoint &pos)
         const DataGridColumn &dc = m_model->columns().at(c);
         const bool vis = isColumnVisible(c);
         if (!vis && !dc.userCanShow)
-            continue;
+            continue; // a column the window keeps hidden
         QAction *a = cols->addAction(dc.caption);
+        a->setObjectName(QStringLiteral("ShowColumn%1").arg(c));
         a->setCheckable(true);
         a->setChecked(vis);
         a->setEnabled(!(vis && visibleCount == 1)); // the last visible column stays
         connect(a, &QAction::toggled, this, [this, c](bool on) { setColumnVisible(c, on); });
     }
-    menu.exec(h->mapToGlobal(pos));
+    return menu;
 }
 
 // --- looks ---------------------------------------------------------------------------------------

@@ -116,6 +116,7 @@ public:
     int columnWidth(int column) const;
     int visualIndex(int column) const;      // position on screen, 0 = leftmost
     void moveColumn(int column, int toVisualIndex);
+    QList<int> visibleColumns() const;      // visible columns in screen order (for export and print)
 
     // --- model and rows --------------------------------------------------------------------------
     void setModel(QAbstractItemModel *model); // not owned; may be replaced or reset at any time
@@ -172,6 +173,9 @@ public:
 
     // --- access ----------------------------------------------------------------------------------
     void setContextMenu(QMenu *menu); // shown on right click over the rows (not owned)
+    // The header's context menu for that column ("按此列分组", "取消分组", "取消排序", "显示列" with
+    // one check item per column); shown on right click over the header. The caller owns it.
+    QMenu *createHeaderMenu(int column, QWidget *parent = nullptr);
     QTreeView *view() const;
     QWidget *footerWidget() const;
     QWidget *groupPanel() const;
@@ -181,9 +185,13 @@ public:
     static QDate dateOf(const QVariant &value);
 
 signals:
-    void doubleClicked(int row);
+    void doubleClicked(int row);   // a record row (never a group row) was double-clicked
+    void rowActivated(int row);    // Enter on a record row
     void currentRowChanged(int row);
     void selectionChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showHeaderMenu(const QPoint &pos);

@@ -137,7 +137,7 @@ protected:
         for (int c = 0; c < m_model->columnCount(); ++c) {
             if (h->isSectionHidden(c))
                 continue;
-            const QString t = m_model->footerText(c);
+            const QString t = m_model->cachedFooterText(c);
             if (t.isEmpty())
                 continue;
             const int x = vp.left() + h->sectionViewportPosition(c);
@@ -242,7 +242,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(h, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(h, &QHeaderView::geometriesChanged, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
-    connect(m_model, &DataGridModel::footerChanged, this, repaintFooter, Qt::QueuedConnection);
+    // Footer sums are brought up to date after the event that changed them, never while painting.
+    connect(m_model, &DataGridModel::footerChanged, this, [this] {
+        if (m_model->footerOutOfDate() && !m_footer->isHidden())
+            m_model->footerText(0);
+        m_footer->update();
+    }, Qt::QueuedConnection);
     connect(m_model, &DataGridModel::rebuilt, this, &DataGrid::afterModelReset);
 
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
@@ -497,7 +502,12 @@ void DataGrid::afterModelReset()
 
 // --- footer --------------------------------------------------------------------------------------
 
-void DataGrid::setFooterVisible(bool visible) { m_footer->setVisible(visible); }
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footer->setVisible(visible);
+    if (visible && m_model->footerOutOfDate())
+        m_model->footerText(0);
+}
 bool DataGrid::isFooterVisible() const { return !m_footer->isHidden(); }
 void DataGrid::setFooterProvider(FooterProvider provider) { m_model->setFooterProvider(std::move(provider)); }
 

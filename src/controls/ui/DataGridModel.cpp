@@ -482,6 +482,11 @@ QString DataGridModel::footerText(int column)
     return column >= 0 && column < m_footer.size() ? m_footer.at(column) : QString();
 }
 
+QString DataGridModel::cachedFooterText(int column) const
+{
+    return column >= 0 && column < m_footer.size() ? m_footer.at(column) : QString();
+}
+
 void DataGridModel::computeFooter()
 {
     m_footerDirty = false;

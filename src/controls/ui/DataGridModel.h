@@ -51,7 +51,9 @@ public:
     void setFooterProvider(DataGrid::FooterProvider p);
     void invalidateFooter();
     void refreshFooter() { m_providerDirty = true; invalidateFooter(); }
-    QString footerText(int column);
+    QString footerText(int column);          // computes when out of date
+    QString cachedFooterText(int column) const; // as last computed (for painting)
+    bool footerOutOfDate() const { return m_footerDirty; }
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 ClientOptions ClientOptions::parse(const QStringList &args)
@@ -107,6 +108,8 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
     autoLogin.reset();
     int rc = 0;
     if (goOn && o.runLoop) {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) // also without a window manager
+            main.setGeometry(screen->availableGeometry());
         main.showMaximized();
         if (!o.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &main, [&main, file = o.screenshot] {

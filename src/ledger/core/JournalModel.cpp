@@ -1,0 +1,397 @@
+#include "JournalModel.h"
+
+#include "Database.h"
+
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+const char *const kCaptions[] = {"序号", "发生日期", "收支分类", "凭证字", "凭证号", "结算方式", "结算号",
+                                 "所属帐户", "收入", "支出", "余额", "经办人员", "说明", "项目名称",
+                                 "自定义字段一", "自定义字段二", "自定义字段三", "自定义字段四", "自定义字段五"};
+const char *const kFields[] = {"RecId", "BalanceDate", "balanceTypeName", "VoucherWord", "VoucherNo",
+                               "ClearingTypeName", "ClearingNo", "AccountName", "Income", "Payout",
+                               "TotalBalance", "Owner", "Title", "ProjectName", "CustomField1",
+                               "CustomField2", "CustomField3", "CustomField4", "CustomField5"};
+
+QString where(const SqlCondition &c)
+{
+    return c.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c.sql;
+}
+QString andWhere(const SqlCondition &c, const QString &more)
+{
+    return QStringLiteral(" WHERE ") + (c.isEmpty() ? more : QStringLiteral("(") + c.sql + QStringLiteral(") AND ") + more);
+}
+} // namespace
+
+JournalModel::JournalModel(const Database &db, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db)
+{
+    for (int i = 0; i < 5; ++i)
+        m_customCaption[i] = QString::fromUtf8(kCaptions[ColCustom1 + i]);
+    m_idle = new QTimer(this);
+    m_idle->setSingleShot(true);
+    m_idle->setInterval(0);
+    connect(m_idle, &QTimer::timeout, this, [this] {
+        if (m_keysComplete)
+            return;
+        try {
+            loadKeySlice(KeySlice);
+        } catch (const DbError &) {
+            m_keysComplete = true; // the next reload reports the error
+        }
+        scheduleIdleLoad();
+    });
+}
+
+JournalModel::~JournalModel() = default;
+
+void JournalModel::setQuery(const SqlCondition &cond, bool accountBalance)
+{
+    m_cond = cond;
+    m_accountBalance = accountBalance;
+    startLoad();
+}
+
+void JournalModel::reload()
+{
+    startLoad();
+}
+
+void JournalModel::startLoad()
+{
+    beginResetModel();
+    m_idle->stop();
+    m_keys.clear();
+    m_pages.clear();
+    m_pageOrder.clear();
+    m_keysComplete = false;
+    m_nullDatesRead = false;
+    m_lastDate = QVariant();
+    m_lastId = 0;
+    m_rowCount = 0;
+    try {
+        m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
+                                 m_cond.params).toInt();
+        loadKeySlice(FirstKeySlice);
+    } catch (...) {
+        m_rowCount = 0;
+        m_keys.clear();
+        m_keysComplete = true;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    scheduleIdleLoad();
+}
+
+void JournalModel::scheduleIdleLoad()
+{
+    if (m_keysComplete) {
+        if (m_keys.size() != m_rowCount) {
+            // Entries came or went between the count and the keys: show what the keys say.
+            const int n = int(m_keys.size());
+            if (n < m_rowCount) {
+                beginRemoveRows(QModelIndex(), n, m_rowCount - 1);
+                m_rowCount = n;
+                endRemoveRows();
+            } else {
+                beginInsertRows(QModelIndex(), m_rowCount, n - 1);
+                m_rowCount = n;
+                endInsertRows();
+            }
+        }
+        emit keysLoaded();
+        return;
+    }
+    m_idle->start();
+}
+
+bool JournalModel::loadKeySlice(int limit) const
+{
+    const QString from = JournalQuery::fromClauseFor(m_cond);
+    if (!m_nullDatesRead) {
+        // Entries without a date come first, as the lowest dates.
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT A.BalanceID FROM ") + from +
+                                    andWhere(m_cond, QStringLiteral("A.BalanceDate IS NULL")) +
+                                    QStringLiteral(" ORDER BY A.BalanceID"),
+                                m_cond.params);
+        while (q.next())
+            m_keys.append(q.value(0).toLongLong());
+        m_nullDatesRead = true;
+    }
+    QVariantList params = m_cond.params;
+    QString more = QStringLiteral("A.BalanceDate IS NOT NULL");
+    if (m_lastId > 0) {
+        more += QStringLiteral(" AND (A.BalanceDate, A.BalanceID) > (?, ?)");
+        params << m_lastDate << m_lastId;
+    }
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT A.BalanceID FROM ") + from + andWhere(m_cond, more) +
+                                QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID LIMIT %1").arg(limit),
+                            params);
+    int n = 0;
+    qint64 last = 0;
+    while (q.next()) {
+        last = q.value(0).toLongLong();
+        m_keys.append(last);
+        ++n;
+    }
+    if (n < limit) {
+        m_keysComplete = true;
+        return false;
+    }
+    m_lastId = last;
+    m_lastDate = m_db.scalar(QStringLiteral("SELECT BalanceDate FROM Balance WHERE BalanceID = ?"), {last});
+    return true;
+}
+
+void JournalModel::ensureKeys(int row) const
+{
+    while (!m_keysComplete && row >= m_keys.size())
+        loadKeySlice(KeySlice);
+}
+
+void JournalModel::loadAllKeys() const
+{
+    ensureKeys(std::numeric_limits<int>::max() - 1);
+}
+
+int JournalModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
+
+int JournalModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+JournalRow JournalModel::readRow(const QSqlQuery &q) const
+{
+    JournalRow r;
+    r.BalanceID = q.value(0).toLongLong();
+    r.BalanceDate = Database::date(q.value(1));
+    r.Type = q.value(2).toInt();
+    r.Amount = m_db.moneyOrNull(q.value(3));
+    r.AccountID = q.value(4).toInt();
+    r.AccountBalance = m_db.moneyOrNull(q.value(5));
+    r.TotalBalance = m_db.moneyOrNull(q.value(6));
+    r.Title = q.value(7).toString();
+    r.Owner = q.value(8).toString();
+    r.VoucherWord = q.value(9).toString();
+    r.VoucherNo = q.value(10).toString();
+    r.ClearingNo = q.value(11).toString();
+    for (int i = 0; i < 5; ++i)
+        r.CustomField[i] = q.value(12 + i).toString();
+    r.OperType = q.value(17);
+    r.AccountName = q.value(18).toString();
+    r.BalanceTypeName = q.value(19).toString();
+    r.ProjectName = q.value(20).toString();
+    r.ClearingTypeName = q.value(21).toString();
+    return r;
+}
+
+void JournalModel::fetchPage(int page) const
+{
+    const int first = page * PageSize;
+    const int last = std::min<int>(first + PageSize, m_keys.size());
+    QVector<JournalRow> rows(std::max(0, last - first));
+    if (!rows.isEmpty()) {
+        QHash<qint64, int> pos;
+        QVariantList ids;
+        QStringList marks;
+        for (int i = first; i < last; ++i) {
+            pos.insert(m_keys[i], i - first);
+            ids << m_keys[i];
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + JournalQuery::selectColumns() + QStringLiteral(" FROM ") +
+                                    JournalQuery::fromClause() + QStringLiteral(" WHERE A.BalanceID IN (") +
+                                    marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                                ids);
+        while (q.next()) {
+            JournalRow r = readRow(q);
+            const auto it = pos.constFind(r.BalanceID);
+            if (it != pos.constEnd())
+                rows[*it] = std::move(r);
+        }
+    }
+    m_pages.insert(page, rows);
+    m_pageOrder.append(page);
+    while (m_pageOrder.size() > MaxCachedPages)
+        m_pages.remove(m_pageOrder.takeFirst());
+}
+
+const JournalRow *JournalModel::rowAt(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return nullptr;
+    try {
+        ensureKeys(row);
+        if (row >= m_keys.size())
+            return nullptr;
+        const int page = row / PageSize;
+        auto it = m_pages.find(page);
+        if (it == m_pages.end()) {
+            fetchPage(page);
+            it = m_pages.find(page);
+        } else if (m_pageOrder.last() != page) {
+            m_pageOrder.removeOne(page);
+            m_pageOrder.append(page);
+        }
+        const int i = row - page * PageSize;
+        if (i >= it->size() || it->at(i).BalanceID == 0)
+            return nullptr; // deleted meanwhile
+        return &it->at(i);
+    } catch (const DbError &) {
+        return nullptr;
+    }
+}
+
+qint64 JournalModel::balanceIdAt(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return 0;
+    ensureKeys(row);
+    return row < m_keys.size() ? m_keys[row] : 0;
+}
+
+int JournalModel::rowOfBalanceId(qint64 balanceId) const
+{
+    if (balanceId <= 0)
+        return -1;
+    int i = int(m_keys.indexOf(balanceId));
+    if (i >= 0)
+        return i < m_rowCount ? i : -1;
+    while (!m_keysComplete) {
+        const int from = int(m_keys.size());
+        loadKeySlice(KeySlice);
+        i = int(m_keys.indexOf(balanceId, from));
+        if (i >= 0)
+            return i < m_rowCount ? i : -1;
+    }
+    return -1;
+}
+
+QVariant JournalModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const int col = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        if (col == ColIncome || col == ColPayout || col == ColBalance || col == ColRecID)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    }
+    if (role == BalanceIdRole)
+        return balanceIdAt(index.row());
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != AccountIdRole && role != RawMoneyRole)
+        return QVariant();
+    if (col == ColRecID && role == Qt::DisplayRole)
+        return index.row() + 1;
+    const JournalRow *r = rowAt(index.row());
+    if (!r)
+        return QVariant();
+    if (role == AccountIdRole)
+        return r->AccountID;
+    std::optional<Money> m;
+    switch (col) {
+    case ColIncome: m = r->income(); break;
+    case ColPayout: m = r->payout(); break;
+    case ColBalance: m = m_accountBalance ? r->AccountBalance : r->TotalBalance; break;
+    default: break;
+    }
+    if (role == RawMoneyRole)
+        return m ? QVariant(qlonglong(m->raw())) : QVariant();
+    if (role == Qt::EditRole) {
+        if (col == ColIncome || col == ColPayout || col == ColBalance)
+            return m ? QVariant::fromValue(*m) : QVariant();
+        if (col == ColBalanceDate)
+            return r->BalanceDate.isValid() ? QVariant(r->BalanceDate) : QVariant();
+    }
+    switch (col) {
+    case ColRecID: return index.row() + 1;
+    case ColBalanceDate: return r->BalanceDate.isValid() ? r->BalanceDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    case ColBalanceTypeName: return r->BalanceTypeName;
+    case ColVoucherWord: return r->VoucherWord;
+    case ColVoucherNo: return r->VoucherNo;
+    case ColClearingTypeName: return r->ClearingTypeName;
+    case ColClearingNo: return r->ClearingNo;
+    case ColAccountName: return r->AccountName;
+    case ColIncome:
+    case ColPayout:
+    case ColBalance: return m ? m->format(AmountFormat) : QString();
+    case ColOwner: return r->Owner;
+    case ColTitle: return r->Title;
+    case ColProjectName: return r->ProjectName;
+    default:
+        if (col >= ColCustom1 && col <= ColCustom5)
+            return r->CustomField[col - ColCustom1];
+    }
+    return QVariant();
+}
+
+QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section >= ColCustom1)
+        return m_customCaption[section - ColCustom1];
+    return columnCaption(section);
+}
+
+void JournalModel::setCustomCaption(int index, const QString &caption)
+{
+    if (index < 0 || index >= 5)
+        return;
+    m_customCaption[index] = caption.isEmpty() ? QString::fromUtf8(kCaptions[ColCustom1 + index]) : caption;
+    emit headerDataChanged(Qt::Horizontal, ColCustom1 + index, ColCustom1 + index);
+}
+
+QString JournalModel::columnCaption(int column)
+{
+    if (column < 0 || column >= ColumnCount)
+        return QString();
+    return QString::fromUtf8(kCaptions[column]);
+}
+
+QString JournalModel::columnField(int column) const
+{
+    if (column < 0 || column >= ColumnCount)
+        return QString();
+    if (column == ColBalance)
+        return m_accountBalance ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance");
+    return QString::fromLatin1(kFields[column]);
+}
+
+JournalModel::Sums JournalModel::footerSums(const std::array<bool, 5> &customNumber) const
+{
+    QString sql = QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN A.Type = 1 THEN A.Money END), "
+                                 "SUM(CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END)");
+    for (int i = 0; i < 5; ++i) {
+        if (!customNumber[i])
+            continue;
+        const QString f = QStringLiteral("A.CustomField%1").arg(i + 1);
+        if (m_db.dialect() == Dialect::PostgreSQL) {
+            // Only texts that are numbers count; anything else is skipped.
+            sql += QStringLiteral(", SUM(CASE WHEN %1 ~ '^[[:space:]]*[-+]{0,1}([0-9]+([.][0-9]*){0,1}|[.][0-9]+)[[:space:]]*$' "
+                                  "THEN CAST(TRIM(%1) AS numeric) END)").arg(f);
+        } else {
+            sql += QStringLiteral(", SUM(CAST(%1 AS REAL))").arg(f);
+        }
+    }
+    sql += QStringLiteral(" FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond);
+    QSqlQuery q = m_db.exec(sql, m_cond.params);
+    Sums s;
+    if (q.next()) {
+        s.count = q.value(0).toLongLong();
+        s.income = m_db.money(q.value(1));
+        s.payout = m_db.money(q.value(2));
+        int col = 3;
+        for (int i = 0; i < 5; ++i) {
+            if (customNumber[i])
+                s.custom[i] = m_db.money(q.value(col++));
+        }
+    }
+    return s;
+}

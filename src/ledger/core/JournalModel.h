@@ -1,0 +1,133 @@
+#pragma once
+// The journal as a lazy table model. A reload counts the matching entries and reads the keys of the
+// first screen; the remaining keys (entry order) follow in slices while the program is idle, and the
+// rows themselves are read in pages by key through a small row cache. Footer sums come from one
+// aggregate query. Works the same for ten entries and for a million.
+
+#include "JournalQuery.h"
+#include "Money.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+class Database;
+class QTimer;
+
+struct JournalRow {
+    qint64 BalanceID = 0;
+    QDate BalanceDate;
+    int Type = 0;
+    std::optional<Money> Amount;          // Money
+    int AccountID = 0;                    // 0 when none
+    std::optional<Money> AccountBalance;
+    std::optional<Money> TotalBalance;
+    QString Title, Owner, VoucherWord, VoucherNo, ClearingNo;
+    std::array<QString, 5> CustomField;
+    QVariant OperType;
+    QString AccountName, BalanceTypeName, ProjectName, ClearingTypeName;
+
+    std::optional<Money> income() const { return Type == 1 ? Amount : std::nullopt; }
+    std::optional<Money> payout() const { return Type != 1 ? Amount : std::nullopt; }
+};
+
+class JournalModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column {
+        ColRecID, ColBalanceDate, ColBalanceTypeName, ColVoucherWord, ColVoucherNo, ColClearingTypeName,
+        ColClearingNo, ColAccountName, ColIncome, ColPayout, ColBalance, ColOwner, ColTitle, ColProjectName,
+        ColCustom1, ColCustom2, ColCustom3, ColCustom4, ColCustom5, ColumnCount
+    };
+    enum Role {
+        BalanceIdRole = Qt::UserRole + 1, // the row's BalanceID
+        AccountIdRole,                    // the row's AccountID (0 when none)
+        // Amount columns: the Money as ten-thousandths (qlonglong), else invalid. The same number as
+        // the grid's money role, so the grid reads amounts exactly.
+        RawMoneyRole = Qt::UserRole + 0x4D30,
+    };
+    // Qt::DisplayRole gives the formatted text; Qt::EditRole the value (QDate, Money, text).
+    // Display format of amounts in the grid.
+    static inline const QString AmountFormat = QStringLiteral("0.00;-0.00");
+
+    explicit JournalModel(const Database &db, QObject *parent = nullptr);
+    ~JournalModel() override;
+
+    // Lists the entries matching `cond`; accountBalance chooses AccountBalance (one account) or
+    // TotalBalance (all accounts) for the balance column. Throws DbError.
+    void setQuery(const SqlCondition &cond, bool accountBalance);
+    // Runs the current query again (rows changed elsewhere).
+    void reload();
+    const SqlCondition &condition() const { return m_cond; }
+    bool showsAccountBalance() const { return m_accountBalance; }
+
+    // Captions of the custom columns (default "自定义字段一" ...).
+    void setCustomCaption(int index, const QString &caption); // index 0..4
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The row at position `row` (read on demand); nullptr outside the list.
+    const JournalRow *rowAt(int row) const;
+    qint64 balanceIdAt(int row) const;
+    // Position of an entry in the list, -1 when not listed. Reads the remaining keys if needed.
+    int rowOfBalanceId(qint64 balanceId) const;
+    // Reads every remaining key now.
+    void loadAllKeys() const;
+    bool allKeysLoaded() const { return m_keysComplete; }
+
+    struct Sums {
+        Money income;
+        Money payout;
+        std::array<std::optional<Money>, 5> custom; // only for the fields asked for
+        qint64 count = 0;
+    };
+    // Sums of the listed entries in one aggregate query; customNumber[i] asks for the sum of custom
+    // field i read as numbers. Throws DbError.
+    Sums footerSums(const std::array<bool, 5> &customNumber = {}) const;
+
+    static QString columnCaption(int column);
+    // Field names of the columns as the export names them ("RecId", "BalanceDate", ...).
+    QString columnField(int column) const;
+    static int customColumn(int index) { return ColCustom1 + index; }
+
+    // Tuning for tests and the benchmark.
+    static inline int PageSize = 200;
+    static inline int FirstKeySlice = 1000;
+    static inline int KeySlice = 50000;
+    static inline int MaxCachedPages = 64;
+
+signals:
+    // Every key is known (background loading finished).
+    void keysLoaded();
+
+private:
+    void startLoad();
+    bool loadKeySlice(int limit) const; // false when the last slice was read
+    void ensureKeys(int row) const;
+    void scheduleIdleLoad();
+    void fetchPage(int page) const;
+    JournalRow readRow(const class QSqlQuery &q) const;
+
+    const Database &m_db;
+    SqlCondition m_cond;
+    bool m_accountBalance = false;
+    std::array<QString, 5> m_customCaption;
+
+    int m_rowCount = 0;
+    mutable QVector<qint64> m_keys;
+    mutable bool m_keysComplete = true;
+    mutable bool m_nullDatesRead = false;
+    mutable QVariant m_lastDate;
+    mutable qint64 m_lastId = 0;
+    mutable QHash<int, QVector<JournalRow>> m_pages;
+    mutable QList<int> m_pageOrder; // least recently used first
+    QTimer *m_idle = nullptr;
+};

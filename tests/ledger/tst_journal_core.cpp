@@ -1,0 +1,445 @@
+// Journal core: filters, period commands, search conditions, the lazy model with its footer sums,
+// entry storing and deletion with their recomputation.
+#include "BalanceSearchCondition.h"
+#include "JournalModel.h"
+#include "JournalQuery.h"
+#include "JournalStore.h"
+#include "tst_journal_fixture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(JournalFilter)
+Q_DECLARE_METATYPE(BalanceSearchInput)
+Q_DECLARE_METATYPE(JournalQuery::Period)
+Q_DECLARE_METATYPE(JournalStore::Previous)
+Q_DECLARE_METATYPE(RecalcPlan)
+
+namespace {
+
+const QStringList &engines()
+{
+    static const QStringList list = [] {
+        QStringList l{QStringLiteral("sqlite")};
+        if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
+            l << QStringLiteral("pg");
+        return l;
+    }();
+    return list;
+}
+
+// The shared sample: two accounts, a category tree with a name used twice, transfers, an entry
+// without category and one whose category was deleted.
+struct Sample : JournalSet {
+    int cash = 0, bank = 0;
+    explicit Sample(const QString &engine)
+        : JournalSet(engine)
+    {
+        cash = account(QStringLiteral("现金"));
+        bank = account(QStringLiteral("银行"));
+        const int service = category(QStringLiteral("服务收入"), 1);
+        const int consult = category(QStringLiteral("咨询"), 1, service);
+        const int trainIn = category(QStringLiteral("培训"), 1, consult);
+        const int office = category(QStringLiteral("办公"), 2);
+        const int trainOut = category(QStringLiteral("培训"), 2, office);
+        entry(QDate(2024, 3, 1), 1, 100, cash, categoryId(QStringLiteral("销售回款")), QStringLiteral("sale"), QStringLiteral("张三"));
+        entry(QDate(2024, 3, 5), 2, 30, cash, categoryId(QStringLiteral("采购付款")), QStringLiteral("buy 50%"), QStringLiteral("O'Brien"));
+        entry(QDate(2024, 3, 10), 1, 20, bank, consult, QStringLiteral("consult"));
+        entry(QDate(2024, 3, 12), 2, 40, cash, categoryId(QStringLiteral("资金转出")), QStringLiteral("transfer out"));
+        entry(QDate(2024, 3, 12), 1, 40, bank, categoryId(QStringLiteral("资金转入")), QStringLiteral("transfer in"));
+        entry(QDate(2024, 3, 15), 1, 5, bank, trainIn, QStringLiteral("train"));
+        entry(QDate(2024, 3, 20), 2, 7, cash, trainOut, QStringLiteral("train2 500"));
+        entry(QDate(2024, 3, 25), 2, 3, bank, 0, QStringLiteral("nocat"));
+        entry(QDate(2024, 3, 26), 1, 9, cash, 9999, QStringLiteral("ghost"));
+        entry(QDate(2024, 3, 31), 1, 1, cash, service, QStringLiteral("service"));
+        recalcAll();
+    }
+};
+
+QString titles(const JournalModel &m)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.rowAt(r)->Title;
+    return out.join(QLatin1Char(','));
+}
+
+} // namespace
+
+class TstJournalCore : public QObject {
+    Q_OBJECT
+private slots:
+    void filters_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<JournalFilter>("filter");
+        QTest::addColumn<QString>("expected");
+        const QString all = QStringLiteral("sale,buy 50%,consult,transfer out,transfer in,train,train2 500,nocat,ghost,service");
+        for (const QString &e : engines()) {
+            auto row = [&](const char *name, JournalFilter f, const QString &expected) {
+                QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e << f << expected;
+            };
+            JournalFilter f;
+            row("all accounts lists transfers by default", f, all);
+            f.showTransInfo = false;
+            row("hidden transfers, entry without category stays", f,
+                QStringLiteral("sale,buy 50%,consult,train,train2 500,nocat,ghost,service"));
+            f.accountId = 2;
+            row("one account still lists its transfers", f, QStringLiteral("consult,transfer in,train,nocat"));
+            f = {};
+            f.category = {CategoryChoice::IncomeRoot, QString()};
+            row("income root, deleted category included", f, QStringLiteral("sale,consult,transfer in,train,ghost,service"));
+            f.category = {CategoryChoice::ExpenseRoot, QString()};
+            row("expense root", f, QStringLiteral("buy 50%,transfer out,train2 500,nocat"));
+            f.category = {CategoryChoice::Node, QStringLiteral("服务收入")};
+            row("first level with descendants and namesakes", f, QStringLiteral("consult,train,train2 500,service"));
+            f.category = {CategoryChoice::Node, QStringLiteral("咨询")};
+            row("second level", f, QStringLiteral("consult,train,train2 500"));
+            f = {};
+            f.from = QDate(2024, 3, 5);
+            f.to = QDate(2024, 3, 12);
+            row("period bounds inclusive", f, QStringLiteral("buy 50%,consult,transfer out,transfer in"));
+            f = {};
+            f.owner = QStringLiteral(" ' ");
+            row("operator with a quote", f, QStringLiteral("buy 50%"));
+            f = {};
+            f.title = QStringLiteral("50%");
+            row("percent sign is a character", f, QStringLiteral("buy 50%"));
+            f.title = QStringLiteral("_");
+            row("underscore is a character", f, QString());
+            f.title = QStringLiteral("' OR 1=1 --");
+            row("SQL text matches nothing", f, QString());
+        }
+    }
+    void filters()
+    {
+        QFETCH(QString, engine);
+        QFETCH(JournalFilter, filter);
+        QFETCH(QString, expected);
+        Sample s(engine);
+        JournalModel m(s.db());
+        m.setQuery(JournalQuery::conditionFor(s.dm, filter), filter.accountId != 0);
+        QCOMPARE(titles(m), expected);
+        QCOMPARE(m.footerSums().count, qint64(m.rowCount()));
+    }
+
+    void periods_data()
+    {
+        QTest::addColumn<JournalQuery::Period>("period");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("start");
+        using P = JournalQuery::Period;
+        QTest::newRow("week back") << P::LastWeek << QDate(2024, 3, 6) << QDate(2024, 2, 29);
+        QTest::newRow("month back from 31st") << P::LastMonth << QDate(2024, 3, 31) << QDate(2024, 2, 29);
+        QTest::newRow("year back from leap day") << P::LastYear << QDate(2024, 2, 29) << QDate(2023, 2, 28);
+        QTest::newRow("this week, Monday") << P::ThisWeek << QDate(2024, 3, 11) << QDate(2024, 3, 11);
+        QTest::newRow("this week, Saturday") << P::ThisWeek << QDate(2024, 3, 16) << QDate(2024, 3, 11);
+        QTest::newRow("this week, Sunday: next Monday") << P::ThisWeek << QDate(2024, 3, 17) << QDate(2024, 3, 18);
+        QTest::newRow("this month") << P::ThisMonth << QDate(2024, 3, 17) << QDate(2024, 3, 1);
+        QTest::newRow("this year") << P::ThisYear << QDate(2024, 3, 17) << QDate(2024, 1, 1);
+    }
+    void periods()
+    {
+        QFETCH(JournalQuery::Period, period);
+        QFETCH(QDate, today);
+        QFETCH(QDate, start);
+        QCOMPARE(JournalQuery::periodStart(period, today), start);
+        QCOMPARE(JournalQuery::periodEnd(today), QDate(today.year(), 12, 31));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<BalanceSearchInput>("input");
+        QTest::addColumn<QString>("expected");
+        for (const QString &e : engines()) {
+            auto row = [&](const char *name, const BalanceSearchInput &in, const QString &expected) {
+                QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(name))) << e << in << expected;
+            };
+            BalanceSearchInput in;
+            row("nothing set", in, QStringLiteral("a,b,c,d"));
+            in.from = QDate(2024, 3, 2);
+            in.to = QDate(2024, 3, 3);
+            row("dates", in, QStringLiteral("b,c"));
+            in = {};
+            in.owner = QStringLiteral("O'");
+            row("operator with quote", in, QStringLiteral("b"));
+            in = {};
+            in.title = QStringLiteral("款");
+            row("one Chinese character", in, QStringLiteral("a,c"));
+            in.title = QStringLiteral("10%");
+            row("summary with percent", in, QStringLiteral("d"));
+            in.title = QStringLiteral("'; DELETE FROM Balance; --");
+            row("summary with SQL", in, QString());
+            in = {};
+            in.custom = QStringLiteral("'x'");
+            row("custom text with quotes, any field", in, QStringLiteral("b,d"));
+            in.custom = QStringLiteral("%");
+            row("custom percent", in, QStringLiteral("c"));
+            in = {};
+            in.moreThan = Money::fromCents(1050);
+            row("amount above", in, QStringLiteral("b,c"));
+            in.lessThan = Money::fromUnits(30);
+            row("amount between", in, QStringLiteral("b"));
+        }
+    }
+    void search()
+    {
+        QFETCH(QString, engine);
+        QFETCH(BalanceSearchInput, input);
+        QFETCH(QString, expected);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        const qint64 ea = s.entry(QDate(2024, 3, 1), 1, 10, a, 0, QStringLiteral("销售回款 a"), QStringLiteral("张三"));
+        const qint64 eb = s.entry(QDate(2024, 3, 2), 2, 20, a, 0, QStringLiteral("b"), QStringLiteral("O'Brien"));
+        const qint64 ec = s.entry(QDate(2024, 3, 3), 1, 30, a, 0, QStringLiteral("款项 c"));
+        const qint64 ed = s.entry(QDate(2024, 3, 4), 2, 5, a, 0, QStringLiteral("利率10% d"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = ? WHERE BalanceID = ?"), {QStringLiteral("a 'x' b"), eb});
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField5 = ? WHERE BalanceID = ?"), {QStringLiteral("50%"), ec});
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField1 = ? WHERE BalanceID = ?"), {QStringLiteral("'x'"), ed});
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField3 = ? WHERE BalanceID = ?"), {QStringLiteral("x"), ea});
+        JournalModel m(s.db());
+        m.setQuery(BalanceSearchCondition::build(s.db(), input), false);
+        QStringList got;
+        for (int r = 0; r < m.rowCount(); ++r)
+            got << m.rowAt(r)->Title.right(1);
+        QCOMPARE(got.join(QLatin1Char(',')), expected);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), 4);
+    }
+
+    void searchAmountInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("raw");
+        QTest::newRow("empty counts as 0") << QString() << true << qint64(0);
+        QTest::newRow("amount") << QStringLiteral("12.5") << true << qint64(125000);
+        QTest::newRow("nine characters") << QStringLiteral("123456.78") << true << qint64(1234567800);
+        QTest::newRow("ten characters") << QStringLiteral("1234567.89") << false << qint64(0);
+        QTest::newRow("text") << QStringLiteral("1'0") << false << qint64(0);
+    }
+    void searchAmountInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(qint64, raw);
+        const auto m = BalanceSearchCondition::parseAmount(text);
+        QCOMPARE(bool(m), valid);
+        if (m)
+            QCOMPARE(m->raw(), raw);
+    }
+
+    // Keys come in slices, rows in pages; order, positions and sums agree with the table.
+    void lazyModel_data() { testdb::addEngines(); }
+    void lazyModel()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        const int b = s.account(QStringLiteral("银行"));
+        QVector<qint64> expected;
+        const qint64 undated = s.db().insert(QStringLiteral("INSERT INTO Balance (Type, Money, AccountID, Title) VALUES (1, ?, ?, 'undated')"),
+                                             {s.db().toDb(Money::fromUnits(1)), a}, QStringLiteral("BalanceID"));
+        expected << undated;
+        QMap<QPair<QDate, qint64>, qint64> dated;
+        for (int i = 0; i < 17; ++i) {
+            const QDate d = QDate(2024, 1, 1).addDays((i * 7) % 5); // ties on the same day
+            const qint64 id = s.entry(d, i % 3 == 0 ? 2 : 1, i + 1, i % 2 ? a : b, 0, QStringLiteral("e%1").arg(i));
+            dated.insert({d, id}, id);
+        }
+        expected += dated.values().toVector();
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '12.5' WHERE Title = 'e1'"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = 'abc' WHERE Title = 'e2'"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '-2.25' WHERE Title = 'e3'"));
+        s.recalcAll();
+
+        const int page = JournalModel::PageSize, first = JournalModel::FirstKeySlice, slice = JournalModel::KeySlice;
+        JournalModel::PageSize = 3;
+        JournalModel::FirstKeySlice = 2;
+        JournalModel::KeySlice = 4;
+        JournalModel m(s.db());
+        m.setQuery(SqlCondition(), false);
+        QCOMPARE(m.rowCount(), expected.size());
+        QVERIFY(!m.allKeysLoaded());
+        // The last row first: reading it fetches the keys up to it.
+        QCOMPARE(m.balanceIdAt(m.rowCount() - 1), expected.last());
+        for (int r = 0; r < expected.size(); ++r) {
+            QCOMPARE(m.rowAt(r)->BalanceID, expected[r]);
+            QCOMPARE(m.rowOfBalanceId(expected[r]), r);
+            QCOMPARE(m.index(r, JournalModel::ColRecID).data().toInt(), r + 1);
+        }
+        const JournalRow *last = m.rowAt(m.rowCount() - 1);
+        QCOMPARE(m.index(m.rowCount() - 1, JournalModel::ColBalance).data(JournalModel::RawMoneyRole).toLongLong(),
+                 last->TotalBalance->raw());
+
+        std::array<bool, 5> numbers{};
+        numbers[1] = true;
+        const JournalModel::Sums sums = m.footerSums(numbers);
+        Money income, payout;
+        for (int r = 0; r < m.rowCount(); ++r)
+            (m.rowAt(r)->Type == 1 ? income : payout) += *m.rowAt(r)->Amount;
+        QCOMPARE(sums.income, income);
+        QCOMPARE(sums.payout, payout);
+        QCOMPARE(sums.custom[1].value_or(Money()), Money::fromCents(1025));
+        QVERIFY(!sums.custom[0]);
+
+        // One account: the balance column shows that account's running balance.
+        JournalFilter f;
+        f.accountId = a;
+        m.setQuery(JournalQuery::conditionFor(s.dm, f), true);
+        QSignalSpy loaded(&m, &JournalModel::keysLoaded);
+        if (!m.allKeysLoaded())
+            QVERIFY(loaded.wait(2000));
+        const int lastRow = m.rowCount() - 1;
+        QCOMPARE(m.index(lastRow, JournalModel::ColBalance).data(Qt::EditRole).value<Money>(), s.accountBalance(a));
+        JournalModel::PageSize = page;
+        JournalModel::FirstKeySlice = first;
+        JournalModel::KeySlice = slice;
+    }
+
+    void planAfterOk_data()
+    {
+        QTest::addColumn<JournalStore::Previous>("prev");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<RecalcPlan>("plan");
+        const QDate d1(2024, 3, 1), d2(2024, 3, 9);
+        QTest::newRow("new entry") << JournalStore::Previous{} << 5 << d2 << RecalcPlan{{{5, d2}}, d2, false};
+        QTest::newRow("new entry without account") << JournalStore::Previous{} << 0 << d2 << RecalcPlan{{}, d2, false};
+        QTest::newRow("same account, later date") << JournalStore::Previous{true, 5, d1} << 5 << d2 << RecalcPlan{{{5, d1}}, d1, false};
+        QTest::newRow("moved to another account, earlier date")
+            << JournalStore::Previous{true, 5, d2} << 6 << d1 << RecalcPlan{{{5, d2}, {6, d1}}, d1, false};
+        QTest::newRow("moved away from any account")
+            << JournalStore::Previous{true, 5, d1} << 0 << d2 << RecalcPlan{{{5, d1}}, d1, false};
+        QTest::newRow("had no account, later date")
+            << JournalStore::Previous{true, 0, d1} << 6 << d2 << RecalcPlan{{{6, d2}}, d1, false};
+    }
+    void planAfterOk()
+    {
+        QFETCH(JournalStore::Previous, prev);
+        QFETCH(int, account);
+        QFETCH(QDate, date);
+        QFETCH(RecalcPlan, plan);
+        QCOMPARE(JournalStore::planAfterOk(prev, account, date), plan);
+        plan.refreshJournal = true;
+        QCOMPARE(JournalStore::planAfterSaveAndAdd(prev, account, date), plan);
+    }
+
+    // Three entries of two accounts: the total from the earliest date (today at the latest), each
+    // account from its own earliest; all in one transaction.
+    void deleteAcrossAccounts_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("autoCalc");
+        for (const QString &e : engines()) {
+            QTest::newRow(qPrintable(e + QStringLiteral(" auto"))) << e << QStringLiteral("1");
+            QTest::newRow(qPrintable(e + QStringLiteral(" manual"))) << e << QStringLiteral("0");
+        }
+    }
+    void deleteAcrossAccounts()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, autoCalc);
+        Sample s(engine);
+        TDM_Main::WriteSysConfig(s.db(), QStringLiteral("System"), QStringLiteral("AutoCalcAccountBalance"), autoCalc);
+        auto id = [&](const char *title) {
+            return s.db().scalar(QStringLiteral("SELECT BalanceID FROM Balance WHERE Title = ?"), {QString::fromUtf8(title)}).toLongLong();
+        };
+        const RecalcPlan plan = JournalStore::deleteEntries(s.dm, {id("train2 500"), id("consult"), id("ghost")}, QDate(2024, 3, 28));
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), 7);
+        if (autoCalc == QLatin1String("1")) {
+            QCOMPARE(plan, (RecalcPlan{{{s.cash, QDate(2024, 3, 20)}, {s.bank, QDate(2024, 3, 10)}}, QDate(2024, 3, 10), false}));
+            QCOMPARE(s.balanceErrors(), QString());
+        } else {
+            QCOMPARE(plan, RecalcPlan());
+            QVERIFY(!s.balanceErrors().isEmpty());
+        }
+        QCOMPARE(JournalStore::planAfterDelete({{1, QDate(2030, 1, 1)}, {0, QDate()}}, QDate(2024, 3, 28)),
+                 (RecalcPlan{{{1, QDate(2030, 1, 1)}}, QDate(2024, 3, 28), false}));
+    }
+
+    // Moving an entry to another account and an earlier date; OK with the setting off leaves the
+    // balances, "保存并添加" recomputes regardless.
+    void saveEntryRecalc_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("autoCalc");
+        QTest::addColumn<bool>("saveAndAdd");
+        QTest::addColumn<bool>("recomputed");
+        for (const QString &e : engines()) {
+            QTest::newRow(qPrintable(e + QStringLiteral(" ok"))) << e << QStringLiteral("1") << false << true;
+            QTest::newRow(qPrintable(e + QStringLiteral(" ok, setting off"))) << e << QStringLiteral("0") << false << false;
+            QTest::newRow(qPrintable(e + QStringLiteral(" save and add, setting off"))) << e << QStringLiteral("0") << true << true;
+        }
+    }
+    void saveEntryRecalc()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, autoCalc);
+        QFETCH(bool, saveAndAdd);
+        QFETCH(bool, recomputed);
+        Sample s(engine);
+        TDM_Main::WriteSysConfig(s.db(), QStringLiteral("System"), QStringLiteral("AutoCalcAccountBalance"), autoCalc);
+        const qint64 id = s.db().scalar(QStringLiteral("SELECT BalanceID FROM Balance WHERE Title = 'train2 500'")).toLongLong();
+        BalanceEntry e = *JournalStore::load(s.db(), id);
+        const JournalStore::Previous prev{true, e.AccountID, e.BalanceDate};
+        QCOMPARE(prev.accountId, s.cash);
+        e.AccountID = s.bank;
+        e.BalanceDate = QDate(2024, 3, 2);
+        e.Amount = Money::fromUnits(70);
+        e.Title = QStringLiteral("moved");
+        saveAndAdd ? JournalStore::saveAndAddEntry(s.dm, e, prev) : JournalStore::saveEntry(s.dm, e, prev);
+        const BalanceEntry back = *JournalStore::load(s.db(), id);
+        QCOMPARE(back.AccountID, s.bank);
+        QCOMPARE(back.BalanceDate, QDate(2024, 3, 2));
+        QCOMPARE(back.Title, QStringLiteral("moved"));
+        QCOMPARE(s.balanceErrors().isEmpty(), recomputed);
+    }
+
+    // A store that the database refuses leaves nothing behind: no row, no key.
+    void failedStoreLeavesNothing()
+    {
+        JournalSet s(QStringLiteral("sqlite"));
+        const int a = s.account(QStringLiteral("现金"));
+        s.db().exec(QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON Balance WHEN NEW.Title = 'refuse' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        BalanceEntry e = JournalStore::newEntry(2, QDate(2024, 5, 1));
+        e.AccountID = a;
+        e.Amount = Money::fromUnits(3);
+        e.Title = QStringLiteral("refuse");
+        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveEntry(s.dm, e, {}));
+        QCOMPARE(e.BalanceID, qint64(0));
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), 0);
+        e.Title = QStringLiteral("fine");
+        JournalStore::saveEntry(s.dm, e, {});
+        QVERIFY(e.BalanceID > 0);
+        QCOMPARE(s.accountBalance(a), Money::fromUnits(-3));
+    }
+
+    void customFieldsRoundTrip_data() { testdb::addEngines(); }
+    void customFieldsRoundTrip()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        BalanceCustomFieldDef seeded = JournalStore::loadCustomFields(s.db());
+        QVERIFY(seeded.exists);
+        QVERIFY(!seeded.anyVisible());
+        QCOMPARE(seeded.FieldName[0], QStringLiteral("自定义字段一"));
+        s.db().exec(QStringLiteral("DELETE FROM BalanceCustomField"));
+        BalanceCustomFieldDef def;
+        def.FieldName[2] = QStringLiteral("件数'%");
+        def.Visible[2] = true;
+        def.Type[2] = 2;
+        JournalStore::storeCustomFields(s.db(), def);
+        def.FieldName[0] = QStringLiteral("备注");
+        def.Visible[0] = true;
+        JournalStore::storeCustomFields(s.db(), def);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BalanceCustomField")).toInt(), 1);
+        const BalanceCustomFieldDef back = JournalStore::loadCustomFields(s.db());
+        QCOMPARE(back.FieldName[2], QStringLiteral("件数'%"));
+        QCOMPARE(back.FieldName[0], QStringLiteral("备注"));
+        QCOMPARE(back.numberColumns(), (std::array<bool, 5>{false, false, true, false, false}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstJournalCore)
+#include "tst_journal_core.moc"

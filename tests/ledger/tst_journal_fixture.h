@@ -1,0 +1,92 @@
+#pragma once
+// A small account set for the journal tests: accounts, a category tree, entries, and an independent
+// check of the running balances.
+
+#include "DM_Main.h"
+#include "Schema.h"
+#include "TestDb.h"
+
+#include <QSqlQuery>
+
+struct JournalSet {
+    testdb::EmptyDb empty;
+    TDM_Main dm;
+
+    explicit JournalSet(const QString &engine)
+        : empty(engine)
+    {
+        QString err;
+        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
+            qFatal("open: %s", qPrintable(err));
+        Schema::createAccountSet(dm.ADOC_NSM);
+    }
+    const Database &db() const { return dm.ADOC_NSM; }
+
+    int account(const QString &name)
+    {
+        return int(db().insert(QStringLiteral("INSERT INTO Account (AccountName, StartDate, Money, Balance, IsDel) VALUES (?,?,?,?,0)"),
+                               {name, db().toDb(QDate(2024, 1, 1)), db().toDb(Money()), db().toDb(Money())},
+                               QStringLiteral("AccountID")));
+    }
+    int category(const QString &name, int type, int parent = 0)
+    {
+        return int(db().insert(QStringLiteral("INSERT INTO BalanceType (BalanceTypeName, Type, ParentBalanceTypeID, SortNum, IsStat, "
+                                              "IsSystemType) VALUES (?,?,?,0,1,0)"),
+                               {name, type, parent}, QStringLiteral("BalanceTypeID")));
+    }
+    int categoryId(const QString &name) const { return TDM_Main::FindBalanceTypeIdByName(db(), name); }
+    qint64 entry(const QDate &date, int type, qint64 units, int account, int category, const QString &title = QString(),
+                 const QString &owner = QString())
+    {
+        return db().insert(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID, BalanceTypeID, Title, Owner) "
+                                          "VALUES (?,?,?,?,?,?,?)"),
+                           {db().toDb(date), type, db().toDb(Money::fromUnits(units)),
+                            account > 0 ? QVariant(account) : QVariant(QMetaType(QMetaType::Int)),
+                            category > 0 ? QVariant(category) : QVariant(QMetaType(QMetaType::Int)), title, owner},
+                           QStringLiteral("BalanceID"));
+    }
+    void recalcAll()
+    {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT AccountID FROM Account"));
+        QList<int> ids;
+        while (q.next())
+            ids << q.value(0).toInt();
+        for (int a : ids)
+            dm.RecalcAccountBalanceAll(a, false);
+        dm.RecalcTotalBalanceAll();
+    }
+    // Money column of one entry.
+    Money balanceOf(qint64 id, const QString &column) const
+    {
+        return db().money(db().scalar(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID = ?").arg(column), {id}));
+    }
+    Money accountBalance(int account) const
+    {
+        return db().money(db().scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountID = ?"), {account}));
+    }
+    // Every stored running balance against a walk in entry order; "" when all agree.
+    QString balanceErrors() const
+    {
+        QSqlQuery q = db().exec(QStringLiteral("SELECT BalanceID, Type, Money, AccountID, AccountBalance, TotalBalance FROM Balance "
+                                               "ORDER BY BalanceDate, BalanceID"));
+        Money total;
+        QMap<int, Money> perAccount;
+        QStringList errors;
+        while (q.next()) {
+            const Money m = db().money(q.value(2));
+            const Money signedM = q.value(1).toInt() == 1 ? m : -m;
+            total += signedM;
+            const int a = q.value(3).toInt();
+            perAccount[a] += signedM;
+            if (db().money(q.value(5)) != total)
+                errors << QStringLiteral("total of %1").arg(q.value(0).toLongLong());
+            if (a > 0 && db().money(q.value(4)) != perAccount[a])
+                errors << QStringLiteral("account balance of %1").arg(q.value(0).toLongLong());
+        }
+        for (auto it = perAccount.cbegin(); it != perAccount.cend(); ++it) {
+            if (it.key() > 0 && accountBalance(it.key()) != it.value())
+                errors << QStringLiteral("Account.Balance of %1").arg(it.key());
+        }
+        return errors.join(QStringLiteral(", "));
+    }
+};

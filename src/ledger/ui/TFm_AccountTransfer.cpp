@@ -1,0 +1,140 @@
+#include "TFm_AccountTransfer.h"
+
+#include "DM_Main.h"
+#include "EnterMovesFocus.h"
+#include "MsgBox.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+TFm_AccountTransfer::TFm_AccountTransfer(QWidget *parent)
+    : QDialog(parent)
+    , m_store(*DM_Main)
+{
+    setObjectName(QStringLiteral("Fm_AccountTransfer"));
+    setWindowTitle(QStringLiteral("帐户转帐"));
+    m_rec.TransferDate = QDate::currentDate();
+    buildUi();
+}
+
+TFm_AccountTransfer::TFm_AccountTransfer(const TransferRecord &rec, QWidget *parent)
+    : QDialog(parent)
+    , m_store(*DM_Main)
+    , m_rec(rec)
+{
+    setObjectName(QStringLiteral("Fm_TransferEdit"));
+    setWindowTitle(QStringLiteral("转帐明细"));
+    buildUi();
+}
+
+QComboBox *TFm_AccountTransfer::accountCombo(const QString &name)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(name);
+    try {
+        for (const auto &acc : m_store.accounts())
+            c->addItem(acc.second, acc.first);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+void TFm_AccountTransfer::buildUi()
+{
+    m_source = accountCombo(QStringLiteral("CbxSourceAccount"));
+    m_dest = accountCombo(QStringLiteral("CbxDestAccount"));
+    m_source->setCurrentIndex(m_source->findData(m_rec.SourceAccount));
+    m_dest->setCurrentIndex(m_dest->findData(m_rec.DestAccount));
+    m_man = new QComboBox(this);
+    m_man->setObjectName(QStringLiteral("CbxTransferMan"));
+    m_man->setEditable(true);
+    m_man->setInsertPolicy(QComboBox::NoInsert);
+    try {
+        m_man->addItems(m_store.operatorNames());
+        const int len = m_store.columnLength(QStringLiteral("TransferMan"));
+        if (len > 0)
+            m_man->lineEdit()->setMaxLength(len);
+    } catch (const DbError &) {
+    }
+    m_man->setCurrentIndex(-1);
+    m_man->setCurrentText(m_rec.TransferMan);
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("DateTransferDate"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_date->setDate(m_rec.TransferDate.isValid() ? m_rec.TransferDate : QDate::currentDate());
+    m_money = new QLineEdit(this);
+    m_money->setObjectName(QStringLiteral("EdtMoney"));
+    m_money->setAlignment(Qt::AlignRight);
+    m_money->setMaxLength(20);
+    m_money->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9,]*\\.?[0-9]{0,4}")), m_money));
+    if (m_rec.Money)
+        m_money->setText(m_rec.Money->format(QStringLiteral("0.00;-0.00")));
+    m_remark = new QLineEdit(this);
+    m_remark->setObjectName(QStringLiteral("EdtRemark"));
+    const int remarkLen = m_store.columnLength(QStringLiteral("Remark"));
+    if (remarkLen > 0)
+        m_remark->setMaxLength(remarkLen);
+    m_remark->setText(m_rec.Remark);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("源帐户"), m_source);
+    form->addRow(QStringLiteral("目标帐户"), m_dest);
+    form->addRow(QStringLiteral("转帐日期"), m_date);
+    form->addRow(QStringLiteral("转帐金额"), m_money);
+    form->addRow(QStringLiteral("经办人"), m_man);
+    form->addRow(QStringLiteral("摘要"), m_remark);
+    m_source->setMinimumWidth(240);
+
+    m_btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_btnOk->setObjectName(QStringLiteral("BtnOk"));
+    m_btnOk->setAutoDefault(false);
+    m_btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    m_btnCancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOk);
+    buttons->addWidget(m_btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(m_btnOk, &QPushButton::clicked, this, &TFm_AccountTransfer::BtnOkClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    EnterMovesFocus::install(this);
+}
+
+void TFm_AccountTransfer::BtnOkClick()
+{
+    TransferRecord rec = m_rec;
+    rec.SourceAccount = m_source->currentIndex() >= 0 ? m_source->currentData().toInt() : 0;
+    rec.DestAccount = m_dest->currentIndex() >= 0 ? m_dest->currentData().toInt() : 0;
+    rec.TransferDate = m_date->date();
+    rec.Money = Money::parse(m_money->text());
+    rec.TransferMan = m_man->currentText();
+    rec.Remark = m_remark->text();
+    const QString problem = m_store.validate(rec);
+    if (!problem.isEmpty()) {
+        MsgBox::info(this, problem);
+        return;
+    }
+    try {
+        if (rec.TransferID == 0)
+            m_store.create(rec);
+        else
+            m_store.update(rec);
+    } catch (const DbError &e) {
+        MsgBox::error(this, QStringLiteral("转帐保存失败：") + e.message());
+        return;
+    }
+    m_rec = rec;
+    accept();
+}

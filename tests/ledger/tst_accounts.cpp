@@ -1,0 +1,288 @@
+// Accounts: creation with the opening-balance entry, editing the opening amount, refused
+// deletion, validation; and the account window.
+#include "AccountStore.h"
+#include "CurrentLogin.h"
+#include "DM_Main.h"
+#include "DataGrid.h"
+#include "MsgBox.h"
+#include "Schema.h"
+#include "TFm_AccountEdit.h"
+#include "TFm_AccountManage.h"
+#include "TestDb.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct AccSet {
+    testdb::EmptyDb empty;
+    TDM_Main dm;
+    AccountStore store{dm};
+    explicit AccSet(const QString &engine)
+        : empty(engine)
+    {
+        QString err;
+        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
+            qFatal("open: %s", qPrintable(err));
+        Schema::createAccountSet(dm.ADOC_NSM);
+    }
+    const Database &db() const { return dm.ADOC_NSM; }
+    int account(const QString &name, Money opening, QDate start = QDate(2024, 1, 10))
+    {
+        AccountRecord r;
+        r.AccountName = name;
+        r.StartDate = start;
+        r.Money = opening;
+        r.AccountOwner = QStringLiteral("张三");
+        return store.add(r);
+    }
+    // An expense entry typed into the journal, recomputed as the entry editor does.
+    void expense(int accountId, QDate d, Money m)
+    {
+        db().exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, BalanceTypeID, AccountID, Title) VALUES (?,2,?,?,?,'x')"),
+                  {db().toDb(d), db().toDb(m), dm.FindBalanceTypeIdByName(QStringLiteral("差旅费")), accountId});
+        dm.RecalcAccountBalance(accountId, false, d);
+        dm.RecalcTotalBalance(d);
+    }
+    Money accountBalance(int id) const
+    {
+        return db().money(db().scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountID=?"), {id}));
+    }
+    int count(const QString &table) const
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+};
+
+} // namespace
+
+class TstAccounts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toUtf8());
+        MsgBox::setScriptMode(true);
+    }
+    void init()
+    {
+        MsgBox::clearShown();
+        ModalScript::clear();
+    }
+
+    void newAccountGetsOpeningEntry_data()
+    {
+        testdb::addEngines();
+    }
+    void newAccountGetsOpeningEntry()
+    {
+        QFETCH(QString, engine);
+        AccSet s(engine);
+        const int a = s.account(QStringLiteral("现金"), Money::fromUnits(100));
+        const int b = s.account(QStringLiteral("O'Brien'); DROP TABLE Account;--"), Money::parseOr(QStringLiteral("-20.5")),
+                                QDate(2024, 1, 5));
+        QSqlQuery q = s.db().exec(QStringLiteral("SELECT Type, BalanceDate, BalanceTypeID, Title, Money, AccountBalance, Owner, OperType "
+                                                 "FROM Balance WHERE AccountID=?"),
+                                  {a});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(Database::date(q.value(1)), QDate(2024, 1, 10));
+        QCOMPARE(q.value(2).toInt(), s.dm.FindBalanceTypeIdByName(AccountStore::OpeningCategory));
+        QCOMPARE(q.value(3).toString(), AccountStore::OpeningCategory);
+        QCOMPARE(s.db().money(q.value(4)), Money::fromUnits(100));
+        QCOMPARE(s.db().money(q.value(5)), Money::fromUnits(100));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("张三"));
+        QVERIFY(q.value(7).isNull());
+        QVERIFY(!q.next());
+        QCOMPARE(s.accountBalance(a), Money::fromUnits(100));
+        QCOMPARE(s.accountBalance(b), Money::parseOr(QStringLiteral("-20.5")));
+        QCOMPARE(s.store.load(b)->AccountName, QStringLiteral("O'Brien'); DROP TABLE Account;--"));
+        // The later-dated account's entry carries the total of both.
+        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=?"), {a})),
+                 Money::parseOr(QStringLiteral("79.5")));
+    }
+
+    // Account and opening entry are one: when the entry cannot be stored, no account remains.
+    void failedOpeningEntryLeavesNoAccount_data() { testdb::addEngines(); }
+    void failedOpeningEntryLeavesNoAccount()
+    {
+        QFETCH(QString, engine);
+        AccSet s(engine);
+        s.db().exec(QStringLiteral("ALTER TABLE Balance RENAME TO BalanceGone"));
+        AccountRecord r;
+        r.AccountName = QStringLiteral("银行");
+        r.StartDate = QDate(2024, 2, 1);
+        r.Money = Money::fromUnits(100);
+        QVERIFY_THROWS_EXCEPTION(DbError, s.store.add(r));
+        QCOMPARE(r.AccountID, 0);
+        QCOMPARE(s.count(QStringLiteral("Account")), 0);
+        s.db().exec(QStringLiteral("ALTER TABLE BalanceGone RENAME TO Balance"));
+        QCOMPARE(s.count(QStringLiteral("Balance")), 0);
+    }
+
+    void editOpeningAmount_data() { testdb::addEngines(); }
+    void editOpeningAmount()
+    {
+        QFETCH(QString, engine);
+        AccSet s(engine);
+        const int a = s.account(QStringLiteral("现金"), Money::fromUnits(100), QDate(2024, 1, 10));
+        const int b = s.account(QStringLiteral("银行"), Money::fromUnits(1000), QDate(2024, 1, 1));
+        s.expense(a, QDate(2024, 3, 1), Money::fromUnits(30));
+        QCOMPARE(s.accountBalance(a), Money::fromUnits(70));
+
+        AccountRecord r = *s.store.load(a);
+        r.Money = Money::fromUnits(250);
+        r.StartDate = QDate(2024, 2, 1); // the entry keeps its date
+        s.store.update(r);
+        QSqlQuery q = s.db().exec(QStringLiteral("SELECT Money, BalanceDate, AccountBalance FROM Balance WHERE AccountID=? "
+                                                 "ORDER BY BalanceDate, BalanceID"),
+                                  {a});
+        QVERIFY(q.next());
+        QCOMPARE(s.db().money(q.value(0)), Money::fromUnits(250));
+        QCOMPARE(Database::date(q.value(1)), QDate(2024, 1, 10));
+        QCOMPARE(s.db().money(q.value(2)), Money::fromUnits(250));
+        QVERIFY(q.next());
+        QCOMPARE(s.db().money(q.value(2)), Money::fromUnits(220));
+        QCOMPARE(s.accountBalance(a), Money::fromUnits(220));
+        QCOMPARE(s.accountBalance(b), Money::fromUnits(1000));
+        QCOMPARE(s.store.load(a)->Money, Money::fromUnits(250));
+        // Running totals from the opening entry on are right (the entry lies before the new StartDate).
+        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=? AND Type=1"), {a})),
+                 Money::fromUnits(1250));
+        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE Type=2"))),
+                 Money::fromUnits(1220));
+
+        // An account that lost its opening entry gets it back with the amount.
+        s.db().exec(QStringLiteral("DELETE FROM Balance WHERE AccountID=?"), {b});
+        r = *s.store.load(b);
+        r.Money = Money::fromUnits(40);
+        s.store.update(r);
+        QCOMPARE(s.accountBalance(b), Money::fromUnits(40));
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE AccountID=?"), {b}).toInt(), 1);
+    }
+
+    void deletion_data() { testdb::addEngines(); }
+    void deletion()
+    {
+        QFETCH(QString, engine);
+        AccSet s(engine);
+        const int withOpening = s.account(QStringLiteral("甲"), Money());
+        const int bare = s.account(QStringLiteral("乙"), Money());
+        const int inTransfer = s.account(QStringLiteral("丙"), Money());
+        s.db().exec(QStringLiteral("DELETE FROM Balance WHERE AccountID<>?"), {withOpening});
+        s.db().exec(QStringLiteral("INSERT INTO AccountTransfer (SourceAccount, DestAccount, Money) VALUES (?,?,?)"),
+                    {inTransfer, 999, s.db().toDb(Money::fromUnits(1))});
+        QCOMPARE(s.store.remove(withOpening), AccountStore::RemoveResult::InUse); // an opening entry counts
+        QCOMPARE(s.store.remove(inTransfer), AccountStore::RemoveResult::InUse);
+        QCOMPARE(s.store.remove(bare), AccountStore::RemoveResult::Removed);
+        QCOMPARE(s.store.remove(bare), AccountStore::RemoveResult::NotFound);
+        QCOMPARE(s.count(QStringLiteral("Account")), 2);
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("message");
+        const QDate d(2024, 1, 1);
+        QTest::newRow("empty name") << "" << d << "" << "帐户别名不能为空，请输入！";
+        QTest::newRow("blank name") << "   " << d << "" << "帐户别名不能为空，请输入！";
+        QTest::newRow("no date") << "现金" << QDate() << "" << "开户日期不能为空，请输入！";
+        QTest::newRow("long name") << QString(121, QLatin1Char('a')) << d << "" << "帐户名称不能超过120个字符，请修改！";
+        QTest::newRow("long remark") << "现金" << d << QString(256, QLatin1Char('b')) << "备注不能超过255个字符，请修改！";
+        QTest::newRow("fine") << "现金'--" << d << "'; DELETE FROM Account" << "";
+    }
+    void validation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QDate, start);
+        QFETCH(QString, remark);
+        QFETCH(QString, message);
+        AccSet s(QStringLiteral("sqlite"));
+        AccountRecord r;
+        r.AccountName = name;
+        r.StartDate = start;
+        r.Remark = remark;
+        QCOMPARE(s.store.validate(r), message);
+    }
+
+    // --- windows ------------------------------------------------------------------------------
+
+    void accountWindow()
+    {
+        AccSet s(QStringLiteral("sqlite"));
+        TDM_Main::setInstance(&s.dm);
+        const int a = s.account(QStringLiteral("现金"), Money::fromUnits(100));
+        s.account(QStringLiteral("银行"), Money::fromUnits(50));
+        TCurrentLogin login;
+        login.AccountEditRight = 1;
+        {
+            TFm_AccountManage w(login);
+            w.show();
+            QCOMPARE(w.objectName(), QStringLiteral("Fm_AccountManage"));
+            auto *grid = w.findChild<DataGrid *>(QStringLiteral("GridAccount"));
+            QVERIFY(grid);
+            QCOMPARE(grid->rowCount(), 2);
+            QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("帐户名称"))), QStringLiteral("现金"));
+            QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("150.00"));
+            QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("帐户名称"))), QStringLiteral("合计："));
+
+            // Add through the editor: the dialog is filled and accepted by the script.
+            ModalScript::push([](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->setText(QStringLiteral("新帐户"));
+                d->findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->setText(QStringLiteral("1,000.50"));
+                QMetaObject::invokeMethod(d->findChild<QPushButton *>(QStringLiteral("BtnOk")), "click");
+                return d->result();
+            });
+            w.findChild<QAction *>(QStringLiteral("ActAdd"))->trigger();
+            QCOMPARE(MsgBox::shown(), QStringList());
+            QCOMPARE(grid->rowCount(), 3);
+            const int row = grid->findRow(QStringLiteral("AccountName"), QStringLiteral("新帐户"));
+            QVERIFY(row >= 0);
+            QCOMPARE(grid->currentRow(), row);
+            QCOMPARE(grid->cellText(row, grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("1000.50"));
+
+            // Delete of an account in use is refused.
+            grid->setCurrentRow(grid->findRow(QStringLiteral("AccountID"), a));
+            MsgBox::queueAnswer(true);
+            w.findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
+            QCOMPARE(MsgBox::shown(), (QStringList{AccountStore::ConfirmDeleteMessage, AccountStore::InUseMessage}));
+            QCOMPARE(grid->rowCount(), 3);
+
+            // An empty name keeps the editor open with the message.
+            MsgBox::clearShown();
+            ModalScript::push([](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->setText(QStringLiteral("  "));
+                QMetaObject::invokeMethod(d->findChild<QPushButton *>(QStringLiteral("BtnOk")), "click");
+                const bool open = d->result() != QDialog::Accepted;
+                d->reject();
+                return open ? QDialog::Rejected : QDialog::Accepted;
+            });
+            w.findChild<QAction *>(QStringLiteral("ActEdit"))->trigger();
+            QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("帐户别名不能为空，请输入！")});
+            QCOMPARE(s.store.load(a)->AccountName, QStringLiteral("现金"));
+            w.grab().save(QDir::temp().filePath(QStringLiteral("Fm_AccountManage.png")));
+        }
+        QVERIFY(QFile::exists(DataGrid::layoutPath(QStringLiteral("Fm_AccountManage"))));
+
+        // Without the edit right the changing commands are off.
+        TCurrentLogin viewer;
+        viewer.AccountViewRight = 1;
+        TFm_AccountManage v(viewer);
+        for (const char *name : {"ActAdd", "ActDelete", "ActEdit", "ActTransfer"})
+            QVERIFY2(!v.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(v.findChild<QAction *>(QStringLiteral("ActTransferList"))->isEnabled());
+        TDM_Main::setInstance(nullptr);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TstAccounts)
+#include "tst_accounts.moc"

@@ -1,0 +1,312 @@
+// Transfers: the row and its two entries, balances after create, edit and delete, atomicity,
+// validation; and the transfer dialog and list.
+#include "AccountStore.h"
+#include "DM_Main.h"
+#include "DataGrid.h"
+#include "MsgBox.h"
+#include "Schema.h"
+#include "TFm_AccountTransfer.h"
+#include "TFm_TransferList.h"
+#include "TestDb.h"
+#include "TransferStore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct Entry {
+    int type;
+    int account;
+    QDate date;
+    Money money;
+    Money accountBalance;
+    QString title;
+    QString owner;
+    int category;
+};
+
+struct TrSet {
+    testdb::EmptyDb empty;
+    TDM_Main dm;
+    AccountStore accounts{dm};
+    TransferStore transfers{dm};
+    int a = 0, b = 0, c = 0;
+    explicit TrSet(const QString &engine)
+        : empty(engine)
+    {
+        QString err;
+        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
+            qFatal("open: %s", qPrintable(err));
+        Schema::createAccountSet(dm.ADOC_NSM);
+        a = account(QStringLiteral("现金"), 1000, QDate(2024, 1, 1));
+        b = account(QStringLiteral("工行"), 200, QDate(2024, 1, 2));
+        c = account(QStringLiteral("建行"), 0, QDate(2024, 1, 3));
+    }
+    const Database &db() const { return dm.ADOC_NSM; }
+    int account(const QString &name, int units, QDate start)
+    {
+        AccountRecord r;
+        r.AccountName = name;
+        r.StartDate = start;
+        r.Money = Money::fromUnits(units);
+        return accounts.add(r);
+    }
+    TransferRecord transfer(int from, int to, QDate d, int units, const QString &man = QStringLiteral("李四"))
+    {
+        TransferRecord t;
+        t.SourceAccount = from;
+        t.DestAccount = to;
+        t.TransferDate = d;
+        t.Money = Money::fromUnits(units);
+        t.TransferMan = man;
+        t.Remark = QStringLiteral("备用金");
+        transfers.create(t);
+        return t;
+    }
+    QVector<Entry> entriesOf(int transferId) const
+    {
+        QVector<Entry> out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT Type, AccountID, BalanceDate, Money, AccountBalance, Title, Owner, BalanceTypeID "
+                                               "FROM Balance WHERE OperType=101 AND PriKey=? ORDER BY Type DESC"),
+                                {transferId});
+        while (q.next())
+            out.append({q.value(0).toInt(), q.value(1).toInt(), Database::date(q.value(2)), db().money(q.value(3)),
+                        db().money(q.value(4)), q.value(5).toString(), q.value(6).toString(), q.value(7).toInt()});
+        return out;
+    }
+    Money balanceOf(int id) const { return accounts.load(id)->Balance; }
+    Money lastTotal() const
+    {
+        return db().money(db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance ORDER BY BalanceDate DESC, BalanceID DESC")));
+    }
+};
+
+} // namespace
+
+class TstTransfers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toUtf8());
+        MsgBox::setScriptMode(true);
+    }
+    void init()
+    {
+        MsgBox::clearShown();
+        ModalScript::clear();
+    }
+
+    void createWritesBothEntries_data() { testdb::addEngines(); }
+    void createWritesBothEntries()
+    {
+        QFETCH(QString, engine);
+        TrSet s(engine);
+        const TransferRecord t = s.transfer(s.a, s.b, QDate(2024, 2, 1), 500);
+        QVERIFY(t.TransferID > 0);
+        const auto e = s.entriesOf(t.TransferID);
+        QCOMPARE(e.size(), 2);
+        const QString title = QStringLiteral("资金转帐:现金-->工行");
+        QCOMPARE(e[0].type, 2);
+        QCOMPARE(e[0].account, s.a);
+        QCOMPARE(e[0].category, s.dm.FindBalanceTypeIdByName(QStringLiteral("资金转出")));
+        QCOMPARE(e[1].type, 1);
+        QCOMPARE(e[1].account, s.b);
+        QCOMPARE(e[1].category, s.dm.FindBalanceTypeIdByName(QStringLiteral("资金转入")));
+        for (const Entry &x : e) {
+            QCOMPARE(x.date, QDate(2024, 2, 1));
+            QCOMPARE(x.money, Money::fromUnits(500));
+            QCOMPARE(x.title, title);
+            QCOMPARE(x.owner, QStringLiteral("李四"));
+        }
+        QCOMPARE(e[0].accountBalance, Money::fromUnits(500));
+        QCOMPARE(e[1].accountBalance, Money::fromUnits(700));
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(500));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(700));
+        QCOMPARE(s.lastTotal(), Money::fromUnits(1200)); // a transfer leaves the total unchanged
+        const auto stored = s.transfers.load(t.TransferID);
+        QCOMPARE(stored->SourceName, QStringLiteral("现金"));
+        QCOMPARE(stored->Remark, QStringLiteral("备用金"));
+    }
+
+    // The row and both entries are one: a failure stores none of them.
+    void failedCreateStoresNothing_data() { testdb::addEngines(); }
+    void failedCreateStoresNothing()
+    {
+        QFETCH(QString, engine);
+        TrSet s(engine);
+        s.db().exec(QStringLiteral("ALTER TABLE Balance RENAME TO BalanceGone"));
+        TransferRecord t;
+        t.SourceAccount = s.a;
+        t.DestAccount = s.b;
+        t.TransferDate = QDate(2024, 2, 1);
+        t.Money = Money::fromUnits(5);
+        QVERIFY_THROWS_EXCEPTION(DbError, s.transfers.create(t));
+        s.db().exec(QStringLiteral("ALTER TABLE BalanceGone RENAME TO Balance"));
+        QCOMPARE(t.TransferID, 0);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountTransfer")).toInt(), 0);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE OperType=101")).toInt(), 0);
+    }
+
+    void edit_data()
+    {
+        testdb::addEngines();
+    }
+    void edit()
+    {
+        QFETCH(QString, engine);
+        TrSet s(engine);
+        TransferRecord t = s.transfer(s.a, s.b, QDate(2024, 3, 1), 100);
+        const TransferRecord other = s.transfer(s.b, s.a, QDate(2024, 2, 1), 10);
+        // Earlier day and another amount: both entries move, balances follow from that day.
+        t.TransferDate = QDate(2024, 1, 15);
+        t.Money = Money::fromUnits(300);
+        s.transfers.update(t);
+        auto e = s.entriesOf(t.TransferID);
+        QCOMPARE(e.size(), 2);
+        QCOMPARE(e[0].date, QDate(2024, 1, 15));
+        QCOMPARE(e[1].money, Money::fromUnits(300));
+        QCOMPARE(e[0].accountBalance, Money::fromUnits(700));
+        QCOMPARE(e[1].accountBalance, Money::fromUnits(500));
+        QCOMPARE(s.entriesOf(other.TransferID)[0].accountBalance, Money::fromUnits(490)); // later entry of b
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(710));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(490));
+
+        // Another destination: the incoming entry moves to that account and the title follows.
+        t.DestAccount = s.c;
+        t.TransferMan = QStringLiteral("王五");
+        s.transfers.update(t);
+        e = s.entriesOf(t.TransferID);
+        QCOMPARE(e[1].account, s.c);
+        QCOMPARE(e[1].title, QStringLiteral("资金转帐:现金-->建行"));
+        QCOMPARE(e[0].owner, QStringLiteral("王五"));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(190));
+        QCOMPARE(s.balanceOf(s.c), Money::fromUnits(300));
+        QCOMPARE(s.lastTotal(), Money::fromUnits(1200));
+        QCOMPARE(s.transfers.load(t.TransferID)->DestName, QStringLiteral("建行"));
+    }
+
+    void remove_data() { testdb::addEngines(); }
+    void remove()
+    {
+        QFETCH(QString, engine);
+        TrSet s(engine);
+        const TransferRecord t = s.transfer(s.a, s.b, QDate(2024, 2, 1), 500);
+        const TransferRecord keep = s.transfer(s.a, s.c, QDate(2024, 3, 1), 50);
+        QVERIFY(s.transfers.remove(t.TransferID));
+        QVERIFY(s.entriesOf(t.TransferID).isEmpty());
+        QVERIFY(!s.transfers.load(t.TransferID));
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(950));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(200));
+        QCOMPARE(s.entriesOf(keep.TransferID)[0].accountBalance, Money::fromUnits(950));
+        QCOMPARE(s.lastTotal(), Money::fromUnits(1200));
+        QVERIFY(!s.transfers.remove(t.TransferID));
+        // A transfer whose entry was deleted in the journal still goes, with the other entry.
+        s.db().exec(QStringLiteral("DELETE FROM Balance WHERE OperType=101 AND PriKey=? AND Type=1"), {keep.TransferID});
+        QVERIFY(s.transfers.remove(keep.TransferID));
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(1000));
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("message");
+        const QDate d(2024, 1, 1);
+        QTest::newRow("same") << 1 << 1 << "5" << d << "源帐户与目标帐户不能相同!";
+        QTest::newRow("no amount") << 1 << 2 << "" << d << "请输入转帐金额";
+        QTest::newRow("no date") << 1 << 2 << "5" << QDate() << "请输入转帐日期";
+        QTest::newRow("no source") << 0 << 2 << "5" << d << "请选择源帐户!";
+        QTest::newRow("no destination") << 1 << 0 << "5" << d << "请选择目标帐户!";
+        QTest::newRow("zero") << 1 << 2 << "0" << d << "转帐金额必须大于零!";
+        QTest::newRow("negative") << 1 << 2 << "-3" << d << "转帐金额必须大于零!";
+        QTest::newRow("fine") << 1 << 2 << "0.01" << d << "";
+    }
+    void validation()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, amount);
+        QFETCH(QDate, date);
+        QFETCH(QString, message);
+        TrSet s(QStringLiteral("sqlite"));
+        TransferRecord t;
+        t.SourceAccount = from;
+        t.DestAccount = to;
+        t.Money = Money::parse(amount);
+        t.TransferDate = date;
+        QCOMPARE(s.transfers.validate(t), message);
+        if (!message.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DbError, s.transfers.create(t));
+            QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountTransfer")).toInt(), 0);
+        }
+    }
+
+    // --- windows ------------------------------------------------------------------------------
+
+    void transferDialogAndList()
+    {
+        TrSet s(QStringLiteral("sqlite"));
+        TDM_Main::setInstance(&s.dm);
+        {
+            TFm_AccountTransfer dlg;
+            auto *src = dlg.findChild<QComboBox *>(QStringLiteral("CbxSourceAccount"));
+            auto *dst = dlg.findChild<QComboBox *>(QStringLiteral("CbxDestAccount"));
+            auto *money = dlg.findChild<QLineEdit *>(QStringLiteral("EdtMoney"));
+            auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("BtnOk"));
+            QVERIFY(src && dst && money && ok);
+            src->setCurrentIndex(src->findText(QStringLiteral("现金")));
+            dst->setCurrentIndex(dst->findText(QStringLiteral("现金")));
+            money->setText(QStringLiteral("80"));
+            ok->click();
+            QCOMPARE(MsgBox::lastShown(), QStringLiteral("源帐户与目标帐户不能相同!"));
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            dst->setCurrentIndex(dst->findText(QStringLiteral("工行")));
+            money->clear();
+            ok->click();
+            QCOMPARE(MsgBox::lastShown(), QStringLiteral("请输入转帐金额"));
+            money->setText(QStringLiteral("80"));
+            dlg.grab().save(QDir::temp().filePath(QStringLiteral("Fm_AccountTransfer.png")));
+            ok->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(920));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(280));
+
+        TFm_TransferList list;
+        auto *grid = list.findChild<DataGrid *>(QStringLiteral("GridTransfer"));
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("源帐户名"))), QStringLiteral("现金"));
+        QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("转帐金额"))), QStringLiteral("80.00"));
+        // Edit the amount through the edit dialog.
+        ModalScript::push([](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->setText(QStringLiteral("1,080"));
+            QMetaObject::invokeMethod(d->findChild<QPushButton *>(QStringLiteral("BtnOk")), "click");
+            return d->result();
+        });
+        list.findChild<QAction *>(QStringLiteral("ActEdit"))->trigger();
+        QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("转帐金额"))), QStringLiteral("1,080.00"));
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(-80));
+        // Delete after the confirmation.
+        MsgBox::queueAnswer(true);
+        list.findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
+        QCOMPARE(MsgBox::lastShown(), TransferStore::ConfirmDeleteMessage);
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(s.balanceOf(s.a), Money::fromUnits(1000));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(200));
+        TDM_Main::setInstance(nullptr);
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TstTransfers)
+#include "tst_transfers.moc"

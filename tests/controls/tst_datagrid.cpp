@@ -328,6 +328,30 @@ private slots:
         QCOMPARE(grid.view()->model()->rowCount(), 3);
     }
 
+    void groupedGridFollowsAppendedRows()
+    {
+        QStandardItemModel m(0, 2);
+        m.setHorizontalHeaderLabels({"Kind", "Amount"});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Kind", "类"), DataGridColumn::money("Amount", "金额").withGroupSum("合计：")});
+        grid.setModel(&m);
+        grid.setGroupColumn(0);
+        for (int i = 0; i < 300; ++i) {
+            auto *amount = new QStandardItem;
+            amount->setData(QVariant::fromValue(Money::fromCents(i)), Qt::EditRole);
+            m.appendRow({new QStandardItem(i % 2 ? "odd" : "even"), amount});
+        }
+        QCOMPARE(grid.groupCount(), 2);
+        QCOMPARE(grid.groupValueText(0), QStringLiteral("even"));
+        QCOMPARE(grid.groupRecordCount(0), 150);
+        QCOMPARE(grid.groupSum(1, 1), Money::fromCents(150 * 150)); // 1 + 3 + ... + 299
+        QCoreApplication::processEvents();
+        QTreeView *v = grid.view();
+        QCOMPARE(v->model()->rowCount(), 2);
+        QCOMPARE(v->model()->rowCount(v->model()->index(1, 0)), 150);
+        QVERIFY(v->isExpanded(v->model()->index(1, 0)));
+    }
+
     void groupingLoadsLazyList()
     {
         LazyModel lazy(1000, 100);

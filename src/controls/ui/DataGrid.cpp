@@ -411,6 +411,7 @@ int DataGrid::currentRow() const { return m_model->sourceRowOf(m_view->currentIn
 
 void DataGrid::setCurrentRow(int row)
 {
+    m_model->ensureBuilt();
     QAbstractItemModel *src = m_model->source();
     if (!src)
         return;
@@ -443,6 +444,7 @@ QList<int> DataGrid::selectedRows() const
 
 void DataGrid::selectRows(const QList<int> &rows)
 {
+    m_model->ensureBuilt();
     QItemSelection sel;
     for (int r : rows) {
         const QModelIndex i = viewIndexOfRow(r);
@@ -477,9 +479,17 @@ int DataGrid::findRow(const QString &field, const QVariant &value)
     }
 }
 
-QString DataGrid::cellText(int row, int column) const { return m_model->text(row, column); }
+QString DataGrid::cellText(int row, int column) const
+{
+    m_model->ensureBuilt();
+    return m_model->text(row, column);
+}
 QVariant DataGrid::cellValue(int row, int column) const { return m_model->value(row, column); }
-int DataGrid::rowNumberOf(int row) const { return m_model->rowNumberOf(row); }
+int DataGrid::rowNumberOf(int row) const
+{
+    m_model->ensureBuilt();
+    return m_model->rowNumberOf(row);
+}
 
 void DataGrid::onCurrentChanged()
 {
@@ -535,12 +545,12 @@ void DataGrid::setGroupColumn(int column)
 }
 
 int DataGrid::groupColumn() const { return m_model->groupColumn(); }
-int DataGrid::groupCount() const { return m_model->groupCount(); }
-QString DataGrid::groupText(int group) const { return m_model->groupText(group); }
-QString DataGrid::groupValueText(int group) const { return m_model->groupValueText(group); }
-int DataGrid::groupRecordCount(int group) const { return int(m_model->groupRows(group).size()); }
-Money DataGrid::groupSum(int group, int column) const { return m_model->groupSum(group, column); }
-QList<int> DataGrid::groupRows(int group) const { return m_model->groupRows(group); }
+int DataGrid::groupCount() const { m_model->ensureBuilt(); return m_model->groupCount(); }
+QString DataGrid::groupText(int group) const { m_model->ensureBuilt(); return m_model->groupText(group); }
+QString DataGrid::groupValueText(int group) const { m_model->ensureBuilt(); return m_model->groupValueText(group); }
+int DataGrid::groupRecordCount(int group) const { m_model->ensureBuilt(); return int(m_model->groupRows(group).size()); }
+Money DataGrid::groupSum(int group, int column) const { m_model->ensureBuilt(); return m_model->groupSum(group, column); }
+QList<int> DataGrid::groupRows(int group) const { m_model->ensureBuilt(); return m_model->groupRows(group); }
 
 void DataGrid::setGroupingAllowed(bool allowed)
 {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 
@@ -71,7 +72,7 @@ void DataGridModel::connectSource()
         if (p.isValid() || m_resetting)
             return;
         if (derived())
-            resetAll();
+            scheduleRebuild();
         else
             endInsertRows();
         invalidateFooter();
@@ -84,7 +85,7 @@ void DataGridModel::connectSource()
         if (p.isValid() || m_resetting)
             return;
         if (derived())
-            resetAll();
+            scheduleRebuild();
         else
             endRemoveRows();
         invalidateFooter();
@@ -117,7 +118,7 @@ void DataGridModel::connectSource()
         if (m_resetting || tl.parent().isValid())
             return;
         if (derived()) {
-            resetAll();
+            scheduleRebuild();
         } else if (!m_cols.isEmpty()) {
             emit dataChanged(index(tl.row(), 0), index(br.row(), int(m_cols.size()) - 1));
         }
@@ -139,8 +140,28 @@ void DataGridModel::connectSource()
     });
 }
 
+void DataGridModel::scheduleRebuild()
+{
+    if (m_pending)
+        return;
+    beginResetModel();
+    m_order.clear();
+    m_number.clear();
+    m_groups.clear();
+    m_pending = true;
+    endResetModel();
+    QTimer::singleShot(0, this, &DataGridModel::ensureBuilt);
+}
+
+void DataGridModel::ensureBuilt()
+{
+    if (m_pending)
+        resetAll();
+}
+
 void DataGridModel::resetAll()
 {
+    m_pending = false;
     beginResetModel();
     m_resetting = true;
     resolveColumns();
@@ -236,6 +257,7 @@ int DataGridModel::compareRows(int column, int a, int b) const
 
 void DataGridModel::rebuild()
 {
+    m_pending = false;
     m_order.clear();
     m_number.clear();
     m_groups.clear();

@@ -39,9 +39,13 @@ public:
     std::optional<Money> money(int sourceRow, int column) const;
     void fetchAll();
     bool sourceCanFetchMore() const;
+    // Sorted or grouped, changes of the source are gathered and applied once, after the event that
+    // made them (a window appending many rows does not rebuild the groups per row). The accessors
+    // below bring the model up to date first.
+    void ensureBuilt();
 
     // groups
-    int groupCount() const { return m_groups.size(); }
+    int groupCount() const { return int(m_groups.size()); }
     QString groupText(int group) const;
     QString groupValueText(int group) const;
     QList<int> groupRows(int group) const;
@@ -81,6 +85,7 @@ private:
     void resolveColumns();
     void rebuild();         // recomputes order and groups (assumes a reset is in progress)
     void resetAll();        // begin/rebuild/end
+    void scheduleRebuild(); // derived mode: empty now, rebuilt after the current event
     int compareRows(int column, int a, int b) const;
     void computeFooter();
     void connectSource();
@@ -96,6 +101,7 @@ private:
     QVector<Group> m_groups;
     QColor m_groupRowColor{240, 242, 245};
     bool m_resetting = false;
+    bool m_pending = false;
 
     DataGrid::FooterProvider m_provider;
     bool m_footerDirty = true;

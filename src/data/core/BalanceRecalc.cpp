@@ -1,5 +1,7 @@
 #include "BalanceRecalc.h"
 
+#include "BalanceRowCursor.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,9 +100,12 @@ QString orderBy(const Database &db, const QString &prefix = QString())
     return QStringLiteral("%1BalanceDate, %1BalanceID").arg(prefix);
 }
 
-bool isIncome(const QVariant &type)
+void bindMoney(const Database &db, BalanceRowCursor &c, int pos, Money m)
 {
-    return !type.isNull() && type.toInt() == 1;
+    if (db.dialect() == Dialect::SQLite)
+        c.bindInt(pos, m.raw()); // the stored form: ten-thousandths
+    else
+        c.bind(pos, db.toDb(m));
 }
 
 // SQLite: one ordered read, then one prepared UPDATE per changed row. Returns the rows written.
@@ -114,32 +119,28 @@ qint64 writeRowwise(const Database &db, const Scope &scope, const QDate &from, M
     }
     std::vector<std::pair<qint64, qint64>> changes; // BalanceID, new value (raw)
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, Type, Money, %1 FROM Balance WHERE %2%3 ORDER BY %4")
-                                  .arg(scope.column(), scope.cond(), dateCond, orderBy(db)),
-                              p);
+        BalanceRowCursor q(db, QStringLiteral("SELECT BalanceID, Type, Money, %1 FROM Balance WHERE %2%3 ORDER BY %4")
+                                   .arg(scope.column(), scope.cond(), dateCond, orderBy(db)));
+        for (int i = 0; i < p.size(); ++i)
+            q.bind(i, p.at(i));
         Money running = start;
         while (q.next()) {
-            const Money m = db.money(q.value(2));
-            if (isIncome(q.value(1)))
+            const Money m = q.money(2).value_or(Money());
+            if (!q.isNull(1) && q.int64(1) == 1)
                 running += m;
             else
                 running -= m;
-            const std::optional<Money> stored = db.moneyOrNull(q.value(3));
-            if (stored != running)
-                changes.emplace_back(q.value(0).toLongLong(), running.raw());
+            if (q.money(3) != running)
+                changes.emplace_back(q.int64(0), running.raw());
         }
     }
     if (changes.empty())
         return 0;
-    QSqlQuery upd(db.handle());
-    const QString sql = QStringLiteral("UPDATE Balance SET %1 = ? WHERE BalanceID = ?").arg(scope.column());
-    if (!upd.prepare(sql))
-        throw DbError(upd.lastError().text(), sql);
+    BalanceRowCursor upd(db, QStringLiteral("UPDATE Balance SET %1 = ? WHERE BalanceID = ?").arg(scope.column()));
     for (const auto &[id, value] : changes) {
-        upd.bindValue(0, db.toDb(Money::fromRaw(value)));
-        upd.bindValue(1, id);
-        if (!upd.exec())
-            throw DbError(upd.lastError().text(), sql);
+        bindMoney(db, upd, 0, Money::fromRaw(value));
+        upd.bindInt(1, id);
+        upd.execOnce();
     }
     return qint64(changes.size());
 }
@@ -208,12 +209,6 @@ struct AccountState {
 
 qint64 writeAllRowwise(const Database &db, const QDate &from, Money totalStart, const QHash<int, AccountState> &accounts)
 {
-    QVariantList p;
-    QString where;
-    if (from.isValid()) {
-        where = QStringLiteral(" WHERE BalanceDate >= ?");
-        p << db.toDb(from);
-    }
     struct Change {
         qint64 id;
         qint64 total;
@@ -221,45 +216,51 @@ qint64 writeAllRowwise(const Database &db, const QDate &from, Money totalStart, 
     };
     std::vector<Change> changes;
     {
-        QHash<int, Money> running;
+        QHash<qint64, Money> running;
         for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
             running.insert(it.key(), it->start);
         Money total = totalStart;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance "
-                                             "FROM Balance%1 ORDER BY %2")
-                                  .arg(where, orderBy(db)),
-                              p);
+        BalanceRowCursor q(db, QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance "
+                                              "FROM Balance%1 ORDER BY %2")
+                                   .arg(from.isValid() ? QStringLiteral(" WHERE BalanceDate >= ?") : QString(), orderBy(db)));
+        if (from.isValid())
+            q.bind(0, db.toDb(from));
+        // Accounts follow each other in runs only by chance; remember the last one looked up.
+        qint64 lastAccount = -1;
+        Money *r = nullptr;
         while (q.next()) {
-            const Money m = db.money(q.value(3));
-            const Money sm = isIncome(q.value(2)) ? m : -m;
+            const Money m = q.money(3).value_or(Money());
+            const Money sm = (!q.isNull(2) && q.int64(2) == 1) ? m : -m;
             total += sm;
-            const std::optional<Money> storedTotal = db.moneyOrNull(q.value(4));
-            std::optional<Money> account = db.moneyOrNull(q.value(5));
-            bool changed = storedTotal != total;
-            if (!q.value(1).isNull()) { // an entry without an account has no account balance
-                Money &r = running[q.value(1).toInt()];
-                r += sm;
-                if (account != r) {
-                    account = r;
+            std::optional<Money> account = q.money(5);
+            bool changed = q.money(4) != total;
+            if (!q.isNull(1)) { // an entry without an account has no account balance
+                const qint64 acc = q.int64(1);
+                if (acc != lastAccount || !r) {
+                    r = &running[acc];
+                    lastAccount = acc;
+                }
+                *r += sm;
+                if (account != *r) {
+                    account = *r;
                     changed = true;
                 }
             }
             if (changed)
-                changes.push_back({q.value(0).toLongLong(), total.raw(), account});
+                changes.push_back({q.int64(0), total.raw(), account});
         }
     }
     if (changes.empty())
         return 0;
-    QSqlQuery upd(db.handle());
-    const QString sql = QStringLiteral("UPDATE Balance SET TotalBalance = ?, AccountBalance = ? WHERE BalanceID = ?");
-    if (!upd.prepare(sql))
-        throw DbError(upd.lastError().text(), sql);
+    BalanceRowCursor upd(db, QStringLiteral("UPDATE Balance SET TotalBalance = ?, AccountBalance = ? WHERE BalanceID = ?"));
     for (const Change &c : changes) {
-        upd.bindValue(0, db.toDb(Money::fromRaw(c.total)));
-        upd.bindValue(1, db.toDb(c.account));
-        upd.bindValue(2, c.id);
-        if (!upd.exec())
-            throw DbError(upd.lastError().text(), sql);
+        bindMoney(db, upd, 0, Money::fromRaw(c.total));
+        if (c.account)
+            bindMoney(db, upd, 1, *c.account);
+        else
+            upd.bind(1, QVariant());
+        upd.bindInt(2, c.id);
+        upd.execOnce();
     }
     return qint64(changes.size());
 }

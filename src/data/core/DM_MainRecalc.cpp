@@ -29,3 +29,10 @@ void TDM_Main::RecalcAccountBalanceAll(int accountId, bool refreshJournal)
     emit accountsChanged();
     emit journalChanged(refreshJournal);
 }
+
+void TDM_Main::RecalcAll(const QDate &fromDate, bool refreshJournal)
+{
+    BalanceRecalc::recalcAll(ADOC_NSM, fromDate);
+    emit accountsChanged();
+    emit journalChanged(refreshJournal);
+}

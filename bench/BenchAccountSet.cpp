@@ -1,0 +1,51 @@
+#include "BenchAccountSet.h"
+
+#include "Database.h"
+#include "Schema.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <stdexcept>
+
+BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile)
+    : m_pgBase(pgBase)
+{
+    if (!pgBase.isEmpty()) {
+        m_schema = QStringLiteral("radoda_bench_%1").arg(QRandomGenerator::global()->generate64() % 1000000000ULL);
+        Database admin;
+        QString err;
+        if (!admin.open(QStringLiteral("Driver=QPSQL;") + pgBase, &err))
+            throw std::runtime_error(("cannot connect to PostgreSQL: " + err).toStdString());
+        admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema)); // generated name, no user text
+        m_connStr = QStringLiteral("Driver=QPSQL;") + pgBase + QStringLiteral(";Options=-c search_path=%1").arg(m_schema);
+    } else {
+        QString file = keepFile;
+        if (file.isEmpty()) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            file = m_dir->filePath(QStringLiteral("bench.db"));
+        } else {
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(file + QLatin1String(suffix));
+        }
+        m_connStr = QStringLiteral("Driver=QSQLITE;Database=") + file;
+    }
+    Database db;
+    QString err;
+    if (!db.open(m_connStr, &err))
+        throw std::runtime_error(("cannot open the account set: " + err).toStdString());
+    Schema::createAccountSet(db);
+}
+
+BenchAccountSet::~BenchAccountSet()
+{
+    if (m_schema.isEmpty())
+        return;
+    Database admin;
+    if (admin.open(QStringLiteral("Driver=QPSQL;") + m_pgBase)) {
+        try {
+            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
+        } catch (const DbError &) {
+        }
+    }
+}

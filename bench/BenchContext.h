@@ -1,0 +1,62 @@
+#pragma once
+// What every benchmark step works with: the options, the data module connected to the generated
+// journal, and the timing helper that prints one "name seconds" line.
+
+#include "BenchAccountSet.h"
+#include "DM_Main.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+class BenchContext {
+public:
+    struct Options {
+        int entries = 1000000;
+        QString pgBase;      // empty: SQLite
+        QString keepFile;    // SQLite only
+        QRegularExpression only; // runs only the lines whose name matches (empty: all)
+    };
+
+    BenchContext(const Options &options, TDM_Main &dm)
+        : options(options), dm(dm) {}
+
+    const Options options;
+    TDM_Main &dm;           // connected to the generated journal
+    const Database &db() const { return dm.ADOC_NSM; }
+    QList<int> accountIds;  // the generated accounts
+    QDate firstDate, lastDate; // the span of the journal
+
+    // Whether a line of this name is wanted (steps may skip untimed preparation otherwise).
+    bool wants(const QString &name) const
+    {
+        return options.only.pattern().isEmpty() || options.only.match(name).hasMatch();
+    }
+    // Times fn and prints "name seconds"; does nothing when the name is not wanted.
+    void measure(const QString &name, const std::function<void()> &fn) const
+    {
+        if (!wants(name))
+            return;
+        QElapsedTimer t;
+        const std::clock_t cpu = std::clock();
+        t.start();
+        fn();
+        const double wall = double(t.nsecsElapsed()) / 1e9;
+        std::printf("%s %.3f\n", qPrintable(name), wall);
+        std::fflush(stdout);
+        // The processor time of this process, for a loaded machine (stderr: not a result line).
+        std::fprintf(stderr, "  (%s: cpu %.3f s)\n", qPrintable(name), double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    }
+    // A further fresh account set of the same engine (never the kept file).
+    std::unique_ptr<BenchAccountSet> newAccountSet() const
+    {
+        return std::make_unique<BenchAccountSet>(options.pgBase);
+    }
+};

@@ -1,0 +1,82 @@
+// radoda-bench: builds a journal of N entries over 20 accounts and ten years in a fresh account set
+// (SQLite temporary file, or a fresh schema in PostgreSQL) and times the heavy paths of the program,
+// printing one "name seconds" line per operation. The steps are registered per area (BenchRegistry).
+
+#include "BenchAccountSet.h"
+#include "BenchContext.h"
+#include "BenchRegistry.h"
+#include "DM_Main.h"
+#include "JournalGenerator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Times the heavy paths of RaDoda on a generated journal."));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("entries"), QStringLiteral("Journal entries (default 1000000)."), QStringLiteral("N"), QStringLiteral("1000000")});
+    p.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL server \"Host=..;Port=..;Database=..;User=..\" (a fresh schema is used)."),
+                 QStringLiteral("CONNSTR")});
+    p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE."), QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("only"), QStringLiteral("Run only the lines whose name matches REGEX (generation always runs)."),
+                 QStringLiteral("REGEX")});
+    p.process(app);
+
+    BenchContext::Options o;
+    bool ok = false;
+    o.entries = p.value(QStringLiteral("entries")).toInt(&ok);
+    if (!ok || o.entries < 1) {
+        std::fprintf(stderr, "--entries needs a positive number\n");
+        return 2;
+    }
+    o.pgBase = p.value(QStringLiteral("pg"));
+    o.keepFile = p.value(QStringLiteral("keep"));
+    if (!o.pgBase.isEmpty() && !o.keepFile.isEmpty()) {
+        std::fprintf(stderr, "--keep applies to SQLite only\n");
+        return 2;
+    }
+    if (p.isSet(QStringLiteral("only"))) {
+        o.only = QRegularExpression(p.value(QStringLiteral("only")));
+        if (!o.only.isValid()) {
+            std::fprintf(stderr, "--only: invalid expression\n");
+            return 2;
+        }
+    }
+
+    try {
+        BenchAccountSet set(o.pgBase, o.keepFile);
+        TDM_Main dm;
+        TDM_Main::setInstance(&dm);
+        QString err;
+        if (!dm.ConnectWithString(set.connStr(), &err)) {
+            std::fprintf(stderr, "cannot connect: %s\n", qPrintable(err));
+            return 1;
+        }
+        BenchContext ctx(o, dm);
+        ctx.firstDate = JournalGenerator::FirstDate;
+        ctx.lastDate = JournalGenerator::lastDate();
+        QElapsedTimer t;
+        t.start();
+        ctx.accountIds = JournalGenerator::generate(ctx.db(), o.entries);
+        if (ctx.wants(QStringLiteral("generate"))) {
+            std::printf("generate %.3f\n", double(t.nsecsElapsed()) / 1e9);
+            std::fflush(stdout);
+        }
+        for (const BenchRegistry::Step &step : BenchRegistry::steps())
+            step.run(ctx);
+        dm.ADOC_NSM.close();
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "database error: %s\n%s\n", qPrintable(e.message()), qPrintable(e.sql()));
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

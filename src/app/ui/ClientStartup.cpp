@@ -28,6 +28,8 @@ ClientOptions ClientOptions::parse(const QStringList &args)
             o.accountSet = args.at(++i);
         else if (a == QLatin1String("--login") && hasValue)
             o.login = args.at(++i);
+        else if (a == QLatin1String("--login-screenshot") && hasValue)
+            o.loginScreenshot = args.at(++i);
         else if (a == QLatin1String("--screenshot") && hasValue)
             o.screenshot = args.at(++i);
     }
@@ -38,14 +40,18 @@ namespace {
 // Fills and confirms the login dialog as soon as it shows (--login).
 class AutoLogin : public QObject {
 public:
-    explicit AutoLogin(const QString &spec) : m_spec(spec) {}
+    AutoLogin(const QString &spec, const QString &picture) : m_spec(spec), m_picture(picture) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("Fm_Login")) {
             auto *dlg = static_cast<QWidget *>(watched);
-            QTimer::singleShot(300, dlg, [dlg, spec = m_spec] {
+            QTimer::singleShot(300, dlg, [dlg, spec = m_spec, picture = m_picture] {
+                if (!picture.isEmpty())
+                    dlg->grab().save(picture);
+                if (spec.isEmpty())
+                    return;
                 const int colon = spec.indexOf(QLatin1Char(':'));
                 const QString name = colon < 0 ? spec : spec.left(colon);
                 auto *names = dlg->findChild<QComboBox *>(QStringLiteral("CmbLoginName"));
@@ -62,6 +68,7 @@ protected:
 
 private:
     QString m_spec;
+    QString m_picture;
 };
 } // namespace
 
@@ -73,7 +80,6 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
         MsgBox::info(nullptr, AppInfo::ProductTitle + QStringLiteral("已在本机运行。"));
         return 0;
     }
-    QApplication::setApplicationName(AppInfo::ApplicationTitle);
     AppIcons::install();
 
     std::unique_ptr<TFM_Splash> splash;
@@ -100,8 +106,8 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
     splash.reset();
 
     std::unique_ptr<AutoLogin> autoLogin;
-    if (!o.login.isEmpty()) {
-        autoLogin = std::make_unique<AutoLogin>(o.login);
+    if (!o.login.isEmpty() || !o.loginScreenshot.isEmpty()) {
+        autoLogin = std::make_unique<AutoLogin>(o.login, o.loginScreenshot);
         app.installEventFilter(autoLogin.get());
     }
     const bool goOn = main.ShowLogin();

@@ -8,6 +8,7 @@
 //   --account-set NAME    the name shown for the --connect set (default "本地帐套")
 //   --login NAME[:PASS]   fill the login dialog with this user and confirm it (demonstrations)
 //   --screenshot FILE     save a picture of the main window shortly after it shows, then quit
+//   --login-screenshot FILE  save a picture of the login dialog when it shows
 
 #include <QStringList>
 #include <functional>
@@ -20,6 +21,7 @@ struct ClientOptions {
     QString accountSet = QStringLiteral("本地帐套");
     QString login;
     QString screenshot;
+    QString loginScreenshot;
     bool showSplash = true;
     bool runLoop = true; // false: return after the login (tests)
 

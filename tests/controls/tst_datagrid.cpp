@@ -248,6 +248,9 @@ private slots:
             QCOMPARE(grid.footerText(2), QStringLiteral("2,001,001.00")); // 2001000 + 2000 * 0.0005
             QVERIFY(model.rowCount() < 2000);
             QCOMPARE(grid.findRow("Title", "T1500"), 1499);
+            QCOMPARE(grid.findRow("balanceid", 1700), 1699);          // a model column the grid does not show
+            QCOMPARE(grid.fieldValue(1699, "BalanceID").toInt(), 1700);
+            QCOMPARE(grid.findRow("NoSuchField", 1), -1);
             grid.setCurrentRow(1499);
             QCOMPARE(grid.cellText(1499, 0), QStringLiteral("1500"));
             // a reload keeps working and asks for the sums again
@@ -312,6 +315,7 @@ private slots:
         QCOMPARE(grid.currentRow(), 2);
         grid.selectRows({1, 2});
         QCOMPARE(grid.selectedRows(), (QList<int>{1, 2}));
+        QCOMPARE(grid.selectionAsText().split('\n').value(1).split('\t').value(4), QStringLiteral("-0.25"));
         // footer is about the whole list, grouped or not
         QCOMPARE(grid.footerText(3), QStringLiteral("12,351,678.90"));
         // the group follows changes of the model

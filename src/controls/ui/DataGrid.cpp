@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFile>
@@ -272,6 +274,10 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->matches(QKeySequence::Copy)) {
+            copySelection();
+            return true;
+        }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
             const int r = currentRow();
             if (r >= 0) {
@@ -296,6 +302,8 @@ void DataGrid::setColumns(const QList<DataGridColumn> &columns)
     m_model->setColumns(columns);
     applyColumnLook();
     updateGroupPanel();
+    if (!m_layoutFile.isEmpty())
+        restoreLayout(m_layoutFile);
 }
 
 const QList<DataGridColumn> &DataGrid::columns() const { return m_model->columns(); }
@@ -459,17 +467,40 @@ void DataGrid::selectRows(const QList<int> &rows)
     }
 }
 
+int DataGrid::sourceColumnOf(const QString &field) const
+{
+    const QAbstractItemModel *src = m_model->source();
+    if (!src)
+        return -1;
+    for (int i = 0; i < src->columnCount(); ++i) {
+        const QVariant named = src->headerData(i, Qt::Horizontal, FieldNameRole);
+        if ((named.isValid() ? named : src->headerData(i, Qt::Horizontal, Qt::DisplayRole))
+                .toString().compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant DataGrid::fieldValue(int row, const QString &field) const
+{
+    const int c = columnIndex(field);
+    if (c >= 0 && m_model->columns().at(c).effectiveKind() != DataGridColumn::Kind::RowNumber)
+        return m_model->value(row, c);
+    const int sc = sourceColumnOf(field);
+    QAbstractItemModel *src = m_model->source();
+    return sc >= 0 ? src->index(row, sc).data(Qt::EditRole) : QVariant();
+}
+
 int DataGrid::findRow(const QString &field, const QVariant &value)
 {
     QAbstractItemModel *src = m_model->source();
-    const int c = columnIndex(field);
-    if (!src || c < 0)
+    if (!src || (columnIndex(field) < 0 && sourceColumnOf(field) < 0))
         return -1;
     const QString wanted = value.toString();
     int r = 0;
     for (;;) {
         for (; r < src->rowCount(); ++r)
-            if (m_model->value(r, c).toString() == wanted)
+            if (fieldValue(r, field).toString() == wanted)
                 return r;
         if (!src->canFetchMore(QModelIndex()))
             return -1;
@@ -477,6 +508,29 @@ int DataGrid::findRow(const QString &field, const QVariant &value)
         if (src->rowCount() == r)
             return -1;
     }
+}
+
+QString DataGrid::selectionAsText() const
+{
+    const QList<int> cols = visibleColumns();
+    QStringList lines;
+    QStringList head;
+    for (int c : cols)
+        head << m_model->columns().at(c).caption;
+    lines << head.join(QLatin1Char('\t'));
+    for (int r : selectedRows()) {
+        QStringList cells;
+        for (int c : cols)
+            cells << cellText(r, c).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void DataGrid::copySelection() const
+{
+    if (!selectedRows().isEmpty())
+        QGuiApplication::clipboard()->setText(selectionAsText());
 }
 
 QString DataGrid::cellText(int row, int column) const

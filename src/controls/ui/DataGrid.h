@@ -126,9 +126,12 @@ public:
     void setCurrentRow(int row);              // fetches up to that row when the model is lazy
     QList<int> selectedRows() const;          // ascending
     void selectRows(const QList<int> &rows);
-    // First row whose column `field` equals `value` (compared as text), fetching further rows of a
-    // lazy model as needed; -1 when none. For moving back to a remembered key after a reload.
+    // First row whose `field` equals `value` (compared as text), fetching further rows of a lazy
+    // model as needed; -1 when none. For moving back to a remembered key after a reload. The field
+    // is a grid column's field or caption, or else any column of the model by its header name.
     int findRow(const QString &field, const QVariant &value);
+    // A value of the model by field name (grid column or model column), e.g. a key the grid does not show.
+    QVariant fieldValue(int row, const QString &field) const;
     QString cellText(int row, int column) const;  // as shown
     QVariant cellValue(int row, int column) const; // the model's value
     int rowNumberOf(int row) const;               // the "序号" shown for that row
@@ -166,13 +169,16 @@ public:
     static QString layoutPath(const QString &windowName, LayoutSlot slot = MainLayout);
     bool saveLayout(const QString &path) const;
     bool restoreLayout(const QString &path); // false when the file is missing; bad entries are skipped
-    // Restores now from that file and saves there when the grid is destroyed. Call after setColumns.
+    // Restores now from that file (and again after every setColumns) and saves there when the grid
+    // is destroyed.
     void setLayoutFile(const QString &path);
     void useLayoutOf(const QWidget *window, LayoutSlot slot = MainLayout); // by window->objectName()
     QString layoutFile() const;
 
     // --- access ----------------------------------------------------------------------------------
     void setContextMenu(QMenu *menu); // shown on right click over the rows (not owned)
+    // Ctrl+C copies the selected rows as tab-separated text of the visible columns, as shown.
+    QString selectionAsText() const;
     // The header's context menu for that column ("按此列分组", "取消分组", "取消排序", "显示列" with
     // one check item per column); shown on right click over the header. The caller owns it.
     QMenu *createHeaderMenu(int column, QWidget *parent = nullptr);
@@ -201,6 +207,8 @@ private:
     void afterModelReset();
     void onCurrentChanged();
     QModelIndex viewIndexOfRow(int row, int column = 0) const;
+    int sourceColumnOf(const QString &field) const;
+    void copySelection() const;
 
     DataGridModel *m_model = nullptr;
     QTreeView *m_view = nullptr;

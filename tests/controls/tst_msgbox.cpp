@@ -17,6 +17,11 @@ private slots:
         MsgBox::error(nullptr, QStringLiteral("错误"));
         QCOMPARE(MsgBox::shown(), (QStringList{"审核成功!", "警告", "错误"}));
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("错误"));
+        MsgBox::confirm(nullptr, QStringLiteral("?"));
+        QCOMPARE(MsgBox::shownKinds(), (QList<MsgBox::Kind>{MsgBox::Kind::Info, MsgBox::Kind::Warning,
+                                                           MsgBox::Kind::Error, MsgBox::Kind::Confirm}));
+        MsgBox::clearShown();
+        QVERIFY(MsgBox::shown().isEmpty() && MsgBox::shownKinds().isEmpty());
     }
 
     void confirmationsTakeQueuedAnswers()

@@ -7,6 +7,7 @@
 namespace {
 bool g_script = false;
 QStringList g_shown;
+QList<MsgBox::Kind> g_kinds;
 QQueue<bool> g_answers;
 QQueue<ModalScript::Handler> g_handlers;
 QStringList g_opened;
@@ -15,6 +16,8 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
     if (g_script) {
         g_shown << text;
+        g_kinds << (icon == QMessageBox::Warning ? MsgBox::Kind::Warning
+                    : icon == QMessageBox::Critical ? MsgBox::Kind::Error : MsgBox::Kind::Info);
         return;
     }
     QMessageBox box(icon, MsgBox::Title, text, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
@@ -33,6 +36,7 @@ bool confirm(QWidget *parent, const QString &text)
 {
     if (g_script) {
         g_shown << text;
+        g_kinds << Kind::Confirm;
         return g_answers.isEmpty() ? false : g_answers.dequeue();
     }
     QMessageBox box(QMessageBox::Question, Title, text, QMessageBox::Yes | QMessageBox::No,
@@ -46,7 +50,12 @@ bool confirm(QWidget *parent, const QString &text)
 void setScriptMode(bool on) { g_script = on; }
 bool scriptMode() { return g_script; }
 QStringList &shown() { return g_shown; }
-void clearShown() { g_shown.clear(); }
+QList<Kind> &shownKinds() { return g_kinds; }
+void clearShown()
+{
+    g_shown.clear();
+    g_kinds.clear();
+}
 void queueAnswer(bool yes) { g_answers.enqueue(yes); }
 QString lastShown() { return g_shown.isEmpty() ? QString() : g_shown.last(); }
 void clearAnswers() { g_answers.clear(); }
@@ -55,7 +64,7 @@ int pendingAnswers() { return int(g_answers.size()); }
 ScriptScope::ScriptScope() : m_previous(g_script)
 {
     g_script = true;
-    g_shown.clear();
+    clearShown();
     g_answers.clear();
     g_handlers.clear();
     g_opened.clear();
@@ -63,7 +72,7 @@ ScriptScope::ScriptScope() : m_previous(g_script)
 
 ScriptScope::~ScriptScope()
 {
-    g_shown.clear();
+    clearShown();
     g_answers.clear();
     g_handlers.clear();
     g_opened.clear();

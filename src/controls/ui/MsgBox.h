@@ -24,6 +24,8 @@ bool confirm(QWidget *parent, const QString &text);
 void setScriptMode(bool on);
 bool scriptMode();
 QStringList &shown();            // texts of all boxes since the last clear, in order
+enum class Kind { Info, Warning, Error, Confirm };
+QList<Kind> &shownKinds();       // the kind of each box recorded since the last clearShown()
 void clearShown();
 void queueAnswer(bool yes);      // answer of the next confirmation
 QString lastShown();

@@ -1,10 +1,11 @@
 #include "TFm_AccountEdit.h"
 
+#include "AmountEdit.h"
+#include "DateEdit.h"
 #include "EnterMovesFocus.h"
 #include "MsgBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, QWidget *parent)
@@ -28,16 +28,12 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     m_account = lineEdit(QStringLiteral("EdtAccount"), QStringLiteral("Account"));
     m_card = lineEdit(QStringLiteral("EdtCardID"), QStringLiteral("CardID"));
     m_moneyType = combo(QStringLiteral("CbxMoneyType"), QStringLiteral("MoneyType"), AccountStore::moneyTypes());
-    m_start = new QDateEdit(this);
+    m_start = new DateEdit(this);
     m_start->setObjectName(QStringLiteral("DateStartDate"));
-    m_start->setCalendarPopup(true);
-    m_start->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_depositType = combo(QStringLiteral("CbxDepositType"), QStringLiteral("DepositType"), AccountStore::depositTypes());
-    m_money = new QLineEdit(this);
+    m_money = new AmountEdit(this);
     m_money->setObjectName(QStringLiteral("EdtMoney"));
-    m_money->setAlignment(Qt::AlignRight);
-    m_money->setMaxLength(20);
-    m_money->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9,]*\\.?[0-9]{0,4}")), m_money));
+    m_money->setMaxLength(24);
     m_owner = lineEdit(QStringLiteral("EdtAccountOwner"), QStringLiteral("AccountOwner"));
     m_remark = lineEdit(QStringLiteral("EdtRemark"), QStringLiteral("Remark"));
 
@@ -46,9 +42,9 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     m_account->setText(rec.Account);
     m_card->setText(rec.CardID);
     m_moneyType->setCurrentText(rec.MoneyType);
-    m_start->setDate(rec.StartDate.isValid() ? rec.StartDate : QDate::currentDate());
+    m_start->setDate(rec.StartDate);
     m_depositType->setCurrentText(rec.DepositType);
-    m_money->setText(rec.Money.format(QStringLiteral("0.00;-0.00")));
+    m_money->setValue(rec.Money);
     m_owner->setText(rec.AccountOwner);
     m_remark->setText(rec.Remark);
 
@@ -129,13 +125,13 @@ void TFm_AccountEdit::BtnOkClick()
     rec.Remark = m_remark->text();
 
     QString problem = m_store.validate(rec);
+    if (problem.isEmpty() && !m_start->isValidOrEmpty())
+        problem = QStringLiteral("开户日期不是有效的日期，请修改！");
     if (problem.isEmpty()) {
-        const QString amount = m_money->text().trimmed();
-        const auto money = amount.isEmpty() ? std::optional<Money>(Money()) : Money::parse(amount);
-        if (!money)
+        if (!m_money->isValidOrEmpty())
             problem = QStringLiteral("初始额不是有效的金额，请修改！");
         else
-            rec.Money = *money;
+            rec.Money = m_money->valueOr(Money());
     }
     if (!problem.isEmpty()) {
         MsgBox::info(this, problem);

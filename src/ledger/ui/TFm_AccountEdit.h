@@ -7,7 +7,8 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class AmountEdit;
+class DateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -28,8 +29,8 @@ private:
     AccountStore &m_store;
     AccountRecord m_rec;
     QLineEdit *m_name = nullptr, *m_account = nullptr, *m_card = nullptr, *m_owner = nullptr, *m_remark = nullptr;
-    QLineEdit *m_money = nullptr;
+    AmountEdit *m_money = nullptr;
     QComboBox *m_bank = nullptr, *m_moneyType = nullptr, *m_depositType = nullptr;
-    QDateEdit *m_start = nullptr;
+    DateEdit *m_start = nullptr;
     QPushButton *m_btnOk = nullptr, *m_btnCancel = nullptr;
 };

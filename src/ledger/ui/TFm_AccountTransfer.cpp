@@ -1,16 +1,16 @@
 #include "TFm_AccountTransfer.h"
 
+#include "AmountEdit.h"
 #include "DM_Main.h"
+#include "DateEdit.h"
 #include "EnterMovesFocus.h"
 #include "MsgBox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TFm_AccountTransfer::TFm_AccountTransfer(QWidget *parent)
@@ -66,18 +66,13 @@ void TFm_AccountTransfer::buildUi()
     }
     m_man->setCurrentIndex(-1);
     m_man->setCurrentText(m_rec.TransferMan);
-    m_date = new QDateEdit(this);
+    m_date = new DateEdit(this);
     m_date->setObjectName(QStringLiteral("DateTransferDate"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_date->setDate(m_rec.TransferDate.isValid() ? m_rec.TransferDate : QDate::currentDate());
-    m_money = new QLineEdit(this);
+    m_date->setDate(m_rec.TransferDate);
+    m_money = new AmountEdit(this);
     m_money->setObjectName(QStringLiteral("EdtMoney"));
-    m_money->setAlignment(Qt::AlignRight);
-    m_money->setMaxLength(20);
-    m_money->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9,]*\\.?[0-9]{0,4}")), m_money));
-    if (m_rec.Money)
-        m_money->setText(m_rec.Money->format(QStringLiteral("0.00;-0.00")));
+    m_money->setMaxLength(24);
+    m_money->setValue(m_rec.Money);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
     const int remarkLen = m_store.columnLength(QStringLiteral("Remark"));
@@ -118,10 +113,12 @@ void TFm_AccountTransfer::BtnOkClick()
     rec.SourceAccount = m_source->currentIndex() >= 0 ? m_source->currentData().toInt() : 0;
     rec.DestAccount = m_dest->currentIndex() >= 0 ? m_dest->currentData().toInt() : 0;
     rec.TransferDate = m_date->date();
-    rec.Money = Money::parse(m_money->text());
+    rec.Money = m_money->value();
     rec.TransferMan = m_man->currentText();
     rec.Remark = m_remark->text();
-    const QString problem = m_store.validate(rec);
+    QString problem = m_store.validate(rec);
+    if (problem == QStringLiteral("请输入转帐日期") && !m_date->isEmpty())
+        problem = QStringLiteral("转帐日期不是有效的日期，请修改！");
     if (!problem.isEmpty()) {
         MsgBox::info(this, problem);
         return;

@@ -8,7 +8,8 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class AmountEdit;
+class DateEdit;
 class QLineEdit;
 class QPushButton;
 
@@ -30,7 +31,8 @@ private:
     TransferStore m_store;
     TransferRecord m_rec;
     QComboBox *m_source = nullptr, *m_dest = nullptr, *m_man = nullptr;
-    QDateEdit *m_date = nullptr;
-    QLineEdit *m_money = nullptr, *m_remark = nullptr;
+    DateEdit *m_date = nullptr;
+    AmountEdit *m_money = nullptr;
+    QLineEdit *m_remark = nullptr;
     QPushButton *m_btnOk = nullptr, *m_btnCancel = nullptr;
 };

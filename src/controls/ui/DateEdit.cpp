@@ -70,6 +70,7 @@ void DateEdit::ensurePopup()
     m_calendar->setObjectName(QStringLiteral("Calendar"));
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     m_calendar->setFirstDayOfWeek(Qt::Monday);
     lay->addWidget(m_calendar);
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &d) {

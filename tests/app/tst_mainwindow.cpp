@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "TFm_Main.h"
 #include "TNavBar.h"
+#include "TFM_Splash.h"
 #include "Common.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -203,6 +205,13 @@ private slots:
         QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
         QCOMPARE(main.mdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("帐户管理"));
         QVERIFY(FindChildWindow(main.mdiArea(), Probe::staticMetaObject, QStringLiteral("收支管理")));
+        // The window menu lists the open child windows; choosing one activates it.
+        QMenu *windows = main.findChild<QMenu *>(QStringLiteral("M_Window"));
+        emit windows->aboutToShow();
+        QAction *second = main.findChild<QAction *>(QStringLiteral("M_Child_2"));
+        QVERIFY(second && second->text().endsWith(QStringLiteral("收支管理")));
+        second->trigger();
+        QCOMPARE(main.mdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("收支管理"));
         QVERIFY(!FindChildWindow(main.mdiArea(), Probe::staticMetaObject, QStringLiteral("应收管理")));
 
         const QString account = main.findChild<QLabel *>(QStringLiteral("StatusAccountSet"))->text();
@@ -263,6 +272,31 @@ private slots:
         QCOMPARE(nav->findChild<QToolButton *>(QStringLiteral("Nav_Balance"))->iconSize(), QSize(18, 18));
         nav->findChild<QAction *>(QStringLiteral("NavLargeIcons"))->trigger();
         QCOMPARE(nav->findChild<QToolButton *>(QStringLiteral("Nav_Balance"))->iconSize(), QSize(32, 32));
+    }
+
+    void aboutBoxAndSplash()
+    {
+        TCurrentLogin login;
+        TFm_Main main(login);
+        QString title;
+        bool hoverLooks = false;
+        ModalScript::push([&](QDialog *d) {
+            title = d->windowTitle();
+            QLabel *web = d->findChild<QLabel *>(QStringLiteral("LblWeb"));
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(web, &enter);
+            hoverLooks = web->font().bold() && web->font().italic() && web->cursor().shape() == Qt::PointingHandCursor;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(web, &leave);
+            hoverLooks = hoverLooks && !web->font().bold() && !web->font().italic();
+            return int(QDialog::Accepted);
+        });
+        main.findChild<QToolButton *>(QStringLiteral("Nav_About"))->click();
+        QCOMPARE(ModalScript::opened(), QStringList{QStringLiteral("Fm_About")});
+        QCOMPARE(title, QStringLiteral("RuvurazUruzazo"));
+        QVERIFY(hoverLooks);
+        TFM_Splash splash;
+        QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("LblVersion"))->text(), QStringLiteral("V1.02版"));
     }
 
     void exitQuestion()

@@ -311,7 +311,11 @@ private slots:
         QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("您确认退出本系统吗?")});
         WriteIni(QStringLiteral("System"), QStringLiteral("ExitTip"), QStringLiteral("0"));
         MsgBox::clearShown();
-        QVERIFY(main.close());
+        QPointer<QWidget> child = new Probe;
+        main.addChildWindow(child);
+        QVERIFY(main.close()); // the open child windows close with it
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!child);
         QVERIFY(MsgBox::shown().isEmpty());
     }
 

@@ -9,7 +9,8 @@
 
 namespace {
 const char *const kBarSheet = R"(
-TNavBar { background: #eef2f7; border: none; border-right: 1px solid #c9d3df; }
+TNavBar { background: #eef2f7; border: none; }
+TNavBar QScrollArea, TNavBar QWidget#navContent { background: transparent; border: none; }
 TNavBar QFrame#navGroupFrame { background: transparent; border: none; }
 TNavBar QToolButton[navHeader="true"] {
     text-align: left; font-weight: bold; color: #1f3b5a; padding: 6px 8px;
@@ -24,6 +25,7 @@ TNavBar QToolButton[navItem="true"]:pressed { background: #bcd3ee; }
 
 const char *const kTaskSheet = R"(
 TNavBar { background: #7a96c2; border: none; }
+TNavBar QScrollArea, TNavBar QWidget#navContent { background: transparent; border: none; }
 TNavBar QFrame#navGroupFrame { background: #f3f6fb; border: 1px solid #ffffff; border-radius: 5px; margin: 6px 8px 2px 8px; }
 TNavBar QToolButton[navHeader="true"] {
     text-align: left; font-weight: bold; color: #17386b; padding: 5px 8px;
@@ -49,6 +51,7 @@ TNavBar::TNavBar(QWidget *parent)
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("navContent"));
     content->setAttribute(Qt::WA_StyledBackground, false);
+    scroll->setObjectName(QStringLiteral("navScroll"));
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
     m_layout = new QVBoxLayout(content);

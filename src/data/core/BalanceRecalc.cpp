@@ -40,6 +40,41 @@ void beginWork(const Database &db)
         db.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
 }
 
+// SQLite: while a recomputation runs, a page cache that holds the journal (the pages are read once
+// and written once instead of going back and forth through the small default cache), and
+// memory-mapped reads; the connection's own settings come back afterwards.
+class SqliteCacheScope {
+public:
+    explicit SqliteCacheScope(const Database &db)
+        : m_db(db), m_active(db.dialect() == Dialect::SQLite)
+    {
+        if (!m_active)
+            return;
+        m_cache = db.scalar(QStringLiteral("PRAGMA cache_size"));
+        m_mmap = db.scalar(QStringLiteral("PRAGMA mmap_size"));
+        db.exec(QStringLiteral("PRAGMA cache_size = -262144")); // KiB: 256 MiB at most, taken as needed
+        db.exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+    }
+    ~SqliteCacheScope()
+    {
+        if (!m_active)
+            return;
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cache.toLongLong()));
+            m_db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(m_mmap.toLongLong()));
+        } catch (const DbError &) {
+        }
+    }
+    SqliteCacheScope(const SqliteCacheScope &) = delete;
+    SqliteCacheScope &operator=(const SqliteCacheScope &) = delete;
+
+private:
+    const Database &m_db;
+    bool m_active;
+    QVariant m_cache;
+    QVariant m_mmap;
+};
+
 std::optional<Money> firstMoney(const Database &db, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = db.exec(sql, params);
@@ -178,6 +213,7 @@ qint64 writeScope(const Database &db, const Scope &scope, const QDate &from, Mon
 
 BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QDate &from)
 {
+    SqliteCacheScope cache(db);
     Database::Transaction tx(db);
     beginWork(db);
     BalanceRecalc::Outcome out;
@@ -326,6 +362,7 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAccountAll(const Database &db, int a
 
 BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate &fromDate)
 {
+    SqliteCacheScope cache(db);
     Database::Transaction tx(db);
     beginWork(db);
     const QString sg = signedMoneySql();
@@ -335,16 +372,41 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
     // for the total only).
     Sums total;
     QHash<int, AccountState> accounts;
-    {
+    if (db.dialect() == Dialect::SQLite) {
+        // SQLite groups through the account index, a lookup per entry; one pass over the table
+        // summed here costs a tenth of that.
+        BalanceRowCursor q(db, partial ? QStringLiteral("SELECT AccountID, Type, Money, BalanceDate >= ? FROM Balance")
+                                       : QStringLiteral("SELECT AccountID, Type, Money, 1 FROM Balance"));
+        if (partial)
+            q.bind(0, db.toDb(fromDate));
+        qint64 lastId = -1;
+        Sums *current = nullptr;
+        while (q.next()) {
+            const Money m = q.money(2).value_or(Money());
+            const Money sm = (!q.isNull(1) && q.int64(1) == 1) ? m : -m;
+            const bool tail = !q.isNull(3) && q.int64(3) != 0;
+            total.all += sm;
+            if (tail)
+                total.tail += sm;
+            if (q.isNull(0))
+                continue;
+            const qint64 id = q.int64(0);
+            if (id != lastId || !current) {
+                current = &accounts[int(id)].sums;
+                lastId = id;
+            }
+            current->all += sm;
+            if (tail)
+                current->tail += sm;
+        }
+    } else {
         QSqlQuery q = partial ? db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
                                                        "FROM Balance GROUP BY AccountID")
                                             .arg(sg),
                                         {db.toDb(fromDate)})
-                              : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), 0 FROM Balance GROUP BY AccountID").arg(sg));
+                              : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(%1) FROM Balance GROUP BY AccountID").arg(sg));
         while (q.next()) {
-            Sums s{db.money(q.value(1)), db.money(q.value(2))};
-            if (!partial)
-                s.tail = s.all;
+            const Sums s{db.money(q.value(1)), db.money(q.value(2))};
             total.all += s.all;
             total.tail += s.tail;
             if (!q.value(0).isNull())

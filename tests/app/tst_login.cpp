@@ -1,6 +1,7 @@
 // Login, login users, password change and options against real account sets (both engines), and
 // the login dialog's handling of the account-set service.
 
+#include "AccountSetService.h"
 #include "Common.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
@@ -19,6 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +47,7 @@ public:
     ~AccountSet() { TDM_Main::setInstance(nullptr); }
 
     LoginBackend backend() const { return LoginBackend::fixed(SetName, m_empty.connStr()); }
+    QString connStr() const { return m_empty.connStr(); }
     // A second connection for setting up and checking rows.
     const Database &db()
     {
@@ -229,6 +234,47 @@ private slots:
         QCOMPARE(users.grid()->rowCount(), 2);
         const int col = users.grid()->columnIndex(QStringLiteral("LoginName"));
         QCOMPARE(users.grid()->cellText(1, col), QStringLiteral("li"));
+    }
+
+    // The whole way of a workstation: the account-set service lists the set and hands out its
+    // connection over UDP, the set gets its administrator, "Admin" logs in with the empty password.
+    void loginThroughService_data() { testdb::addEngines(); }
+    void loginThroughService()
+    {
+        QFETCH(QString, engine);
+        AccountSet set(engine);
+        QTemporaryDir svcDir;
+        QJsonArray sets;
+        sets.append(QJsonObject{{QStringLiteral("name"), SetName}, {QStringLiteral("connection"), set.connStr()}});
+        QFile cfg(svcDir.filePath(QStringLiteral("service.conf")));
+        QVERIFY(cfg.open(QIODevice::WriteOnly));
+        cfg.write(QJsonDocument(QJsonObject{{QStringLiteral("accountSets"), sets}}).toJson());
+        cfg.close();
+        const quint16 replyPort = quint16(41000 + QRandomGenerator::global()->bounded(9000));
+        AccountSetService service(cfg.fileName());
+        QString why;
+        QVERIFY2(service.listen(QHostAddress(QHostAddress::LocalHost), 0, replyPort, &why), qPrintable(why));
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(replyPort));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(service.port()));
+
+        TCurrentLogin login;
+        TFm_Main main(login); // asks the service
+        QStringList offered;
+        ModalScript::push([&](QDialog *d) {
+            auto *sets = child<QComboBox>(d, QStringLiteral("CmbAccountSet"));
+            for (int i = 0; i < sets->count(); ++i)
+                offered << sets->itemText(i);
+            click(d, QStringLiteral("BtnOk"));
+            return d->result();
+        });
+        QVERIFY(main.ShowLogin());
+        QCOMPARE(offered, QStringList{SetName});
+        QVERIFY2(MsgBox::shown().isEmpty(), qPrintable(MsgBox::shown().join(QLatin1Char('/'))));
+        QVERIFY(login.LoginOk);
+        QCOMPARE(login.UserName, QStringLiteral("系统管理员"));
+        QCOMPARE(login.AccountSetName, SetName);
+        QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("DefaultAccount")), SetName);
     }
 
     // The service side of the login dialog: refusals, failures, an empty list, cancelling.

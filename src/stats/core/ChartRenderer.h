@@ -1,0 +1,25 @@
+#pragma once
+// The one chart painter of the program: pie, bar and line charts with title, legend and axes, flat
+// or in an oblique 3-D view (depth from zoom, elevation and rotation, moved by the offsets). The
+// screen, the saved pictures, the print preview sheet and the printer all paint through it.
+
+#include "ChartData.h"
+
+#include <QRectF>
+
+class QPainter;
+
+namespace ChartRenderer {
+
+// Paints the chart into rect. scale: device pixels per chart pixel (1 on screen; a printer page
+// passes its resolution over 96 dpi, adjusted by the print resolution).
+void paint(QPainter &p, const QRectF &rect, const ChartData &data, const ChartSettings &settings, double scale = 1.0);
+
+// The scale for a device of the given resolution and a print resolution (-100 fine .. 0 normal):
+// at 0 the chart looks as on screen; at -100 texts and lines are half as large on the page.
+double printScale(double deviceDpi, int printResolution);
+
+// The 3-D depth offset of the settings for a plot of the given size (zero vector when flat).
+QPointF depthVector(const ChartSettings &s, const QSizeF &plot);
+
+} // namespace ChartRenderer

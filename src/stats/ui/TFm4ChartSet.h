@@ -1,0 +1,44 @@
+#pragma once
+// "设置": the chart settings dialog. Every change applies to the chart at once; closing keeps what
+// was changed (there is no OK or Cancel).
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+class QSlider;
+class TChartView;
+
+class TFm4ChartSet : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFm4ChartSet(TChartView *chart, QWidget *parent = nullptr);
+
+    // Shows the chart's current values (also on every activation).
+    void loadFromChart();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void pickColor(QPushButton *swatch, int which);
+    void apply();
+    void enable3D();
+    static void paintSwatch(QPushButton *b, const QColor &c);
+
+    TChartView *m_chart;
+    bool m_loading = false;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_start = nullptr;
+    QPushButton *m_end = nullptr;
+    QCheckBox *m_gradient = nullptr;
+    QCheckBox *m_legend = nullptr;
+    QSlider *m_hOffset = nullptr;
+    QSlider *m_vOffset = nullptr;
+    QSlider *m_zoom = nullptr;
+    QPushButton *m_zoomRestore = nullptr;
+    QSlider *m_elevation = nullptr;
+    QSlider *m_rotation = nullptr;
+    QCheckBox *m_3d = nullptr;
+};

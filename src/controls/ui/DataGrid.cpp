@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "Common.h"
+#include "DataGridFooter.h"
 #include "DataGridModel.h"
 
 #include <QAbstractItemModel>
@@ -25,139 +26,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-
-// --- column definitions --------------------------------------------------------------------------
-
-DataGridColumn DataGridColumn::rowNumber(const QString &caption)
-{
-    DataGridColumn c;
-    c.caption = caption;
-    c.kind = Kind::RowNumber;
-    return c;
-}
-
-DataGridColumn DataGridColumn::text(const QString &field, const QString &caption)
-{
-    DataGridColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.kind = Kind::Text;
-    return c;
-}
-
-DataGridColumn DataGridColumn::money(const QString &field, const QString &caption, const QString &format)
-{
-    DataGridColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.format = format;
-    c.kind = Kind::Money;
-    return c;
-}
-
-DataGridColumn DataGridColumn::date(const QString &field, const QString &caption, const QString &format)
-{
-    DataGridColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.format = format;
-    c.kind = Kind::Date;
-    return c;
-}
-
-DataGridColumn DataGridColumn::number(const QString &field, const QString &caption)
-{
-    DataGridColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.kind = Kind::Number;
-    return c;
-}
-
-DataGridColumn::Kind DataGridColumn::effectiveKind() const
-{
-    if (kind != Kind::Auto)
-        return kind;
-    if (format.contains(QLatin1String("yy")))
-        return Kind::Date;
-    if (format.contains(QLatin1Char('0')))
-        return Kind::Money;
-    return Kind::Text;
-}
-
-Qt::Alignment DataGridColumn::effectiveAlignment() const
-{
-    if (alignment)
-        return alignment;
-    switch (effectiveKind()) {
-    case Kind::Money:
-    case Kind::Number:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case Kind::RowNumber:
-        return Qt::AlignCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
-QString DataGridColumn::key() const
-{
-    if (!field.isEmpty())
-        return field;
-    if (kind == Kind::RowNumber)
-        return QStringLiteral("#RowNumber");
-    if (sourceColumn >= 0)
-        return QStringLiteral("#%1").arg(sourceColumn);
-    return caption;
-}
-
-// --- footer row ----------------------------------------------------------------------------------
-
-class DataGridFooter : public QWidget {
-public:
-    DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *parent)
-        : QWidget(parent), m_view(view), m_model(model)
-    {
-        setAutoFillBackground(true);
-        setFixedHeight(fontMetrics().height() + 10);
-    }
-    QColor color{245, 246, 248};
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), color);
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawLine(0, 0, width(), 0);
-        QHeaderView *h = m_view->header();
-        const QRect vp = m_view->viewport()->geometry();
-        p.setClipRect(QRect(vp.left(), 0, vp.width(), height()));
-        QFont f = font();
-        f.setBold(true);
-        p.setFont(f);
-        for (int c = 0; c < m_model->columnCount(); ++c) {
-            if (h->isSectionHidden(c))
-                continue;
-            const QString t = m_model->cachedFooterText(c);
-            if (t.isEmpty())
-                continue;
-            const int x = vp.left() + h->sectionViewportPosition(c);
-            const QRect r(x + 4, 1, h->sectionSize(c) - 8, height() - 2);
-            const auto &col = m_model->columns().at(c);
-            Qt::Alignment a = col.footer == DataGridColumn::Footer::Caption ? (Qt::AlignRight | Qt::AlignVCenter)
-                                                                           : col.effectiveAlignment();
-            if (col.footer == DataGridColumn::Footer::Sum)
-                a = Qt::AlignRight | Qt::AlignVCenter;
-            p.setPen(palette().color(QPalette::Text));
-            p.drawText(r, int(a), t);
-        }
-    }
-
-private:
-    QTreeView *m_view;
-    DataGridModel *m_model;
-};
 
 namespace {
 

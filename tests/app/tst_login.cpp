@@ -26,7 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +86,14 @@ T *child(QWidget *w, const QString &name)
 }
 
 void click(QWidget *w, const QString &button) { child<QPushButton>(w, button)->click(); }
+
+// A UDP port of the loopback that nobody uses right now.
+quint16 freeUdpPort()
+{
+    QUdpSocket s;
+    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return s.localPort();
+}
 
 } // namespace
 
@@ -250,7 +258,7 @@ private slots:
         QVERIFY(cfg.open(QIODevice::WriteOnly));
         cfg.write(QJsonDocument(QJsonObject{{QStringLiteral("accountSets"), sets}}).toJson());
         cfg.close();
-        const quint16 replyPort = quint16(41000 + QRandomGenerator::global()->bounded(9000));
+        const quint16 replyPort = freeUdpPort();
         AccountSetService service(cfg.fileName());
         QString why;
         QVERIFY2(service.listen(QHostAddress(QHostAddress::LocalHost), 0, replyPort, &why), qPrintable(why));
@@ -333,7 +341,7 @@ private slots:
         TDM_Main::setInstance(&dm);
         dm.connStringTimeoutMs = 300;
         WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
-        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(41000 + QRandomGenerator::global()->bounded(9000)));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(freeUdpPort()));
         WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QStringLiteral("9")); // nobody answers
         LoginBackend b = LoginBackend::service();
         b.accountSetList = [] { return QStringLiteral("甲"); };

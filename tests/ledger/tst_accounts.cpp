@@ -209,6 +209,10 @@ private slots:
         r.StartDate = start;
         r.Remark = remark;
         QCOMPARE(s.store.validate(r), message);
+        if (!message.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DbError, s.store.add(r));
+            QCOMPARE(s.count(QStringLiteral("Account")), 0);
+        }
     }
 
     // --- windows ------------------------------------------------------------------------------
@@ -233,14 +237,18 @@ private slots:
             QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("帐户名称"))), QStringLiteral("合计："));
 
             // Add through the editor: the dialog is filled and accepted by the script.
-            ModalScript::push([](QDialog *d) {
+            int banks = 0;
+            ModalScript::push([&banks](QDialog *d) {
+                banks = d->findChild<QComboBox *>(QStringLiteral("CbxBankName"))->count();
                 d->findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->setText(QStringLiteral("新帐户"));
                 d->findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->setText(QStringLiteral("1,000.50"));
+                d->grab().save(QDir::temp().filePath(QStringLiteral("Fm_AccountEdit.png")));
                 QMetaObject::invokeMethod(d->findChild<QPushButton *>(QStringLiteral("BtnOk")), "click");
                 return d->result();
             });
             w.findChild<QAction *>(QStringLiteral("ActAdd"))->trigger();
             QCOMPARE(MsgBox::shown(), QStringList());
+            QCOMPARE(banks, 5); // the seeded banks
             QCOMPARE(grid->rowCount(), 3);
             const int row = grid->findRow(QStringLiteral("AccountName"), QStringLiteral("新帐户"));
             QVERIFY(row >= 0);
@@ -254,18 +262,46 @@ private slots:
             QCOMPARE(MsgBox::shown(), (QStringList{AccountStore::ConfirmDeleteMessage, AccountStore::InUseMessage}));
             QCOMPARE(grid->rowCount(), 3);
 
-            // An empty name keeps the editor open with the message.
+            // Refused input keeps the editor open with the message; nothing is stored.
             MsgBox::clearShown();
-            ModalScript::push([](QDialog *d) {
-                d->findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->setText(QStringLiteral("  "));
-                QMetaObject::invokeMethod(d->findChild<QPushButton *>(QStringLiteral("BtnOk")), "click");
-                const bool open = d->result() != QDialog::Accepted;
+            int stillOpen = 0;
+            ModalScript::push([&stillOpen](QDialog *d) {
+                auto *ok = d->findChild<QPushButton *>(QStringLiteral("BtnOk"));
+                auto *name = d->findChild<QLineEdit *>(QStringLiteral("EdtAccountName"));
+                auto *date = d->findChild<QLineEdit *>(QStringLiteral("DateStartDate"));
+                auto *money = d->findChild<QLineEdit *>(QStringLiteral("EdtMoney"));
+                name->setText(QStringLiteral("  "));
+                ok->click();
+                stillOpen += d->result() != QDialog::Accepted;
+                name->setText(QStringLiteral("改名"));
+                date->clear();
+                ok->click();
+                stillOpen += d->result() != QDialog::Accepted;
+                date->setText(QStringLiteral("2024-01-10"));
+                money->setText(QStringLiteral("12abc"));
+                ok->click();
+                stillOpen += d->result() != QDialog::Accepted;
                 d->reject();
-                return open ? QDialog::Rejected : QDialog::Accepted;
+                return int(QDialog::Rejected);
             });
             w.findChild<QAction *>(QStringLiteral("ActEdit"))->trigger();
-            QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("帐户别名不能为空，请输入！")});
+            QCOMPARE(stillOpen, 3);
+            QCOMPARE(MsgBox::shown(), (QStringList{QStringLiteral("帐户别名不能为空，请输入！"), QStringLiteral("开户日期不能为空，请输入！"),
+                                                   QStringLiteral("初始额不是有效的金额，请修改！")}));
             QCOMPARE(s.store.load(a)->AccountName, QStringLiteral("现金"));
+
+            // Another workstation's change: the list follows and keeps the current account.
+            s.db().exec(QStringLiteral("UPDATE Account SET Balance=? WHERE AccountID=?"), {s.db().toDb(Money::fromUnits(7)), a});
+            emit s.dm.accountsChanged();
+            QCOMPARE(w.currentAccountId(), a);
+            QCOMPARE(grid->cellText(grid->currentRow(), grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("7.00"));
+            // "重新计算帐户余额" rebuilds it from the entries.
+            w.findChild<QAction *>(QStringLiteral("ActRecalc"))->trigger();
+            QCOMPARE(s.accountBalance(a), Money::fromUnits(100));
+            QCOMPARE(grid->cellText(grid->currentRow(), grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("100.00"));
+            // Printing opens the report preview.
+            w.findChild<QAction *>(QStringLiteral("ActPrint"))->trigger();
+            QCOMPARE(ModalScript::opened().last(), QStringLiteral("rbPrintPreview"));
             w.grab().save(QDir::temp().filePath(QStringLiteral("Fm_AccountManage.png")));
         }
         QVERIFY(QFile::exists(DataGrid::layoutPath(QStringLiteral("Fm_AccountManage"))));

@@ -272,6 +272,12 @@ private slots:
             ok->click();
             QCOMPARE(MsgBox::lastShown(), QStringLiteral("请输入转帐金额"));
             money->setText(QStringLiteral("80"));
+            auto *date = dlg.findChild<QLineEdit *>(QStringLiteral("DateTransferDate"));
+            const QString today = date->text();
+            date->clear();
+            ok->click();
+            QCOMPARE(MsgBox::lastShown(), QStringLiteral("请输入转帐日期"));
+            date->setText(today);
             dlg.grab().save(QDir::temp().filePath(QStringLiteral("Fm_AccountTransfer.png")));
             ok->click();
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -283,6 +289,7 @@ private slots:
         auto *grid = list.findChild<DataGrid *>(QStringLiteral("GridTransfer"));
         QVERIFY(grid);
         QCOMPARE(grid->rowCount(), 1);
+        list.grab().save(QDir::temp().filePath(QStringLiteral("Fm_TransferList.png")));
         QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("源帐户名"))), QStringLiteral("现金"));
         QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("转帐金额"))), QStringLiteral("80.00"));
         // Edit the amount through the edit dialog.

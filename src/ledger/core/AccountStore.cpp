@@ -129,6 +129,8 @@ QString AccountStore::validate(const AccountRecord &rec) const
 
 int AccountStore::add(AccountRecord &rec)
 {
+    if (const QString problem = validate(rec); !problem.isEmpty())
+        throw DbError(problem);
     const Database &d = db();
     Database::Transaction tx(d);
     const qint64 id = d.insert(
@@ -153,6 +155,8 @@ int AccountStore::add(AccountRecord &rec)
 
 void AccountStore::update(const AccountRecord &rec)
 {
+    if (const QString problem = validate(rec); !problem.isEmpty())
+        throw DbError(problem);
     const Database &d = db();
     Database::Transaction tx(d);
     const auto old = load(rec.AccountID);

@@ -58,7 +58,7 @@ public:
     // Creates the account (Balance = opening amount, IsDel 0) and its opening-balance entry
     // ("初始余额", income, dated StartDate, Owner = holder) in one transaction together with the
     // recomputation of the account and of the total from StartDate. Returns the new key and sets
-    // rec.AccountID. Throws DbError; then nothing is stored.
+    // rec.AccountID. Throws DbError (also with the message of validate()); then nothing is stored.
     int add(AccountRecord &rec);
     // Stores an edited account; its opening-balance entry takes the new opening amount (it is
     // created when missing), then the account and the total are recomputed from the earliest of

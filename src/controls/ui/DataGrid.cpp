@@ -169,6 +169,7 @@ void DataGrid::setColumns(const QList<DataGridColumn> &columns)
 {
     m_model->setColumns(columns);
     applyColumnLook();
+    updateSortIndicator();
     updateGroupPanel();
     if (!m_layoutFile.isEmpty())
         restoreLayout(m_layoutFile);
@@ -486,9 +487,22 @@ void DataGrid::sortByColumn(int column, Qt::SortOrder order)
 {
     const int keep = currentRow();
     m_model->setSort(column, order);
-    m_view->header()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+    updateSortIndicator();
     if (keep >= 0)
         setCurrentRow(keep);
+}
+
+void DataGrid::updateSortIndicator()
+{
+    int shown = m_model->sortColumn();
+    Qt::SortOrder order = m_model->sortOrder();
+    if (shown < 0) { // the list's own order: "序号" ascending
+        order = Qt::AscendingOrder;
+        for (int c = 0; c < columnCount() && shown < 0; ++c)
+            if (m_model->columns().at(c).effectiveKind() == DataGridColumn::Kind::RowNumber)
+                shown = c;
+    }
+    m_view->header()->setSortIndicator(shown, order);
 }
 
 int DataGrid::sortColumn() const { return m_model->sortColumn(); }
@@ -523,8 +537,11 @@ QMenu *DataGrid::createHeaderMenu(int col, QWidget *parent)
         QAction *a = menu->addAction(QStringLiteral("按此列分组"), this, [this, col] { setGroupColumn(col); });
         a->setObjectName(QStringLiteral("GroupByColumn"));
     }
-    if (m_model->groupColumn() >= 0)
+    if (m_model->groupColumn() >= 0) {
         menu->addAction(QStringLiteral("取消分组"), this, [this] { setGroupColumn(-1); })->setObjectName(QStringLiteral("Ungroup"));
+        menu->addAction(QStringLiteral("全部展开"), m_view, &QTreeView::expandAll);
+        menu->addAction(QStringLiteral("全部折叠"), m_view, &QTreeView::collapseAll);
+    }
     if (m_model->sortColumn() >= 0)
         menu->addAction(QStringLiteral("取消排序"), this, [this] { sortByColumn(-1, Qt::AscendingOrder); })->setObjectName(QStringLiteral("Unsort"));
     if (!menu->isEmpty())

@@ -150,6 +150,7 @@ protected:
 private:
     void showHeaderMenu(const QPoint &pos);
     void updateGroupPanel();
+    void updateSortIndicator();
     void applyColumnLook();
     void applyStyle();
     void afterModelReset();

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -26,6 +27,40 @@
 
 namespace {
 const char *const kModuleKey = "radodaModuleKey";
+
+// The frame's work area: a soft gradient with the product's mark in the lower right corner.
+class MainMdiArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QMdiArea::paintEvent(event);
+        QPainter p(viewport());
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect r = viewport()->rect();
+        QFont title = font();
+        title.setPointSize(20);
+        title.setBold(true);
+        QFont sub = font();
+        sub.setPointSize(11);
+        const int w = std::max(QFontMetrics(title).horizontalAdvance(AppInfo::ProductTitle),
+                               QFontMetrics(sub).horizontalAdvance(QStringLiteral("出纳帐务管理系统")));
+        const int x = r.right() - 36 - w;
+        const int y = r.bottom() - 120;
+        const QIcon icon = AppIcons::icon(QStringLiteral("financial-account,view-bank"));
+        p.setOpacity(0.2);
+        if (!icon.isNull())
+            icon.paint(&p, QRect(x - 84, y, 72, 72));
+        p.setOpacity(0.4);
+        p.setPen(QColor(0x5a, 0x72, 0x90));
+        p.setFont(title);
+        p.drawText(QRect(x, y, w, 44), Qt::AlignLeft | Qt::AlignVCenter, AppInfo::ProductTitle);
+        p.setFont(sub);
+        p.drawText(QRect(x, y + 44, w, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("出纳帐务管理系统"));
+    }
+};
 } // namespace
 
 TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
@@ -41,7 +76,7 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
     setWindowState(Qt::WindowMaximized);
     CfgDir(); // created when missing
 
-    m_mdi = new QMdiArea(this);
+    m_mdi = new MainMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     QLinearGradient bg(0, 0, 0, 900);
     bg.setColorAt(0, QColor(0xe9, 0xee, 0xf4));

@@ -254,6 +254,17 @@ private slots:
             QVERIFY(row >= 0);
             QCOMPARE(grid->currentRow(), row);
             QCOMPARE(grid->cellText(row, grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("1000.50"));
+            // Grouped by holder: count and both sums per group.
+            grid->setGroupColumn(grid->columnIndex(QStringLiteral("户主")));
+            int g = 0;
+            while (g < grid->groupCount() && grid->groupValueText(g) != QStringLiteral("张三"))
+                ++g;
+            QVERIFY(g < grid->groupCount());
+            QCOMPARE(grid->groupRecordCount(g), 2);
+            QVERIFY2(grid->groupText(g).contains(QStringLiteral(" 初始额合计：150.00"))
+                         && grid->groupText(g).contains(QStringLiteral(" 余额合计：150.00")),
+                     qPrintable(grid->groupText(g)));
+            grid->setGroupColumn(-1);
 
             // Delete of an account in use is refused.
             grid->setCurrentRow(grid->findRow(QStringLiteral("AccountID"), a));

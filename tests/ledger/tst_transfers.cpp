@@ -55,7 +55,7 @@ struct TrSet {
         r.Money = Money::fromUnits(units);
         return accounts.add(r);
     }
-    TransferRecord transfer(int from, int to, QDate d, int units, const QString &man = QStringLiteral("李四"))
+    TransferRecord transfer(int from, int to, QDate d, int units, const QString &man = QStringLiteral("李'四\"; --"))
     {
         TransferRecord t;
         t.SourceAccount = from;
@@ -121,7 +121,7 @@ private slots:
             QCOMPARE(x.date, QDate(2024, 2, 1));
             QCOMPARE(x.money, Money::fromUnits(500));
             QCOMPARE(x.title, title);
-            QCOMPARE(x.owner, QStringLiteral("李四"));
+            QCOMPARE(x.owner, QStringLiteral("李'四\"; --"));
         }
         QCOMPARE(e[0].accountBalance, Money::fromUnits(500));
         QCOMPARE(e[1].accountBalance, Money::fromUnits(700));

@@ -305,7 +305,23 @@ private slots:
         addChild->trigger();
         addChild->trigger();
         QVERIFY(!addChild->isEnabled());
-        QVERIFY(!del->isEnabled() || tree->currentItem()->childCount() == 0);
+        // A node with children cannot be deleted, neither from the toolbar nor the menu.
+        const int travel = s.dm.FindBalanceTypeIdByName(QStringLiteral("差旅费"));
+        w.selectCategory(travel);
+        QVERIFY(!del->isEnabled());
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("N_Delete"))->isEnabled());
+        QVERIFY(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BalanceType WHERE BalanceTypeID=?"), {travel}).toInt() == 1);
+
+        // Moving: the first income category does not move up; moving it down swaps it in the tree.
+        QTreeWidgetItem *income = tree->topLevelItem(0);
+        const QString first = income->child(0)->text(0), second = income->child(1)->text(0);
+        tree->setCurrentItem(income->child(0));
+        up->trigger();
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), first);
+        w.findChild<QAction *>(QStringLiteral("ActMoveDown"))->trigger();
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), second);
+        QCOMPARE(tree->topLevelItem(0)->child(1)->text(0), first);
+        QCOMPARE(tree->currentItem()->text(0), first);
         w.grab().save(QDir::temp().filePath(QStringLiteral("Fm_BalanceType.png")));
         TDM_Main::setInstance(nullptr);
     }

@@ -36,7 +36,9 @@ JournalModel::JournalModel(const Database &db, QObject *parent)
         if (m_keysComplete)
             return;
         try {
-            loadKeySlice(KeySlice);
+            // Small slices keep the program responsive while the rest of the keys arrive; a server
+            // answers each slice with a round trip, an embedded file much faster.
+            loadKeySlice(m_db.dialect() == Dialect::PostgreSQL ? std::max(1, KeySlice / 5) : KeySlice);
         } catch (const DbError &) {
             m_keysComplete = true; // the next reload reports the error
         }

@@ -1,0 +1,41 @@
+#pragma once
+// A drop-down that shows the income and expense categories as a tree; any node can be chosen.
+// Used by the journal's category selector (with the roots "收入" and "支出") and by the entry
+// editor's category picker (the categories of one type).
+
+#include <QComboBox>
+
+class Database;
+class QStandardItem;
+class QStandardItemModel;
+
+class CategoryTreeCombo : public QComboBox {
+    Q_OBJECT
+public:
+    enum Kind { Blank = 0, IncomeRoot = 1, ExpenseRoot = 2, Node = 3 };
+    enum Role { IdRole = Qt::UserRole + 1, KindRole };
+
+    explicit CategoryTreeCombo(QWidget *parent = nullptr);
+
+    // The journal's selector: a blank item (four spaces), then "收入" and "支出" with their trees.
+    void fillWithRoots(const Database &db);
+    // The editor's picker: the categories of `type` (1 income, 2 expense), a blank item first.
+    void fillOfType(const Database &db, int type);
+
+    int currentId() const;    // BalanceTypeID of the chosen node; 0 for a root, the blank or nothing
+    Kind currentKind() const;
+    QString currentName() const; // trimmed caption of the chosen item
+    bool selectId(int balanceTypeId);
+    // Selects the first item with this caption (roots included); false when there is none.
+    bool selectName(const QString &name);
+    void selectBlank();
+    QStandardItemModel *treeModel() const { return m_model; }
+
+    void showPopup() override;
+
+private:
+    void addChildren(const Database &db, QStandardItem *parent, int type, int parentId, int depth);
+    void selectItem(QStandardItem *item);
+    QStandardItem *find(const std::function<bool(QStandardItem *)> &pred) const;
+    QStandardItemModel *m_model;
+};

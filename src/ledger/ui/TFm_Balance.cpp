@@ -1,0 +1,520 @@
+#include "TFm_Balance.h"
+
+#include "CategoryTreeCombo.h"
+#include "Common.h"
+#include "DataGrid.h"
+#include "DateEdit.h"
+#include "DM_Main.h"
+#include "JournalModel.h"
+#include "MsgBox.h"
+#include "StyleGrid.h"
+#include "TFm_BalanceCustomField.h"
+#include "TFm_BalanceEdit.h"
+#include "TFm_BalanceSearch.h"
+#include "TFm_BalanceSet.h"
+#include "TFm_BalanceType.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QAction *action(QObject *parent, const char *name, const QString &text)
+{
+    auto *a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+} // namespace
+
+TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
+    : QWidget(parent), m_login(login)
+{
+    setObjectName(QStringLiteral("Fm_Balance"));
+    setWindowTitle(QStringLiteral("收支管理"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    SetupDateFormats();
+    m_model = new JournalModel(DM_Main->ADOC_NSM, this);
+    m_refresh = new QTimer(this);
+    m_refresh->setSingleShot(true);
+    m_refresh->setInterval(0);
+    connect(m_refresh, &QTimer::timeout, this, &TFm_Balance::refreshAfterChange);
+    buildUi();
+    buildAccountMenu();
+
+    try {
+        m_category->fillWithRoots(DM_Main->ADOC_NSM);
+        QSqlQuery q = DM_Main->ADOC_NSM.exec(QStringLiteral("SELECT UserName FROM EmpInfo"));
+        m_owner->addItem(QString());
+        while (q.next())
+            m_owner->addItem(q.value(0).toString());
+        m_owner->setCurrentIndex(0);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    applyCustomFields();
+    m_grid->useLayoutOf(this);
+    applyCustomFields(); // a restored layout does not bring back a hidden custom column
+    applyRights();
+    ShowPeriod(JournalQuery::Period::ThisMonth);
+
+    connect(DM_Main, &TDM_Main::journalChanged, this, [this](bool) { scheduleRefresh(); });
+    connect(DM_Main, &TDM_Main::accountsChanged, this, &TFm_Balance::scheduleRefresh);
+}
+
+TFm_Balance::~TFm_Balance() = default;
+
+void TFm_Balance::buildUi()
+{
+    // Tool bar.
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    auto *add = toolButton(this, "BtnAdd", QStringLiteral(" 添加(&A) "));
+    auto *addMenu = new QMenu(add);
+    QAction *addIncome = action(addMenu, "N_AddIncome", QStringLiteral("添加收入(&I)"));
+    QAction *addPayout = action(addMenu, "N_AddPayout", QStringLiteral("添加支出(&P)"));
+    addMenu->addAction(addIncome);
+    addMenu->addAction(addPayout);
+    add->setMenu(addMenu);
+    add->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(add, &QToolButton::clicked, this, [this] { AddEntry(2); });
+    connect(addIncome, &QAction::triggered, this, [this] { AddEntry(1); });
+    connect(addPayout, &QAction::triggered, this, [this] { AddEntry(2); });
+    auto *del = toolButton(this, "BtnDelete", QStringLiteral("删除(&D)"));
+    connect(del, &QToolButton::clicked, this, &TFm_Balance::DeleteSelected);
+    auto *edit = toolButton(this, "BtnEdit", QStringLiteral("修改(&E)"));
+    connect(edit, &QToolButton::clicked, this, &TFm_Balance::EditCurrent);
+    auto *search = toolButton(this, "BtnSearch", QStringLiteral("查询(&S)"));
+    connect(search, &QToolButton::clicked, this, &TFm_Balance::Search);
+    auto *types = toolButton(this, "BtnBalanceType", QStringLiteral("收支科目(&T)"));
+    connect(types, &QToolButton::clicked, this, &TFm_Balance::EditCategories);
+    auto *custom = toolButton(this, "BtnCustomField", QStringLiteral("自定义字段"));
+    connect(custom, &QToolButton::clicked, this, &TFm_Balance::EditCustomFields);
+    auto *set = toolButton(this, "BtnSet", QStringLiteral("设置(&B)"));
+    connect(set, &QToolButton::clicked, this, &TFm_Balance::EditSettings);
+    // Printing, import and export are wired by their own modules.
+    auto *print = toolButton(this, "BtnPrint", QStringLiteral("打印(&P)"));
+    print->setEnabled(false);
+    auto *import = toolButton(this, "BtnImport", QStringLiteral("导入(&I)"));
+    import->setEnabled(false);
+    auto *exportButton = toolButton(this, "BtnExport", QStringLiteral("导出(&O)"));
+    exportButton->setEnabled(false);
+    auto *exit = toolButton(this, "BtnExit", QStringLiteral("退出(&X)"));
+    connect(exit, &QToolButton::clicked, this, [this] {
+        if (QWidget *w = parentWidget(); w && w->inherits("QMdiSubWindow"))
+            w->close();
+        else
+            close();
+    });
+    for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, import, exportButton, exit})
+        bar->addWidget(w);
+    bar->addStretch();
+    m_editWidgets = {add, del, edit, types, custom, set};
+
+    // Filters.
+    auto *filters = new QHBoxLayout;
+    m_accountButton = toolButton(this, "BtnAccount", QStringLiteral("所有帐户"));
+    m_accountButton->setPopupMode(QToolButton::InstantPopup);
+    m_accountButton->setAutoRaise(false);
+    m_accountMenu = new QMenu(m_accountButton);
+    m_accountButton->setMenu(m_accountMenu);
+    m_accountGroup = new QActionGroup(this);
+    m_accountGroup->setExclusive(true);
+    m_from = new DateEdit(this);
+    m_from->setObjectName(QStringLiteral("EdDateFrom"));
+    m_to = new DateEdit(this);
+    m_to->setObjectName(QStringLiteral("EdDateTo"));
+    m_category = new CategoryTreeCombo(this);
+    m_category->setObjectName(QStringLiteral("CbBalanceType"));
+    m_owner = new QComboBox(this);
+    m_owner->setObjectName(QStringLiteral("CbOwner"));
+    m_owner->setEditable(true);
+    m_owner->lineEdit()->setMaxLength(JournalStore::maxLength(QStringLiteral("Owner")));
+    m_owner->setMinimumContentsLength(8);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QStringLiteral("EdTitle"));
+    m_title->setMaxLength(JournalStore::maxLength(QStringLiteral("Title")));
+    auto *retrieve = toolButton(this, "BtnRetrieve", QStringLiteral("检索"));
+    retrieve->setAutoRaise(false);
+    auto *periods = new QMenu(retrieve);
+    const std::pair<const char *, JournalQuery::Period> periodActions[] = {
+        {"N_LastWeek", JournalQuery::Period::LastWeek},   {"N_LastMonth", JournalQuery::Period::LastMonth},
+        {"N_LastYear", JournalQuery::Period::LastYear},   {"N_ThisWeek", JournalQuery::Period::ThisWeek},
+        {"N_ThisMonth", JournalQuery::Period::ThisMonth}, {"N_ThisYear", JournalQuery::Period::ThisYear},
+    };
+    for (const auto &[name, period] : periodActions) {
+        QAction *a = action(periods, name, JournalQuery::periodCaption(period));
+        const auto p = period;
+        connect(a, &QAction::triggered, this, [this, p] { ShowPeriod(p); });
+        periods->addAction(a);
+    }
+    periods->addSeparator();
+    QAction *all = action(periods, "N_ShowAll", QStringLiteral("显示所有记录"));
+    connect(all, &QAction::triggered, this, &TFm_Balance::ShowAllRecords);
+    periods->addAction(all);
+    retrieve->setMenu(periods);
+    retrieve->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(retrieve, &QToolButton::clicked, this, &TFm_Balance::ReloadJournal);
+    connect(m_title, &QLineEdit::returnPressed, this, &TFm_Balance::ReloadJournal);
+
+    filters->addWidget(m_accountButton);
+    filters->addWidget(new QLabel(QStringLiteral("入帐时间从"), this));
+    filters->addWidget(m_from);
+    filters->addWidget(new QLabel(QStringLiteral("到"), this));
+    filters->addWidget(m_to);
+    filters->addWidget(new QLabel(QStringLiteral("收支分类"), this));
+    filters->addWidget(m_category);
+    filters->addWidget(new QLabel(QStringLiteral("经办人员"), this));
+    filters->addWidget(m_owner);
+    filters->addWidget(new QLabel(QStringLiteral("说明"), this));
+    filters->addWidget(m_title, 1);
+    filters->addWidget(retrieve);
+
+    // Grid.
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    StyleGrid(m_grid);
+    m_grid->setFooterVisible(true);
+    m_contextMenu = new QMenu(this);
+    QAction *cIncome = action(m_contextMenu, "N_PopAddIncome", QStringLiteral("添加收入"));
+    QAction *cPayout = action(m_contextMenu, "N_PopAddPayout", QStringLiteral("添加支出"));
+    QAction *cDelete = action(m_contextMenu, "N_PopDelete", QStringLiteral("删除"));
+    QAction *cEdit = action(m_contextMenu, "N_PopEdit", QStringLiteral("修改"));
+    connect(cIncome, &QAction::triggered, this, [this] { AddEntry(1); });
+    connect(cPayout, &QAction::triggered, this, [this] { AddEntry(2); });
+    connect(cDelete, &QAction::triggered, this, &TFm_Balance::DeleteSelected);
+    connect(cEdit, &QAction::triggered, this, &TFm_Balance::EditCurrent);
+    m_contextMenu->addActions({cIncome, cPayout, cDelete, cEdit});
+    m_grid->setContextMenu(m_contextMenu);
+    m_editActions = {cIncome, cPayout, cDelete, cEdit, addIncome, addPayout};
+    connect(m_grid, &DataGrid::doubleClicked, this, [this](int) {
+        if (m_login.BalanceEditRight)
+            EditCurrent();
+    });
+
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->addLayout(bar);
+    l->addLayout(filters);
+    l->addWidget(m_grid, 1);
+    resize(1000, 600);
+}
+
+void TFm_Balance::buildAccountMenu()
+{
+    auto addAccount = [this](int id, const QString &name) {
+        QAction *a = m_accountMenu->addAction(name);
+        a->setObjectName(QStringLiteral("N_Account%1").arg(id));
+        a->setCheckable(true);
+        a->setChecked(id == 0);
+        m_accountGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, id] { SelectAccount(id); });
+    };
+    addAccount(0, QStringLiteral("所有帐户"));
+    try {
+        QSqlQuery q = DM_Main->ADOC_NSM.exec(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
+        while (q.next())
+            addAccount(q.value(0).toInt(), q.value(1).toString());
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+}
+
+void TFm_Balance::SelectAccount(int accountId)
+{
+    const auto actions = m_accountMenu->actions();
+    for (QAction *a : actions) {
+        if (a->objectName() == QStringLiteral("N_Account%1").arg(accountId)) {
+            a->setChecked(true);
+            m_accountButton->setText(a->text());
+            m_accountId = accountId;
+            ReloadJournal();
+            return;
+        }
+    }
+}
+
+JournalFilter TFm_Balance::filter() const
+{
+    JournalFilter f;
+    f.accountId = m_accountId;
+    f.from = m_from->date();
+    f.to = m_to->date();
+    switch (m_category->currentKind()) {
+    case CategoryTreeCombo::IncomeRoot: f.category.kind = CategoryChoice::IncomeRoot; break;
+    case CategoryTreeCombo::ExpenseRoot: f.category.kind = CategoryChoice::ExpenseRoot; break;
+    case CategoryTreeCombo::Node:
+        f.category.kind = CategoryChoice::Node;
+        f.category.name = m_category->currentName();
+        break;
+    default: break;
+    }
+    f.owner = m_owner->currentText();
+    f.title = m_title->text();
+    f.showTransInfo = TFm_BalanceSet::showTransInfo();
+    return f;
+}
+
+qint64 TFm_Balance::currentBalanceId() const
+{
+    return m_model->balanceIdAt(m_grid->currentRow());
+}
+
+void TFm_Balance::openQuery(const SqlCondition &cond, qint64 keepId)
+{
+    m_refresh->stop();
+    WaitCursor wait;
+    m_grid->setUpdatesEnabled(false);
+    try {
+        m_model->setQuery(cond, m_accountId != 0);
+    } catch (const DbError &e) {
+        m_grid->setUpdatesEnabled(true);
+        MsgBox::error(this, e.message());
+        return;
+    }
+    const int row = m_model->rowOfBalanceId(keepId);
+    if (row >= 0)
+        m_grid->setCurrentRow(row);
+    else if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(0);
+    m_grid->setUpdatesEnabled(true);
+}
+
+void TFm_Balance::ReloadJournal()
+{
+    const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+    m_searchActive = false;
+    SqlCondition cond;
+    try {
+        cond = JournalQuery::conditionFor(*DM_Main, filter());
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    openQuery(cond, keep);
+}
+
+void TFm_Balance::scheduleRefresh()
+{
+    m_refresh->start();
+}
+
+void TFm_Balance::refreshAfterChange()
+{
+    // Entries or balances changed elsewhere: the same list again, at the same entry.
+    const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+    openQuery(m_model->condition(), keep);
+}
+
+void TFm_Balance::ShowPeriod(JournalQuery::Period period)
+{
+    const QDate today = JournalQuery::today();
+    m_from->setDate(JournalQuery::periodStart(period, today));
+    m_to->setDate(JournalQuery::periodEnd(today));
+    ReloadJournal();
+}
+
+void TFm_Balance::ShowAllRecords()
+{
+    m_from->clear();
+    m_to->clear();
+    m_title->clear();
+    ReloadJournal();
+}
+
+void TFm_Balance::applyCustomFields()
+{
+    try {
+        m_custom = JournalStore::loadCustomFields(DM_Main->ADOC_NSM);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        m_custom = {};
+    }
+    using M = JournalModel;
+    const QString amount = JournalModel::AmountFormat;
+    QList<DataGridColumn> cols;
+    for (int c = 0; c < M::ColumnCount; ++c) {
+        const QString caption = M::columnCaption(c);
+        DataGridColumn col;
+        switch (c) {
+        case M::ColRecID: col = DataGridColumn::rowNumber(caption); break;
+        case M::ColBalanceDate: col = DataGridColumn::date(QString(), caption); break;
+        case M::ColIncome:
+            col = DataGridColumn::money(QString(), caption, amount).withSum(amount).withGroupSum(QStringLiteral("   收入合计："));
+            break;
+        case M::ColPayout:
+            col = DataGridColumn::money(QString(), caption, amount).withSum(amount).withGroupSum(QStringLiteral("   支出合计："));
+            break;
+        case M::ColBalance: col = DataGridColumn::money(QString(), caption, amount); break;
+        case M::ColBalanceTypeName: col = DataGridColumn::text(QString(), caption).withFooterText(QStringLiteral("合计：")); break;
+        default: col = DataGridColumn::text(QString(), caption); break;
+        }
+        if (c != M::ColRecID)
+            col.sourceColumn = c;
+        col.field = QString();
+        if (c >= M::ColCustom1) {
+            const int i = c - M::ColCustom1;
+            const bool on = m_custom.exists && m_custom.anyVisible() && m_custom.Visible[i];
+            if (on && !m_custom.FieldName[i].isEmpty())
+                col.caption = m_custom.FieldName[i];
+            if (on && m_custom.Type[i] == 2) {
+                col.kind = DataGridColumn::Kind::Text;
+                col.withSum(amount);
+            }
+            if (!on)
+                col.hidden(false);
+            m_model->setCustomCaption(i, col.caption);
+        }
+        cols << col;
+    }
+    bool same = m_grid->columns().size() == cols.size();
+    for (int c = M::ColCustom1; same && c <= M::ColCustom5; ++c)
+        same = m_grid->columns().at(c).footer == cols.at(c).footer;
+    if (!same)
+        m_grid->setColumns(cols); // keeps widths and order through the layout file
+    // The definition decides over the custom columns, also over a restored layout.
+    for (int c = M::ColCustom1; c <= M::ColCustom5; ++c) {
+        const DataGridColumn &col = cols.at(c);
+        m_grid->setColumnCaption(c, col.caption);
+        m_grid->setColumnUserCanShow(c, col.userCanShow);
+        m_grid->setColumnVisible(c, col.visible);
+    }
+    m_grid->setModel(m_model);
+    m_grid->setFooterProvider([this] {
+        QMap<int, Money> sums;
+        try {
+            const JournalModel::Sums s = m_model->footerSums(m_custom.numberColumns());
+            sums.insert(JournalModel::ColIncome, s.income);
+            sums.insert(JournalModel::ColPayout, s.payout);
+            for (int i = 0; i < 5; ++i)
+                sums.insert(JournalModel::ColCustom1 + i, s.custom[i].value_or(Money()));
+        } catch (const DbError &) {
+        }
+        return sums;
+    });
+}
+
+void TFm_Balance::applyRights()
+{
+    const bool edit = m_login.BalanceEditRight != 0;
+    for (QWidget *w : std::as_const(m_editWidgets))
+        w->setEnabled(edit);
+    for (QAction *a : std::as_const(m_editActions))
+        a->setEnabled(edit);
+}
+
+void TFm_Balance::AddEntry(int type)
+{
+    if (!m_login.BalanceEditRight)
+        return;
+    TFm_BalanceEdit dlg(m_login, this);
+    dlg.OpenNew(type);
+    execModal(&dlg);
+    if (type == 1) {
+        // The list reopened as it is, without moving.
+        const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+        openQuery(m_model->condition(), keep);
+    } else {
+        ReloadJournal();
+    }
+}
+
+void TFm_Balance::EditCurrent()
+{
+    if (!m_login.BalanceEditRight || m_model->rowCount() == 0)
+        return;
+    const qint64 id = currentBalanceId();
+    if (id <= 0)
+        return;
+    TFm_BalanceEdit dlg(m_login, this);
+    if (dlg.OpenExisting(id))
+        execModal(&dlg);
+    ReloadJournal();
+}
+
+void TFm_Balance::DeleteSelected()
+{
+    if (!m_login.BalanceEditRight || m_model->rowCount() == 0)
+        return;
+    const QList<int> rows = m_grid->selectedRows();
+    if (rows.isEmpty())
+        return;
+    if (!MsgBox::confirm(this, QStringLiteral("您确认要删除所选收支记录吗?")))
+        return;
+    QVector<qint64> ids;
+    ids.reserve(rows.size());
+    for (int r : rows) {
+        const qint64 id = m_model->balanceIdAt(r);
+        if (id > 0)
+            ids << id;
+    }
+    try {
+        WaitCursor wait;
+        JournalStore::deleteEntries(*DM_Main, ids, JournalQuery::today());
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    ReloadJournal();
+}
+
+void TFm_Balance::Search()
+{
+    TFm_BalanceSearch dlg(m_login, this);
+    if (execModal(&dlg) != QDialog::Accepted)
+        return;
+    SqlCondition cond = dlg.condition();
+    const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+    m_searchActive = true;
+    openQuery(cond, keep);
+}
+
+void TFm_Balance::EditCategories()
+{
+    if (!m_login.BalanceEditRight)
+        return;
+    TFm_BalanceType dlg(this);
+    execModal(&dlg);
+    refreshAfterChange();
+}
+
+void TFm_Balance::EditCustomFields()
+{
+    if (!m_login.BalanceEditRight)
+        return;
+    TFm_BalanceCustomField dlg(m_login, this);
+    if (execModal(&dlg) == QDialog::Accepted)
+        applyCustomFields();
+}
+
+void TFm_Balance::EditSettings()
+{
+    if (!m_login.BalanceEditRight)
+        return;
+    TFm_BalanceSet dlg(m_login, this);
+    if (execModal(&dlg) == QDialog::Accepted)
+        ReloadJournal();
+}

@@ -1,0 +1,322 @@
+// The journal window offscreen: opening period, period commands with a fixed today, category
+// selector, transfer hiding through the settings dialog, deletion with recomputation, search
+// dialog, custom columns, rights.
+#include "CategoryTreeCombo.h"
+#include "Common.h"
+#include "DataGrid.h"
+#include "DateEdit.h"
+#include "JournalModel.h"
+#include "MsgBox.h"
+#include "TFm_Balance.h"
+#include "TFm_BalanceSet.h"
+#include "tst_journal_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+struct WindowSet : JournalSet {
+    int cash = 0, bank = 0;
+    explicit WindowSet(const QString &engine)
+        : JournalSet(engine)
+    {
+        TDM_Main::setInstance(&dm);
+        cash = account(QStringLiteral("现金"));
+        bank = account(QStringLiteral("银行"));
+        const int service = category(QStringLiteral("服务收入"), 1);
+        category(QStringLiteral("咨询"), 1, service);
+        entry(QDate(2024, 3, 1), 1, 100, cash, categoryId(QStringLiteral("销售回款")), QStringLiteral("sale"));
+        entry(QDate(2024, 3, 8), 2, 30, cash, categoryId(QStringLiteral("采购付款")), QStringLiteral("buy"), QStringLiteral("O'Brien"));
+        entry(QDate(2024, 3, 10), 1, 20, bank, categoryId(QStringLiteral("咨询")), QStringLiteral("consult"));
+        entry(QDate(2024, 3, 12), 2, 40, cash, categoryId(QStringLiteral("资金转出")), QStringLiteral("out"));
+        entry(QDate(2024, 3, 12), 1, 40, bank, categoryId(QStringLiteral("资金转入")), QStringLiteral("in"));
+        entry(QDate(2024, 3, 18), 2, 5, bank, 0, QStringLiteral("50% off"));
+        recalcAll();
+    }
+    ~WindowSet() { TDM_Main::setInstance(nullptr); }
+};
+
+TCurrentLogin editor()
+{
+    TCurrentLogin l;
+    l.LoginOk = true;
+    l.UserName = QStringLiteral("李四");
+    l.BalanceViewRight = 1;
+    l.BalanceEditRight = 1;
+    return l;
+}
+
+QString titles(TFm_Balance &w)
+{
+    QStringList out;
+    for (int r = 0; r < w.journalModel()->rowCount(); ++r)
+        out << w.journalModel()->rowAt(r)->Title;
+    return out.join(QLatin1Char(','));
+}
+
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+} // namespace
+
+class TstJournalWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toUtf8());
+        JournalQuery::setTodayProvider([] { return QDate(2024, 3, 17); }); // a Sunday
+    }
+    void init()
+    {
+        MsgBox::setScriptMode(true);
+        MsgBox::clearShown();
+        ModalScript::clear();
+        TFm_BalanceSet::setShowTransInfo(true);
+    }
+
+    // Opens on this month; the period commands set both fields and reload.
+    void periodCommands_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("this week on a Sunday") << "N_ThisWeek" << QDate(2024, 3, 18) << "50% off";
+        QTest::newRow("last week") << "N_LastWeek" << QDate(2024, 3, 11) << "out,in,50% off";
+        QTest::newRow("this month") << "N_ThisMonth" << QDate(2024, 3, 1) << "sale,buy,consult,out,in,50% off";
+        QTest::newRow("all records") << "N_ShowAll" << QDate() << "sale,buy,consult,out,in,50% off";
+    }
+    void periodCommands()
+    {
+        QFETCH(QString, action);
+        QFETCH(QDate, from);
+        QFETCH(QString, expected);
+        WindowSet s(QStringLiteral("sqlite"));
+        s.entry(QDate(2023, 12, 31), 1, 1, s.cash, 0, QStringLiteral("old"));
+        TFm_Balance w(editor());
+        QCOMPARE(w.objectName(), QStringLiteral("Fm_Balance"));
+        QCOMPARE(child<DateEdit>(&w, "EdDateFrom")->date(), QDate(2024, 3, 1));
+        QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
+        child<QLineEdit>(&w, "EdTitle")->setText(QStringLiteral("x"));
+        child<QAction>(&w, qPrintable(action))->trigger();
+        QCOMPARE(child<DateEdit>(&w, "EdDateFrom")->date(), from);
+        QCOMPARE(child<DateEdit>(&w, "EdDateTo")->date(), from.isValid() ? QDate(2024, 12, 31) : QDate());
+        if (action == QLatin1String("N_ShowAll")) {
+            QVERIFY(child<QLineEdit>(&w, "EdTitle")->text().isEmpty());
+            expected.prepend(QStringLiteral("old,"));
+        } else {
+            child<QLineEdit>(&w, "EdTitle")->clear();
+            w.ReloadJournal();
+        }
+        QCOMPARE(titles(w), expected);
+    }
+
+    // Category selector, operator text with a quote, footer sums and the balance column.
+    void filtersInWindow_data() { testdb::addEngines(); }
+    void filtersInWindow()
+    {
+        QFETCH(QString, engine);
+        WindowSet s(engine);
+        TFm_Balance w(editor());
+        auto *cat = child<CategoryTreeCombo>(&w, "CbBalanceType");
+        QVERIFY(cat->selectName(QStringLiteral("服务收入")));
+        w.ReloadJournal();
+        QCOMPARE(titles(w), QStringLiteral("consult"));
+        QVERIFY(cat->selectName(QStringLiteral("支出")));
+        w.ReloadJournal();
+        QCOMPARE(titles(w), QStringLiteral("buy,out,50% off"));
+        DataGrid *g = w.grid();
+        QCOMPARE(g->footerText(JournalModel::ColPayout), QStringLiteral("75.00"));
+        QCOMPARE(g->footerText(JournalModel::ColBalanceTypeName), QStringLiteral("合计："));
+        cat->selectBlank();
+        child<QComboBox>(&w, "CbOwner")->setCurrentText(QStringLiteral("o'b"));
+        w.ReloadJournal();
+        QCOMPARE(titles(w), QStringLiteral("buy"));
+        child<QComboBox>(&w, "CbOwner")->setCurrentText(QString());
+        // One account: its own running balance in "余额".
+        w.SelectAccount(s.bank);
+        QCOMPARE(child<QToolButton>(&w, "BtnAccount")->text(), QStringLiteral("银行"));
+        QCOMPARE(titles(w), QStringLiteral("consult,in,50% off"));
+        QCOMPARE(g->cellText(2, JournalModel::ColBalance), QStringLiteral("55.00"));
+        w.SelectAccount(0);
+        QCOMPARE(g->cellText(5, JournalModel::ColBalance), QStringLiteral("85.00"));
+    }
+
+    // The settings dialog hides transfers in the all-accounts list, not in one account's.
+    void transferHiding()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
+        ModalScript::push([](QDialog *d) -> int {
+            auto *box = child<QCheckBox>(d, "CB_HideTransInfo");
+            if (box->isChecked())
+                return int(QDialog::Rejected);
+            box->setChecked(true);
+            child<QPushButton>(d, "BtnOk")->click();
+            return d->result();
+        });
+        child<QToolButton>(&w, "BtnSet")->click();
+        QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ShowTransInfo")), QStringLiteral("0"));
+        QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,50% off"));
+        w.SelectAccount(s.cash);
+        QCOMPARE(titles(w), QStringLiteral("sale,buy,out"));
+    }
+
+    // Three rows of two accounts deleted at once: every balance right afterwards; "No" keeps all.
+    void deleteSelected_data() { testdb::addEngines(); }
+    void deleteSelected()
+    {
+        QFETCH(QString, engine);
+        WindowSet s(engine);
+        TFm_Balance w(editor());
+        w.grid()->selectRows({1, 2, 5});
+        MsgBox::queueAnswer(false);
+        child<QToolButton>(&w, "BtnDelete")->click();
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("您确认要删除所选收支记录吗?"));
+        QCOMPARE(w.journalModel()->rowCount(), 6);
+        w.grid()->selectRows({1, 2, 5});
+        MsgBox::queueAnswer(true);
+        child<QToolButton>(&w, "BtnDelete")->click();
+        QCOMPARE(titles(w), QStringLiteral("sale,out,in"));
+        QCOMPARE(s.balanceErrors(), QString());
+        QCOMPARE(s.accountBalance(s.bank), Money::fromUnits(40));
+    }
+
+    // Search: quotes and percent signs in every text field are plain characters.
+    void searchDialog_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("summary percent") << "EdTitle" << "50%" << "50% off";
+        QTest::newRow("summary quote") << "EdTitle" << "'" << "";
+        QTest::newRow("operator quote") << "CbOwner" << "O'" << "buy";
+        QTest::newRow("operator percent") << "CbOwner" << "%" << "";
+        QTest::newRow("custom quote") << "EdCustomField" << "a'b" << "consult";
+        QTest::newRow("custom percent") << "EdCustomField" << "%" << "";
+    }
+    void searchDialog()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        WindowSet s(QStringLiteral("sqlite"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField4 = ? WHERE Title = 'consult'"), {QStringLiteral("xa'by")});
+        TFm_Balance w(editor());
+        ModalScript::push([&](QDialog *d) -> int {
+            if (auto *box = d->findChild<QComboBox *>(input))
+                box->setCurrentText(text);
+            else
+                child<QLineEdit>(d, qPrintable(input))->setText(text);
+            child<QPushButton>(d, "BtnOk")->click();
+            return d->result();
+        });
+        child<QToolButton>(&w, "BtnSearch")->click();
+        QCOMPARE(ModalScript::opened().last(), QStringLiteral("Fm_BalanceSearch"));
+        QCOMPARE(titles(w), expected);
+        // The filters keep their values; the next reload lists by them again.
+        w.ReloadJournal();
+        QCOMPARE(w.journalModel()->rowCount(), 6);
+    }
+
+    // The custom-field dialog switches a number column on (caption, footer sum) and off again; a
+    // hidden custom column cannot be offered to the user.
+    void customColumns()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '2.5' WHERE Title IN ('sale', 'buy')"));
+        TFm_Balance w(editor());
+        DataGrid *g = w.grid();
+        const int col = JournalModel::ColCustom2;
+        QVERIFY(!g->isColumnVisible(col));
+        QVERIFY(!g->columns().at(col).userCanShow);
+        ModalScript::push([](QDialog *d) -> int {
+            child<QLineEdit>(d, "EdFieldName2")->setText(QStringLiteral("件数"));
+            child<QComboBox>(d, "CbType2")->setCurrentIndex(1);
+            child<QCheckBox>(d, "CkVisible2")->setChecked(true);
+            child<QPushButton>(d, "BtnOk")->click();
+            return d->result();
+        });
+        child<QToolButton>(&w, "BtnCustomField")->click();
+        QVERIFY(g->isColumnVisible(col));
+        QCOMPARE(g->columns().at(col).caption, QStringLiteral("件数"));
+        QCOMPARE(g->footerText(col), QStringLiteral("5.00"));
+        QCOMPARE(g->cellText(0, col), QStringLiteral("2.5"));
+        ModalScript::push([](QDialog *d) -> int {
+            child<QCheckBox>(d, "CkVisible2")->setChecked(false);
+            child<QPushButton>(d, "BtnOk")->click();
+            return d->result();
+        });
+        child<QToolButton>(&w, "BtnCustomField")->click();
+        QVERIFY(!g->isColumnVisible(col));
+    }
+
+    // Without the edit right the changing commands are disabled and double-click does nothing.
+    void rights_data()
+    {
+        QTest::addColumn<int>("editRight");
+        QTest::newRow("view only") << 0;
+        QTest::newRow("edit") << 1;
+    }
+    void rights()
+    {
+        QFETCH(int, editRight);
+        WindowSet s(QStringLiteral("sqlite"));
+        TCurrentLogin login = editor();
+        login.BalanceEditRight = editRight;
+        TFm_Balance w(login);
+        for (const char *name : {"BtnAdd", "BtnDelete", "BtnEdit", "BtnBalanceType", "BtnCustomField", "BtnSet"})
+            QCOMPARE(child<QToolButton>(&w, name)->isEnabled(), bool(editRight));
+        for (const char *name : {"N_PopAddIncome", "N_PopAddPayout", "N_PopDelete", "N_PopEdit"})
+            QCOMPARE(child<QAction>(&w, name)->isEnabled(), bool(editRight));
+        for (const char *name : {"BtnSearch", "BtnRetrieve", "BtnAccount", "BtnExit"})
+            QVERIFY(child<QToolButton>(&w, name)->isEnabled());
+        w.grid()->setCurrentRow(0);
+        emit w.grid()->doubleClicked(0);
+        QCOMPARE(ModalScript::opened(), editRight ? QStringList{QStringLiteral("Fm_BalanceEdit")} : QStringList());
+    }
+
+    // Another window's change of entries reaches the open journal.
+    void refreshesOnSignal()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        w.grid()->setCurrentRow(3);
+        const qint64 current = w.currentBalanceId();
+        s.entry(QDate(2024, 3, 2), 1, 7, s.cash, 0, QStringLiteral("elsewhere"));
+        s.dm.RecalcTotalBalance(QDate(2024, 3, 2));
+        QTRY_COMPARE(w.journalModel()->rowCount(), 7);
+        QCOMPARE(w.currentBalanceId(), current);
+    }
+
+    void screenshot()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        w.resize(1200, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString out = qEnvironmentVariable("RADODA_SHOTS");
+        if (!out.isEmpty())
+            w.grab().save(out + QStringLiteral("/Fm_Balance.png"));
+    }
+};
+
+QTEST_MAIN(TstJournalWindow)
+#include "tst_journal_window.moc"

@@ -1,6 +1,7 @@
 // Category tree: order repair, levels, adding, moving, saving, refused deletions; and the window.
 #include "CategoryTree.h"
 #include "DM_Main.h"
+#include "DataGrid.h"
 #include "MsgBox.h"
 #include "Schema.h"
 #include "TFm_BalanceType.h"
@@ -262,6 +263,9 @@ private slots:
         // Opening repairs the order and selects the income root.
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BalanceType WHERE SortNum=0")).toInt(), 0);
         QCOMPARE(tree->topLevelItemCount(), 2);
+        auto *list = w.findChild<DataGrid *>(QStringLiteral("GridBalanceType"));
+        QCOMPARE(list->rowCount(), 3); // the income categories
+        QCOMPARE(list->footerText(list->columnIndex(QStringLiteral("BalanceTypeName"))), QStringLiteral("3"));
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("收入"));
         QVERIFY(!add->isEnabled() && !del->isEnabled() && !up->isEnabled());
         QVERIFY(addChild->isEnabled());

@@ -22,6 +22,7 @@ public:
         int entries = 1000000;
         QString pgBase;      // empty: SQLite
         QString keepFile;    // SQLite only
+        QString keepExport;  // the file written by export_100k is kept here
         QRegularExpression only; // runs only the lines whose name matches (empty: all)
     };
 

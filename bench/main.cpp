@@ -24,6 +24,7 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL server \"Host=..;Port=..;Database=..;User=..\" (a fresh schema is used)."),
                  QStringLiteral("CONNSTR")});
     p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE."), QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("keep-export"), QStringLiteral("Keep the file written by export_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("only"), QStringLiteral("Run only the lines whose name matches REGEX (generation always runs)."),
                  QStringLiteral("REGEX")});
     p.process(app);
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     }
     o.pgBase = p.value(QStringLiteral("pg"));
     o.keepFile = p.value(QStringLiteral("keep"));
+    o.keepExport = p.value(QStringLiteral("keep-export"));
     if (!o.pgBase.isEmpty() && !o.keepFile.isEmpty()) {
         std::fprintf(stderr, "--keep applies to SQLite only\n");
         return 2;

@@ -34,6 +34,10 @@ int ModelTableSource::fieldIndex(const QString &field) const
 {
     if (!m_model)
         return -1;
+    for (int c = 0; c < m_columnFields.size(); ++c) {
+        if (m_columnFields[c].compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
     if (auto *sql = qobject_cast<const QSqlQueryModel *>(m_model.data())) {
         const int i = sql->record().indexOf(field);
         if (i >= 0)

@@ -40,18 +40,21 @@ private:
     QVector<QVariantList> m_rows;
 };
 
-// A model's rows (a grid's model). A field is found, in this order: the model's SQL record name
-// (QSqlQueryModel), a horizontal header whose FieldNameRole data is the field name, a horizontal
-// header whose display text is the field name. Values are the EditRole data (typed: Money, dates,
-// numbers), falling back to the display text.
+// A model's rows (a grid's model). A field is found, in this order: the field names given for the
+// model's columns, the model's SQL record name (QSqlQueryModel), a horizontal header whose
+// FieldNameRole data is the field name, a horizontal header whose display text is the field name
+// (letter case is ignored for names). Values are the EditRole data (typed: Money, dates, numbers),
+// falling back to the display text.
 class ModelTableSource : public TableSource {
 public:
     static constexpr int FieldNameRole = Qt::UserRole + 100;
-    explicit ModelTableSource(const QAbstractItemModel *model) : m_model(model) {}
+    explicit ModelTableSource(const QAbstractItemModel *model, QStringList columnFields = {})
+        : m_model(model), m_columnFields(std::move(columnFields)) {}
     int rowCount() const override;
     int fieldIndex(const QString &field) const override;
     QVariant value(int row, int field) const override;
 
 private:
     QPointer<const QAbstractItemModel> m_model;
+    QStringList m_columnFields;
 };

@@ -108,6 +108,20 @@ void XlsxWriter::setFont(const QString &name, double size)
 {
     m_fontName = name;
     m_fontSize = size;
+    for (auto &row : m_fast)
+        for (auto &f : row)
+            f = nullptr;
+}
+
+lxw_format *XlsxWriter::format(Kind kind, Align align)
+{
+    lxw_format *&f = m_fast[kind][align];
+    if (!f) {
+        static const QString codes[KindCount] = {QString(), QStringLiteral("#,##0.00"), QStringLiteral("yyyy-mm-dd"),
+                                                 QStringLiteral("yyyy-mm-dd hh:mm:ss")};
+        f = format(codes[kind], align);
+    }
+    return f;
 }
 
 lxw_format *XlsxWriter::format(const QString &numFormat, Align align)
@@ -154,7 +168,7 @@ void XlsxWriter::writeText(int row, int col, const QString &text, Align align)
         return;
     // Excel keeps at most 32767 characters in a cell.
     check(api().worksheet_write_string(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), text.left(32767).toUtf8().constData(),
-                                 format(QString(), align)));
+                                 format(KindGeneral, align)));
 }
 
 void XlsxWriter::writeNumber(int row, int col, double value, const QString &numFormat, Align align)
@@ -165,8 +179,11 @@ void XlsxWriter::writeNumber(int row, int col, double value, const QString &numF
 
 void XlsxWriter::writeMoney(int row, int col, Money value, Align align)
 {
-    // A sheet cell holds a binary double: the decimal text of the exact amount gives the nearest one.
-    writeNumber(row, col, value.toDecimalString().toDouble(), QStringLiteral("#,##0.00"), align);
+    // A sheet cell holds a binary double: the exact amount divided once by the scale is the nearest
+    // double to the decimal amount (both operands are exact, the division rounds correctly).
+    if (m_sheet)
+        check(api().worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), double(value.raw()) / double(Money::Scale),
+                                           format(KindMoney, align)));
 }
 
 void XlsxWriter::writeDate(int row, int col, const QDate &date, Align align)
@@ -175,7 +192,7 @@ void XlsxWriter::writeDate(int row, int col, const QDate &date, Align align)
         return;
     lxw_datetime dt = {date.year(), date.month(), date.day(), 0, 0, 0};
     check(api().worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), &dt,
-                                   format(QStringLiteral("yyyy-mm-dd"), align)));
+                                   format(KindDate, align)));
 }
 
 void XlsxWriter::writeDateTime(int row, int col, const QDateTime &value, Align align)
@@ -190,13 +207,13 @@ void XlsxWriter::writeDateTime(int row, int col, const QDateTime &value, Align a
     const QDate d = value.date();
     lxw_datetime dt = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
     check(api().worksheet_write_datetime(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), &dt,
-                                   format(QStringLiteral("yyyy-mm-dd hh:mm:ss"), align)));
+                                   format(KindDateTime, align)));
 }
 
 void XlsxWriter::writeBool(int row, int col, bool value)
 {
     if (m_sheet)
-        check(api().worksheet_write_boolean(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value ? 1 : 0, format(QString(), AlignDefault)));
+        check(api().worksheet_write_boolean(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value ? 1 : 0, format(KindGeneral, AlignDefault)));
 }
 
 void XlsxWriter::writeValue(int row, int col, const QVariant &value, Align align)
@@ -220,7 +237,8 @@ void XlsxWriter::writeValue(int row, int col, const QVariant &value, Align align
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-        writeNumber(row, col, value.toDouble(), QString(), align);
+        if (m_sheet)
+            check(api().worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), value.toDouble(), format(KindGeneral, align)));
         return;
     default:
         writeText(row, col, value.toString(), align);

@@ -61,6 +61,9 @@ public:
 
 private:
     lxw_format *format(const QString &numFormat, Align align);
+    // The formats every export uses, without building a key per cell.
+    enum Kind { KindGeneral, KindMoney, KindDate, KindDateTime, KindCount };
+    lxw_format *format(Kind kind, Align align);
     bool check(int err);
 
     QString m_fileName;
@@ -69,6 +72,7 @@ private:
     QString m_fontName = QStringLiteral("宋体");
     double m_fontSize = 10;
     QHash<QString, lxw_format *> m_formats;
+    lxw_format *m_fast[KindCount][4] = {};
     int m_firstError = 0;
     QByteArray m_tmpDir;
 };

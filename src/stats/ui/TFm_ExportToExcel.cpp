@@ -24,9 +24,9 @@ void TFm_ExportToExcel::run(QWidget *parent, const QStringList &fields, const QS
 }
 
 void TFm_ExportToExcel::run(QWidget *parent, const QStringList &fields, const QStringList &captions, const QString &title,
-                            const QAbstractItemModel *model)
+                            const QAbstractItemModel *model, const QStringList &columnFields)
 {
-    ModelTableSource source(model);
+    ModelTableSource source(model, columnFields);
     run(parent, fields, captions, title, source);
 }
 

@@ -29,9 +29,10 @@ public:
     // title + ".xlsx". Modal; returns when the dialog is closed.
     static void run(QWidget *parent, const QStringList &fields, const QStringList &captions, const QString &title,
                     const TableSource &source);
-    // The same over a grid's model (fields found as ModelTableSource describes).
+    // The same over a grid's model (fields found as ModelTableSource describes; columnFields names
+    // the model's columns when its headers do not).
     static void run(QWidget *parent, const QStringList &fields, const QStringList &captions, const QString &title,
-                    const QAbstractItemModel *model);
+                    const QAbstractItemModel *model, const QStringList &columnFields = {});
 
     TFm_ExportToExcel(const QStringList &fields, const QStringList &captions, const QString &title,
                       const TableSource &source, QWidget *parent = nullptr);

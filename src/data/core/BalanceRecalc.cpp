@@ -31,14 +31,56 @@ struct Scope {
 
 // Prepares the transaction for the recomputation. SQLite: take the write lock now, so a concurrent
 // writer makes us wait (busy time-out) instead of failing on a stale read snapshot later.
-// PostgreSQL: give the window sorts of this transaction enough memory to stay off the disk.
 void beginWork(const Database &db)
 {
     if (db.dialect() == Dialect::SQLite)
         db.exec(QStringLiteral("UPDATE Balance SET BalanceID = BalanceID WHERE 0 = 1"));
-    else if (db.dialect() == Dialect::PostgreSQL)
-        db.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
 }
+
+// PostgreSQL: planner and memory settings for the statements of one recomputation, put back
+// afterwards (they are local to the transaction, which may be the caller's).
+class PgSettings {
+public:
+    explicit PgSettings(const Database &db)
+        : m_db(db), m_active(db.dialect() == Dialect::PostgreSQL)
+    {
+        // The window sorts and the join of a journal of 10^6 entries fit in about 100 MB.
+        set(QStringLiteral("work_mem"), QStringLiteral("256MB"));
+    }
+    // Few rows to write (an account, or a range from a date): fetch each row by its key rather than
+    // hashing the whole table.
+    void preferKeyLookups()
+    {
+        set(QStringLiteral("enable_hashjoin"), QStringLiteral("off"));
+        set(QStringLiteral("enable_mergejoin"), QStringLiteral("off"));
+    }
+    ~PgSettings()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            try {
+                m_db.scalar(QStringLiteral("SELECT set_config(?, ?, true)"), {it->first, it->second});
+            } catch (const DbError &) {
+                // the transaction failed and rolls back, and its settings with it
+            }
+        }
+    }
+    PgSettings(const PgSettings &) = delete;
+    PgSettings &operator=(const PgSettings &) = delete;
+
+private:
+    void set(const QString &name, const QString &value)
+    {
+        if (!m_active)
+            return;
+        const QString old = m_db.scalar(QStringLiteral("SELECT current_setting(?)"), {name}).toString();
+        m_db.scalar(QStringLiteral("SELECT set_config(?, ?, true)"), {name, value});
+        m_saved.append({name, old});
+    }
+
+    const Database &m_db;
+    bool m_active;
+    QList<QPair<QString, QString>> m_saved;
+};
 
 // SQLite: while a recomputation runs, a page cache that holds the journal (the pages are read once
 // and written once instead of going back and forth through the small default cache), and
@@ -191,12 +233,13 @@ qint64 writeSetBased(const Database &db, const Scope &scope, const QDate &from, 
         p << db.toDb(from);
     }
     const QString col = scope.column();
+    // Unchanged rows are dropped before the join, so a run with little to do writes little.
     const QString sql = QStringLiteral(
         "UPDATE Balance AS b SET %1 = s.v "
-        "FROM (SELECT BalanceID, CAST(? AS numeric(19,4)) + SUM(%2) OVER (ORDER BY %3 "
+        "FROM (SELECT BalanceID, v FROM (SELECT BalanceID, %1 AS old, CAST(? AS numeric(19,4)) + SUM(%2) OVER (ORDER BY %3 "
         "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS v "
-        "FROM Balance WHERE %4%5) AS s "
-        "WHERE b.BalanceID = s.BalanceID AND b.%1 IS DISTINCT FROM s.v")
+        "FROM Balance WHERE %4%5) AS w WHERE w.old IS DISTINCT FROM w.v) AS s "
+        "WHERE b.BalanceID = s.BalanceID")
         .arg(col, BalanceRecalc::signedMoneySql(),
              // A range from a date holds no undated entry; the plain order can then use the index.
              from.isValid() ? QStringLiteral("BalanceDate, BalanceID") : orderBy(db),
@@ -216,6 +259,7 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
     beginWork(db);
+    PgSettings pg(db);
     BalanceRecalc::Outcome out;
     const Sums sums = scopeSums(db, scope, from);
     bool full = !from.isValid();
@@ -227,6 +271,8 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
         full = start + sums.tail != sums.all;
     }
     out.rebuiltFully = full;
+    if (!scope.total || !full)
+        pg.preferKeyLookups();
     out.rowsWritten = full ? writeScope(db, scope, QDate(), Money()) : writeScope(db, scope, from, start);
     out.finalBalance = sums.all; // equal to start + tail after the check, and to the full rebuild
     if (!scope.total)
@@ -320,15 +366,18 @@ qint64 writeAllSetBased(const Database &db, const QDate &from, Money totalStart,
       << QVariant(QLatin1Char('{') + starts.join(QLatin1Char(',')) + QLatin1Char('}'));
     const QString order = from.isValid() ? QStringLiteral("x.BalanceDate, x.BalanceID") : orderBy(db, QStringLiteral("x."));
     const QString sql = QStringLiteral(
-        "UPDATE Balance AS b SET TotalBalance = s.t, AccountBalance = COALESCE(s.a, b.AccountBalance) "
-        "FROM (SELECT x.BalanceID, "
+        "UPDATE Balance AS b SET TotalBalance = s.t, AccountBalance = s.a "
+        "FROM (SELECT BalanceID, t, a FROM (SELECT x.BalanceID, x.oldT, x.oldA, "
         "CAST(? AS numeric(19,4)) + SUM(x.sg) OVER (ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS t, "
-        "st.v + SUM(x.sg) OVER (PARTITION BY x.AccountID ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS a "
-        "FROM (SELECT BalanceID, BalanceDate, AccountID, %2 AS sg FROM Balance WHERE %3) AS x "
+        // an entry without an account keeps its account balance
+        "CASE WHEN x.AccountID IS NULL THEN x.oldA ELSE "
+        "st.v + SUM(x.sg) OVER (PARTITION BY x.AccountID ORDER BY %1 ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) END AS a "
+        "FROM (SELECT BalanceID, BalanceDate, AccountID, TotalBalance AS oldT, AccountBalance AS oldA, %2 AS sg "
+        "FROM Balance WHERE %3) AS x "
         "LEFT JOIN unnest(CAST(? AS integer[]), CAST(? AS numeric(19,4)[])) AS st(AccountID, v) "
-        "ON st.AccountID = x.AccountID) AS s "
-        "WHERE b.BalanceID = s.BalanceID AND (b.TotalBalance IS DISTINCT FROM s.t "
-        "OR b.AccountBalance IS DISTINCT FROM COALESCE(s.a, b.AccountBalance))")
+        "ON st.AccountID = x.AccountID) AS w "
+        "WHERE w.oldT IS DISTINCT FROM w.t OR w.oldA IS DISTINCT FROM w.a) AS s "
+        "WHERE b.BalanceID = s.BalanceID")
         .arg(order, BalanceRecalc::signedMoneySql(), dateCond);
     return db.execAffected(sql, p);
 }
@@ -365,6 +414,7 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
     beginWork(db);
+    PgSettings pg(db);
     const QString sg = signedMoneySql();
     const bool partial = fromDate.isValid();
 
@@ -433,6 +483,8 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
     Outcome out;
     out.rebuiltFully = full;
     const QDate from = full ? QDate() : fromDate;
+    if (!full)
+        pg.preferKeyLookups();
     out.rowsWritten = db.dialect() == Dialect::PostgreSQL ? writeAllSetBased(db, from, totalStart, accounts)
                                                           : writeAllRowwise(db, from, totalStart, accounts);
     out.finalBalance = total.all;

@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -335,6 +336,14 @@ void TestCharts::chartPageControls()
     QCOMPARE(chart->settings().viewZoom, 100.0);
     QVERIFY(!restore->isEnabled());
 
+    ModalScript::push([](QDialog *d) {
+        QFont f(QStringLiteral("Noto Sans CJK SC"));
+        f.setPointSize(20);
+        qobject_cast<QFontDialog *>(d)->setCurrentFont(f);
+        return int(QDialog::Accepted);
+    });
+    child<QPushButton>(&page, "BtnFont")->click();
+    QCOMPARE(chart->data().titleFont.pointSize(), 20);
     child<QLineEdit>(&page, "Edit1")->setText(QStringLiteral("新标题"));
     QCOMPARE(chart->data().title.value(0), QStringLiteral("新标题"));
     auto *legend = child<QComboBox>(&page, "CbxLegend");

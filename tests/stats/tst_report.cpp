@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,7 @@ private slots:
     void journalPagination();
     void wrappingTakesRoom();
     void emptyReportHasOnePage();
+    void journalFromModel();
     void cellTexts_data();
     void cellTexts();
     void accountList_data() { testdb::addEngines(); }
@@ -149,6 +151,36 @@ void TestReport::emptyReportHasOnePage()
     QVERIFY(texts.contains(QStringLiteral("收支明细")));
     QVERIFY(texts.contains(QStringLiteral("收支分类")));
     QCOMPARE(texts.last(), QStringLiteral("打印日期：2024-05-06"));
+}
+
+void TestReport::journalFromModel()
+{
+    // The journal window's model: date, category, explanation, income, expense (EditRole values).
+    QStandardItemModel model(3, 5);
+    const auto set = [&](int r, int c, const QVariant &v) { model.setData(model.index(r, c), v, Qt::EditRole); };
+    set(0, 0, QDate(2024, 1, 5));
+    set(0, 1, QStringLiteral("销售回款"));
+    set(0, 2, QStringLiteral("货款"));
+    set(0, 3, QVariant::fromValue(Money::fromCents(123456)));
+    set(1, 0, QStringLiteral("2024-01-06"));
+    set(1, 1, QStringLiteral("采购付款"));
+    set(1, 4, QVariant::fromValue(Money::fromCents(50)));
+    set(2, 0, QDate(2024, 1, 7));
+    set(2, 4, QStringLiteral("1,000.10"));
+    ReportDefs::JournalColumns cols;
+    cols.date = 0;
+    cols.typeName = 1;
+    cols.title = 2;
+    cols.income = 3;
+    cols.payout = 4;
+    const ReportData d = ReportDefs::journal(model, cols);
+    QCOMPARE(d.rows.size(), 3);
+    QCOMPARE(d.rows[1][1].toDate(), QDate(2024, 1, 6));
+    QCOMPARE(ReportData::cellText(d.rows[0][4], d.columns[4].format), QStringLiteral("1234.56"));
+    QCOMPARE(ReportData::cellText(d.rows[0][5], d.columns[5].format), QString());
+    QCOMPARE(ReportData::cellText(d.rows[1][5], d.columns[5].format), QStringLiteral("0.50"));
+    QCOMPARE(d.summary[0].value, QStringLiteral("1,234.56"));
+    QCOMPARE(d.summary[1].value, QStringLiteral("1,000.60"));
 }
 
 void TestReport::cellTexts_data()

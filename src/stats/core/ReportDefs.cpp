@@ -1,6 +1,9 @@
 #include "ReportDefs.h"
 
+#include <QAbstractItemModel>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace ReportDefs {
 
@@ -97,23 +100,35 @@ ReportData journal(const QVector<JournalLine> &lines)
     return d;
 }
 
-ReportData journal(const Database &db, const QString &sql, const QVariantList &params)
+ReportData journal(const QAbstractItemModel &model, const JournalColumns &columns)
 {
-    QSqlQuery q = db.exec(sql, params);
-    const QSqlRecord rec = q.record();
-    const int iDate = rec.indexOf(QStringLiteral("BalanceDate"));
-    const int iName = rec.indexOf(QStringLiteral("BalanceTypeName"));
-    const int iTitle = rec.indexOf(QStringLiteral("Title"));
-    const int iType = rec.indexOf(QStringLiteral("Type"));
-    const int iMoney = rec.indexOf(QStringLiteral("Money"));
+    auto &m = const_cast<QAbstractItemModel &>(model);
+    while (m.canFetchMore(QModelIndex()))
+        m.fetchMore(QModelIndex());
+    const int n = model.rowCount();
+    const auto value = [&](int row, int col) { return col >= 0 ? model.index(row, col).data(Qt::EditRole) : QVariant(); };
+    const auto money = [](const QVariant &v) -> std::optional<Money> {
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return v.value<Money>();
+        if (!v.isValid() || v.isNull() || v.toString().isEmpty())
+            return std::nullopt;
+        return Money::parse(v.toString());
+    };
     QVector<JournalLine> lines;
-    while (q.next()) {
+    lines.reserve(n);
+    for (int r = 0; r < n; ++r) {
         JournalLine l;
-        l.date = iDate >= 0 ? Database::date(q.value(iDate)) : QDate();
-        l.typeName = iName >= 0 ? q.value(iName).toString() : QString();
-        l.title = iTitle >= 0 ? q.value(iTitle).toString() : QString();
-        l.type = iType >= 0 ? q.value(iType).toInt() : 2;
-        l.money = iMoney >= 0 ? db.money(q.value(iMoney)) : Money();
+        const QVariant d = value(r, columns.date);
+        l.date = d.typeId() == QMetaType::QDate ? d.toDate() : QDate::fromString(d.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        l.typeName = value(r, columns.typeName).toString();
+        l.title = value(r, columns.title).toString();
+        if (const auto in = money(value(r, columns.income))) {
+            l.type = 1;
+            l.money = *in;
+        } else {
+            l.type = 2;
+            l.money = money(value(r, columns.payout)).value_or(Money());
+        }
         lines.append(l);
     }
     return journal(lines);

@@ -7,6 +7,8 @@
 
 #include <QVector>
 
+class QAbstractItemModel;
+
 namespace ReportDefs {
 
 // "帐户列表": every account, landscape letter paper, footer "打印日期：".
@@ -27,8 +29,11 @@ struct JournalLine {
 // "收支明细" (A4 portrait): "序 号", "日  期", "收支分类", "说  明", "收入", "支出", the closing block
 // "收入总计：" / "支出总计：" and the footer "共 N 页 / 第 M 页".
 ReportData journal(const QVector<JournalLine> &lines);
-// The same from the journal's own query (the listed rows in their order): reads the fields
-// BalanceDate, BalanceTypeName, Title, Type and Money of each row.
-ReportData journal(const Database &db, const QString &sql, const QVariantList &params = {});
+// The same from the journal's model (its rows in their order): the EditRole values of the given
+// columns, a QDate (or "yyyy-MM-dd" text) for the date, Money (or empty) for income and expense.
+struct JournalColumns {
+    int date = -1, typeName = -1, title = -1, income = -1, payout = -1;
+};
+ReportData journal(const QAbstractItemModel &model, const JournalColumns &columns);
 
 } // namespace ReportDefs

@@ -193,7 +193,7 @@ void TChartPage::chooseFont()
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (execModal(&dialog) != QDialog::Accepted)
         return;
-    m_titleFont = dialog.selectedFont();
+    m_titleFont = dialog.currentFont();
     applyTitle();
 }
 

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeView>
+#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -155,6 +157,38 @@ private slots:
         QCOMPARE(g->cellText(2, JournalModel::ColBalance), QStringLiteral("55.00"));
         w.SelectAccount(0);
         QCOMPARE(g->cellText(5, JournalModel::ColBalance), QStringLiteral("85.00"));
+        // Grouped by account: count and the income and expense sums of each group.
+        g->setGroupColumn(JournalModel::ColAccountName);
+        QCOMPARE(g->groupCount(), 2);
+        const int bankGroup = g->groupValueText(0) == QStringLiteral("银行") ? 0 : 1;
+        QCOMPARE(g->groupRecordCount(bankGroup), 3);
+        QVERIFY(g->groupText(bankGroup).contains(QStringLiteral("   收入合计：60.00")));
+        QVERIFY(g->groupText(bankGroup).contains(QStringLiteral("   支出合计：5.00")));
+        g->setGroupColumn(-1);
+    }
+
+    // The category drop-down is a tree: a node two levels down is chosen with the mouse.
+    void categoryTreePopup()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        w.show();
+        auto *cat = child<CategoryTreeCombo>(&w, "CbBalanceType");
+        QCOMPARE(cat->currentText(), QStringLiteral("    "));
+        cat->showPopup();
+        auto *view = qobject_cast<QTreeView *>(cat->view());
+        QVERIFY(view);
+        const QModelIndexList hits = cat->treeModel()->match(cat->treeModel()->index(0, 0), Qt::DisplayRole,
+                                                             QStringLiteral("咨询"), 1, Qt::MatchRecursive | Qt::MatchExactly);
+        QCOMPARE(hits.size(), 1);
+        QTRY_VERIFY(view->isVisible());
+        const QRect r = view->visualRect(hits.first());
+        QVERIFY(r.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        QTRY_COMPARE(cat->currentName(), QStringLiteral("咨询"));
+        QCOMPARE(cat->currentKind(), CategoryTreeCombo::Node);
+        w.ReloadJournal();
+        QCOMPARE(titles(w), QStringLiteral("consult"));
     }
 
     // The settings dialog hides transfers in the all-accounts list, not in one account's.

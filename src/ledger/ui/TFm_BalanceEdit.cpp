@@ -229,6 +229,10 @@ void TFm_BalanceEdit::FormShow()
     }
     m_customButton->setVisible(m_custom.exists && m_custom.anyVisible());
     showEntry();
+    if (m_customButton->text() == kCustomUp)
+        BtnCustomFieldClick(); // reopened: start from the plain form
+    adjustSize();
+    resize(std::max(width(), 560), minimumSizeHint().height());
     if (m_customButton->isVisibleTo(this) && m_customButton->text() == kCustomDown)
         BtnCustomFieldClick(); // opens with the custom panel expanded
 }

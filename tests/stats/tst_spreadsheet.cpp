@@ -58,14 +58,20 @@ void TestSpreadsheet::roundTrip()
         w.writeValue(3, 2, 42);
         w.writeValue(3, 3, QDate(1900, 3, 1));
         w.writeValue(4, 2, 0.1);
+        if (!streaming)
+            w.mergeText(QStringLiteral("A6:C6"), QStringLiteral("合并标题"));
         QString err;
         QVERIFY2(w.close(&err), qPrintable(err));
     }
     SpreadsheetReader r;
     QString err;
     QVERIFY2(r.open(file, &err), qPrintable(err));
-    QCOMPARE(r.rowCount(), 4);
+    QCOMPARE(r.rowCount(), streaming ? 4 : 6);
     QCOMPARE(r.columnCount(), 5);
+    if (!streaming) {
+        QCOMPARE(r.text(6, 1), QStringLiteral("合并标题"));
+        QCOMPARE(r.text(6, 2), QString());
+    }
     QCOMPARE(r.text(1, 1), QStringLiteral("收支分类"));
     QCOMPARE(r.text(2, 1), nasty);
     // Money is a number with "#,##0.00": the cell keeps the amount, the cashier sees two decimals.
@@ -158,6 +164,20 @@ void TestSpreadsheet::exportEmptyAndWide()
     QVERIFY(r.open(wide));
     QCOMPARE(r.text(1, 27), QStringLiteral("列27"));
     QCOMPARE(r.text(2, 30), QStringLiteral("300"));
+
+    // A lone cell far away: the used range reaches it, memory does not grow with the range.
+    const QString far = m_dir.filePath(QStringLiteral("far.xlsx"));
+    {
+        XlsxWriter w(far);
+        w.writeText(1, 1, QStringLiteral("序号"));
+        w.writeNumber(1000000, 16000, 7);
+        QVERIFY(w.close());
+    }
+    QVERIFY(r.open(far));
+    QCOMPARE(r.rowCount(), 1000000);
+    QCOMPARE(r.columnCount(), 16000);
+    QCOMPARE(r.text(1000000, 16000), QStringLiteral("7"));
+    QCOMPARE(r.text(500, 500), QString());
 
     // An unwritable target is a failure, not a success.
     QString err;

@@ -119,7 +119,8 @@ void ReportEngine::measure(QPaintDevice *device, const QRectF &pageRect)
     m_rowH.clear();
     m_cells.reserve(m_data.rows.size());
     m_rowH.reserve(m_data.rows.size());
-    const qreal lineH = QFontMetricsF(m_bodyFont, device).height();
+    const QFontMetricsF bodyMetrics(m_bodyFont, device);
+    const qreal lineH = bodyMetrics.height();
     for (const QVariantList &row : std::as_const(m_data.rows)) {
         QStringList texts;
         qreal h = lineH;
@@ -127,7 +128,7 @@ void ReportEngine::measure(QPaintDevice *device, const QRectF &pageRect)
             const QString t = ReportData::cellText(c < row.size() ? row[c] : QVariant(), m_data.columns[c].format);
             texts.append(t);
             // Short texts that fit on one line need no layout run (long lists stay fast).
-            if (!t.isEmpty() && (t.contains(QLatin1Char('\n')) || QFontMetricsF(m_bodyFont, device).horizontalAdvance(t) > cellWidth(c)))
+            if (!t.isEmpty() && (t.contains(QLatin1Char('\n')) || bodyMetrics.horizontalAdvance(t) > cellWidth(c)))
                 h = std::max(h, textHeight(t, m_bodyFont, cellWidth(c), device));
         }
         m_cells.append(texts);

@@ -8,6 +8,7 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 
 #include <freexl.h>
 
@@ -18,6 +19,7 @@ namespace {
 // Limits against damaged or hostile files: Excel's own sheet size.
 constexpr int MaxRows = 1048576;
 constexpr int MaxCols = 16384;
+constexpr quint64 MaxPartBytes = 1024ull * 1024 * 1024;
 
 QByteArray readZipEntry(QuaZip &zip, const QString &name, bool *found = nullptr)
 {
@@ -27,6 +29,10 @@ QByteArray readZipEntry(QuaZip &zip, const QString &name, bool *found = nullptr)
     if (found)
         *found = false;
     if (!zip.setCurrentFile(entry, QuaZip::csInsensitive))
+        return QByteArray();
+    // A part that unpacks to more than this is not a cashier's sheet but a damaged or hostile file.
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > MaxPartBytes)
         return QByteArray();
     QuaZipFile f(&zip);
     if (!f.open(QIODevice::ReadOnly))
@@ -262,28 +268,27 @@ void SpreadsheetReader::put(int row, int col, const QVariant &value, const QStri
         return;
     if (!value.isValid() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
         return;
-    if (m_cells.size() < row)
-        m_cells.resize(row);
-    QVector<Cell> &line = m_cells[row - 1];
-    if (line.size() < col)
-        line.resize(col);
-    line[col - 1] = Cell{value, numFormat};
+    m_cells.insert(qint64(row - 1) * MaxCols + (col - 1), Cell{value, numFormat});
     m_rows = std::max(m_rows, row);
     m_cols = std::max(m_cols, col);
 }
 
 QVariant SpreadsheetReader::value(int row, int col) const
 {
-    if (row < 1 || col < 1 || row > m_cells.size() || col > m_cells[row - 1].size())
+    if (row < 1 || col < 1 || row > m_rows || col > m_cols)
         return QVariant();
-    return m_cells[row - 1][col - 1].value;
+    const auto it = m_cells.constFind(qint64(row - 1) * MaxCols + (col - 1));
+    return it == m_cells.constEnd() ? QVariant() : it->value;
 }
 
 QString SpreadsheetReader::text(int row, int col) const
 {
-    if (row < 1 || col < 1 || row > m_cells.size() || col > m_cells[row - 1].size())
+    if (row < 1 || col < 1 || row > m_rows || col > m_cols)
         return QString();
-    const Cell &c = m_cells[row - 1][col - 1];
+    const auto it = m_cells.constFind(qint64(row - 1) * MaxCols + (col - 1));
+    if (it == m_cells.constEnd())
+        return QString();
+    const Cell &c = *it;
     switch (c.value.typeId()) {
     case QMetaType::Double: return formattedNumber(c.value.toDouble(), c.numFormat);
     case QMetaType::Bool: return c.value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

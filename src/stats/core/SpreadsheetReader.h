@@ -3,6 +3,7 @@
 // The reading half of the spreadsheet interface, used by the import of entries. Rows and columns
 // are 1-based; the used range starts at row 1, column 1; row 1 holds the column headers.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -37,7 +38,9 @@ private:
     bool readXls(const QString &fileName, QString *error);
     void put(int row, int col, const QVariant &value, const QString &numFormat = QString());
 
-    QVector<QVector<Cell>> m_cells; // [row-1][col-1]
+    // Cells by (row - 1) * MaxColumns + (col - 1): a sheet with a far-away cell costs no more than
+    // its cells.
+    QHash<qint64, Cell> m_cells;
     int m_rows = 0;
     int m_cols = 0;
 };

@@ -244,6 +244,9 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     }
     if (hi <= lo)
         hi = lo + 1;
+    // Room above the highest bar for its mark.
+    if (d.kind == ChartData::Bar && d.marksVisible && hi > 0)
+        hi *= 1.08;
     const double step = niceStep(hi - lo);
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;

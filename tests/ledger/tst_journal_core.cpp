@@ -380,6 +380,8 @@ private slots:
         Sample s(engine);
         TDM_Main::WriteSysConfig(s.db(), QStringLiteral("System"), QStringLiteral("AutoCalcAccountBalance"), autoCalc);
         const qint64 id = s.db().scalar(QStringLiteral("SELECT BalanceID FROM Balance WHERE Title = 'train2 500'")).toLongLong();
+        // An entry of a transfer is edited like any other; its origin stays.
+        s.db().exec(QStringLiteral("UPDATE Balance SET OperType = 101, PriKey = 7 WHERE BalanceID = ?"), {id});
         BalanceEntry e = *JournalStore::load(s.db(), id);
         const JournalStore::Previous prev{true, e.AccountID, e.BalanceDate};
         QCOMPARE(prev.accountId, s.cash);
@@ -392,6 +394,8 @@ private slots:
         QCOMPARE(back.AccountID, s.bank);
         QCOMPARE(back.BalanceDate, QDate(2024, 3, 2));
         QCOMPARE(back.Title, QStringLiteral("moved"));
+        QCOMPARE(back.OperType.toInt(), 101);
+        QCOMPARE(back.PriKey.toInt(), 7);
         QCOMPARE(s.balanceErrors().isEmpty(), recomputed);
     }
 

@@ -56,7 +56,6 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
 {
     setObjectName(QStringLiteral("Fm_Balance"));
     setWindowTitle(QStringLiteral("收支管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
     SetupDateFormats();
     m_model = new JournalModel(DM_Main->ADOC_NSM, this);
     m_refresh = new QTimer(this);
@@ -82,7 +81,12 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     applyRights();
     ShowPeriod(JournalQuery::Period::ThisMonth);
 
-    connect(DM_Main, &TDM_Main::journalChanged, this, [this](bool) { scheduleRefresh(); });
+    // Another window changed entries or balances: reload when asked to, else show the same list
+    // again with the new running balances.
+    connect(DM_Main, &TDM_Main::journalChanged, this, [this](bool reload) {
+        m_fullReload = m_fullReload || reload;
+        scheduleRefresh();
+    });
     connect(DM_Main, &TDM_Main::accountsChanged, this, &TFm_Balance::scheduleRefresh);
 }
 
@@ -287,6 +291,7 @@ qint64 TFm_Balance::currentBalanceId() const
 void TFm_Balance::openQuery(const SqlCondition &cond, qint64 keepId)
 {
     m_refresh->stop();
+    m_fullReload = false;
     WaitCursor wait;
     m_grid->setUpdatesEnabled(false);
     try {
@@ -307,7 +312,6 @@ void TFm_Balance::openQuery(const SqlCondition &cond, qint64 keepId)
 void TFm_Balance::ReloadJournal()
 {
     const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
-    m_searchActive = false;
     SqlCondition cond;
     try {
         cond = JournalQuery::conditionFor(*DM_Main, filter());
@@ -325,6 +329,10 @@ void TFm_Balance::scheduleRefresh()
 
 void TFm_Balance::refreshAfterChange()
 {
+    if (std::exchange(m_fullReload, false)) {
+        ReloadJournal();
+        return;
+    }
     // Entries or balances changed elsewhere: the same list again, at the same entry.
     const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
     openQuery(m_model->condition(), keep);
@@ -488,7 +496,6 @@ void TFm_Balance::Search()
         return;
     SqlCondition cond = dlg.condition();
     const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
-    m_searchActive = true;
     openQuery(cond, keep);
 }
 

@@ -62,7 +62,7 @@ private:
 
     TCurrentLogin m_login;
     int m_accountId = 0;
-    bool m_searchActive = false;
+    bool m_fullReload = false;
     BalanceCustomFieldDef m_custom;
     JournalModel *m_model = nullptr;
     DataGrid *m_grid = nullptr;

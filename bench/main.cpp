@@ -66,6 +66,9 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         ctx.accountIds = JournalGenerator::generate(ctx.db(), o.entries);
+        // A server keeps its statistics and visibility map current (autovacuum); do it now.
+        if (ctx.db().dialect() == Dialect::PostgreSQL)
+            ctx.db().exec(QStringLiteral("VACUUM ANALYZE Balance"));
         if (ctx.wants(QStringLiteral("generate"))) {
             std::printf("generate %.3f\n", double(t.nsecsElapsed()) / 1e9);
             std::fflush(stdout);

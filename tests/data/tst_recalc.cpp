@@ -273,6 +273,39 @@ private slots:
         QCOMPARE(rows2, qint64(0));
     }
 
+    // A recomputation joins the caller's transaction and goes with its rollback; the connection
+    // settings it changes for its own statements are back afterwards.
+    void joinsCallersTransaction_data() { testdb::addEngines(); }
+    void joinsCallersTransaction()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        const int a = f.addAccount(QStringLiteral("A"));
+        const qint64 id = f.addEntry(QDate(2024, 4, 1), 1, units(5), a);
+        const QStringList settings = engine == QLatin1String("pg")
+            ? QStringList{QStringLiteral("SHOW work_mem"), QStringLiteral("SHOW enable_hashjoin"), QStringLiteral("SHOW enable_mergejoin")}
+            : QStringList{QStringLiteral("PRAGMA cache_size"), QStringLiteral("PRAGMA mmap_size")};
+        auto current = [&] {
+            QStringList out;
+            for (const QString &sql : settings)
+                out << f.db.scalar(sql).toString();
+            return out;
+        };
+        const QStringList before = current();
+        {
+            Database::Transaction tx(f.db);
+            BalanceRecalc::recalcAccount(f.db, a, QDate(2024, 4, 1));
+            BalanceRecalc::recalcAll(f.db, QDate(2024, 4, 1));
+            QCOMPARE(f.accountRow(a), units(5));
+            QCOMPARE(f.total(id), units(5));
+            QCOMPARE(current(), before);
+        } // not committed
+        QCOMPARE(f.accountBalance(id), std::optional<Money>());
+        QCOMPARE(f.total(id), std::optional<Money>());
+        QCOMPARE(f.accountRow(a), Money());
+        QCOMPARE(current(), before);
+    }
+
     // 10^5 entries with cents: the last running balances and Account.Balance are the exact decimal sums.
     void exactness_data() { addEnginesAndMethods(); }
     void exactness()

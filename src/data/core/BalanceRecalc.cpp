@@ -185,8 +185,9 @@ void bindMoney(const Database &db, BalanceRowCursor &c, int pos, Money m)
         c.bind(pos, db.toDb(m));
 }
 
-// SQLite: one ordered read, then one prepared UPDATE per changed row. Returns the rows written.
-qint64 writeRowwise(const Database &db, const Scope &scope, const QDate &from, Money start)
+// SQLite: one ordered read, then one prepared UPDATE per changed row. Returns the rows written;
+// *final receives the balance after the last entry.
+qint64 writeRowwise(const Database &db, const Scope &scope, const QDate &from, Money start, Money *final)
 {
     QVariantList p = scope.params();
     QString dateCond = QStringLiteral("1 = 1");
@@ -210,6 +211,7 @@ qint64 writeRowwise(const Database &db, const Scope &scope, const QDate &from, M
             if (q.money(3) != running)
                 changes.emplace_back(q.int64(0), running.raw());
         }
+        *final = running;
     }
     if (changes.empty())
         return 0;
@@ -247,11 +249,11 @@ qint64 writeSetBased(const Database &db, const Scope &scope, const QDate &from, 
     return db.execAffected(sql, p);
 }
 
-qint64 writeScope(const Database &db, const Scope &scope, const QDate &from, Money start)
+qint64 writeScope(const Database &db, const Scope &scope, const QDate &from, Money start, Money *final)
 {
     if (db.dialect() == Dialect::PostgreSQL)
         return writeSetBased(db, scope, from, start);
-    return writeRowwise(db, scope, from, start);
+    return writeRowwise(db, scope, from, start, final);
 }
 
 BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QDate &from)
@@ -261,8 +263,10 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
     beginWork(db);
     PgSettings pg(db);
     BalanceRecalc::Outcome out;
-    const Sums sums = scopeSums(db, scope, from);
     bool full = !from.isValid();
+    // A rebuild that was asked for needs no check. Row by row it yields the final balance itself.
+    const bool needSums = !full || db.dialect() == Dialect::PostgreSQL;
+    const Sums sums = needSums ? scopeSums(db, scope, from) : Sums();
     Money start;
     if (!full) {
         start = startValue(db, scope, from);
@@ -273,8 +277,9 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
     out.rebuiltFully = full;
     if (!scope.total || !full)
         pg.preferKeyLookups();
-    out.rowsWritten = full ? writeScope(db, scope, QDate(), Money()) : writeScope(db, scope, from, start);
-    out.finalBalance = sums.all; // equal to start + tail after the check, and to the full rebuild
+    Money final = sums.all; // equal to start + tail after the check, and to the full rebuild
+    out.rowsWritten = full ? writeScope(db, scope, QDate(), Money(), &final) : writeScope(db, scope, from, start, &final);
+    out.finalBalance = final;
     if (!scope.total)
         db.exec(QStringLiteral("UPDATE Account SET Balance = ? WHERE AccountID = ?"),
                 {db.toDb(out.finalBalance), scope.accountId});

@@ -7,9 +7,13 @@
 // A modal dialog (created, run and deleted per use; arg: 1/2 category type, 2 customer kind):
 //   main.registerDialog("TFm_BalanceType", [](TFm_Main *m, int) { return new TFm_BalanceType(m->currentLogin(), m); });
 
+#include "TFm_AccountManage.h"
+#include "TFm_BalanceType.h"
 #include "TFm_Main.h"
 
 void RegisterModules(TFm_Main &main)
 {
-    Q_UNUSED(main);
+    main.registerChildWindow(QStringLiteral("TFm_AccountManage"),
+                             [](TFm_Main *m) { return new TFm_AccountManage(m->currentLogin()); });
+    main.registerDialog(QStringLiteral("TFm_BalanceType"), [](TFm_Main *m, int) { return new TFm_BalanceType(m); });
 }

@@ -260,7 +260,9 @@ private slots:
         m.setQuery(SqlCondition(), false);
         QCOMPARE(m.rowCount(), expected.size());
         QVERIFY(!m.allKeysLoaded());
-        // The last row first: reading it fetches the keys up to it.
+        // A row just ahead reads the next slice, the last row all the rest.
+        QCOMPARE(m.balanceIdAt(5), expected[5]);
+        QVERIFY(!m.allKeysLoaded());
         QCOMPARE(m.balanceIdAt(m.rowCount() - 1), expected.last());
         for (int r = 0; r < expected.size(); ++r) {
             QCOMPARE(m.rowAt(r)->BalanceID, expected[r]);

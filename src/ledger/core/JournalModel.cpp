@@ -52,12 +52,14 @@ void JournalModel::setQuery(const SqlCondition &cond, bool accountBalance)
 {
     m_cond = cond;
     m_accountBalance = accountBalance;
+    m_hasQuery = true;
     startLoad();
 }
 
 void JournalModel::reload()
 {
-    startLoad();
+    if (m_hasQuery)
+        startLoad();
 }
 
 void JournalModel::startLoad()
@@ -128,9 +130,11 @@ bool JournalModel::loadKeySlice(int limit) const
         more += QStringLiteral(" AND (A.BalanceDate, A.BalanceID) > (?, ?)");
         params << m_lastDate << m_lastId;
     }
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT A.BalanceID FROM ") + from + andWhere(m_cond, more) +
-                                QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID LIMIT %1").arg(limit),
-                            params);
+    QString sql = QStringLiteral("SELECT A.BalanceID FROM ") + from + andWhere(m_cond, more) +
+                  QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID");
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
+    QSqlQuery q = m_db.exec(sql, params);
     int n = 0;
     qint64 last = 0;
     while (q.next()) {
@@ -138,7 +142,7 @@ bool JournalModel::loadKeySlice(int limit) const
         m_keys.append(last);
         ++n;
     }
-    if (n < limit) {
+    if (limit <= 0 || n < limit) {
         m_keysComplete = true;
         return false;
     }
@@ -149,6 +153,9 @@ bool JournalModel::loadKeySlice(int limit) const
 
 void JournalModel::ensureKeys(int row) const
 {
+    // A jump far ahead reads the rest in one query: one scan instead of many slices.
+    if (!m_keysComplete && row - m_keys.size() > KeySlice)
+        loadKeySlice(0);
     while (!m_keysComplete && row >= m_keys.size())
         loadKeySlice(KeySlice);
 }

@@ -64,6 +64,7 @@ public:
     // Runs the current query again (rows changed elsewhere).
     void reload();
     const SqlCondition &condition() const { return m_cond; }
+    bool hasQuery() const { return m_hasQuery; } // false until the first setQuery
     bool showsAccountBalance() const { return m_accountBalance; }
 
     // Captions of the custom columns (default "自定义字段一" ...).
@@ -110,7 +111,7 @@ signals:
 
 private:
     void startLoad();
-    bool loadKeySlice(int limit) const; // false when the last slice was read
+    bool loadKeySlice(int limit) const; // limit 0: all the rest. False when the last slice was read
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
     void fetchPage(int page) const;
@@ -119,6 +120,7 @@ private:
     const Database &m_db;
     SqlCondition m_cond;
     bool m_accountBalance = false;
+    bool m_hasQuery = false;
     std::array<QString, 5> m_customCaption;
 
     int m_rowCount = 0;

@@ -329,7 +329,7 @@ void TFm_Balance::scheduleRefresh()
 
 void TFm_Balance::refreshAfterChange()
 {
-    if (std::exchange(m_fullReload, false)) {
+    if (std::exchange(m_fullReload, false) || !m_model->hasQuery()) {
         ReloadJournal();
         return;
     }
@@ -413,7 +413,12 @@ void TFm_Balance::applyCustomFields()
     }
     m_grid->setModel(m_model);
     m_grid->setFooterProvider([this] {
-        QMap<int, Money> sums;
+        // Every summed column gets its value here, so the grid never walks the rows itself.
+        QMap<int, Money> sums{{JournalModel::ColIncome, Money()}, {JournalModel::ColPayout, Money()}};
+        for (int i = 0; i < 5; ++i)
+            sums.insert(JournalModel::ColCustom1 + i, Money());
+        if (!m_model->hasQuery())
+            return sums;
         try {
             const JournalModel::Sums s = m_model->footerSums(m_custom.numberColumns());
             sums.insert(JournalModel::ColIncome, s.income);

@@ -228,6 +228,15 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 2);
             QCOMPARE(q.value(1).toString(), byLogin ? QStringLiteral("李四") : QStringLiteral("王五"));
         }
+        // A stored entry keeps its operator when edited, also with the login-user setting.
+        s.db().exec(QStringLiteral("UPDATE Balance SET Owner = 'O''Neil' WHERE Title = 'first'"));
+        const qint64 first = s.db().scalar(QStringLiteral("SELECT BalanceID FROM Balance WHERE Title = 'first'")).toLongLong();
+        const TCurrentLogin login = editor();
+        TFm_BalanceEdit d(login);
+        QVERIFY(d.OpenExisting(first));
+        QCOMPARE(child<QComboBox>(&d, "CbOwner")->currentText(), QStringLiteral("O'Neil"));
+        child<QPushButton>(&d, "BtnOk")->click();
+        QCOMPARE(JournalStore::load(s.db(), first)->Owner, QStringLiteral("O'Neil"));
     }
 
     // With a visible custom field the editor opens with the panel expanded; the button toggles it.

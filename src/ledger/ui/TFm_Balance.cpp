@@ -144,6 +144,7 @@ void TFm_Balance::buildUi()
     m_accountButton = toolButton(this, "BtnAccount", QStringLiteral("所有帐户"));
     m_accountButton->setPopupMode(QToolButton::InstantPopup);
     m_accountButton->setAutoRaise(false);
+    m_accountButton->setMinimumWidth(100);
     m_accountMenu = new QMenu(m_accountButton);
     m_accountButton->setMenu(m_accountMenu);
     m_accountGroup = new QActionGroup(this);
@@ -369,7 +370,7 @@ void TFm_Balance::applyCustomFields()
         const QString caption = M::columnCaption(c);
         DataGridColumn col;
         switch (c) {
-        case M::ColRecID: col = DataGridColumn::rowNumber(caption); break;
+        case M::ColRecID: col = DataGridColumn::rowNumber(caption).withWidth(64); break;
         case M::ColBalanceDate: col = DataGridColumn::date(QString(), caption); break;
         case M::ColIncome:
             col = DataGridColumn::money(QString(), caption, amount).withSum(amount).withGroupSum(QStringLiteral("   收入合计："));

@@ -260,12 +260,8 @@ void TFm_BalanceEdit::showEntry()
         m_category->treeModel()->appendRow(item);
         m_category->selectId(m_entry.BalanceTypeID);
     }
-    if (m_operatorIsLoginUser && m_entry.BalanceID == 0)
-        m_owner->setCurrentText(m_login.UserName);
-    else
-        m_owner->setCurrentText(m_entry.Owner);
-    if (!m_owner->isEditable() || m_operatorIsLoginUser)
-        m_owner->setCurrentIndex(0);
+    // A new entry of a login-user operator carries the login name; a stored entry keeps its own.
+    m_owner->setCurrentText(m_operatorIsLoginUser && m_entry.BalanceID == 0 ? m_login.UserName : m_entry.Owner);
     m_clearingNo->setText(m_entry.ClearingNo);
     m_voucherWord->setCurrentText(m_entry.VoucherWord);
     m_voucherNo->setText(m_entry.VoucherNo);

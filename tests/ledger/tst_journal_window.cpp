@@ -244,6 +244,8 @@ private slots:
         QTest::newRow("operator percent") << "CbOwner" << "%" << "";
         QTest::newRow("custom quote") << "EdCustomField" << "a'b" << "consult";
         QTest::newRow("custom percent") << "EdCustomField" << "%" << "";
+        QTest::newRow("account list") << "CbAccount" << "银行" << "consult,in,50% off";
+        QTest::newRow("category list") << "CbBalanceType" << "咨询" << "consult";
     }
     void searchDialog()
     {

@@ -9,12 +9,15 @@
 #include "MsgBox.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceSet.h"
+#include "SpreadsheetReader.h"
+#include "TrbPrintPreview.h"
 #include "tst_journal_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -339,6 +342,48 @@ private slots:
         s.dm.RecalcTotalBalance(QDate(2024, 3, 2));
         QTRY_COMPARE(w.journalModel()->rowCount(), 7);
         QCOMPARE(w.currentBalanceId(), current);
+    }
+
+    // "打印(&P)" previews "收支明细" of the listed rows; "导出(&O)" writes the journal's field list with
+    // the visible rows, numbers as numbers and dates as dates.
+    void printAndExport()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        QCOMPARE(w.journalModel()->rowCount(), 6);
+        int pages = 0;
+        ModalScript::push([&](QDialog *d) -> int {
+            auto *p = qobject_cast<TrbPrintPreview *>(d);
+            pages = p ? p->pageCount() : -1;
+            return int(QDialog::Rejected);
+        });
+        child<QToolButton>(&w, "BtnPrint")->click();
+        QCOMPARE(pages, 1);
+
+        const QString file = m_home.filePath(QStringLiteral("journal.xlsx"));
+        ModalScript::push([&](QDialog *d) -> int {
+            child<QLineEdit>(d, "EdtFileName")->setText(file);
+            child<QPushButton>(d, "BtnNext")->click();
+            child<QPushButton>(d, "BtnSelectAll")->click();
+            child<QPushButton>(d, "BtnNext")->click();
+            return d->result();
+        });
+        child<QToolButton>(&w, "BtnExport")->click();
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("数据已导出到") + file);
+        SpreadsheetReader r;
+        QVERIFY(r.open(file));
+        QCOMPARE(r.rowCount(), 7);
+        const QStringList header{"序号", "发生日期", "凭证字", "凭证号", "结算方式", "结算号", "所属帐户",
+                                 "收支分类", "收入", "支出", "余额", "收支人员", "说明", "项目名称"};
+        QCOMPARE(r.columnCount(), header.size());
+        for (int c = 0; c < header.size(); ++c)
+            QCOMPARE(r.text(1, c + 1), header.at(c));
+        // First row: 2024-03-01, income 100 on 现金, balance 100.
+        QCOMPARE(r.value(2, 2).toDate(), QDate(2024, 3, 1));
+        QCOMPARE(r.value(2, 9).toDouble(), 100.0);
+        QCOMPARE(r.text(2, 7), QStringLiteral("现金"));
+        QCOMPARE(r.text(2, 13), QStringLiteral("sale"));
+        QCOMPARE(r.text(3, 12), QStringLiteral("O'Brien"));
     }
 
     void screenshot()

@@ -8,6 +8,7 @@
 //   main.registerDialog("TFm_BalanceType", [](TFm_Main *m, int) { return new TFm_BalanceType(m->currentLogin(), m); });
 
 #include "TFm_AccountManage.h"
+#include "TFm_Balance.h"
 #include "TFm_BalanceType.h"
 #include "TFm_Main.h"
 
@@ -15,5 +16,6 @@ void RegisterModules(TFm_Main &main)
 {
     main.registerChildWindow(QStringLiteral("TFm_AccountManage"),
                              [](TFm_Main *m) { return new TFm_AccountManage(m->currentLogin()); });
+    main.registerChildWindow(QStringLiteral("TFm_Balance"), [](TFm_Main *m) { return new TFm_Balance(m->currentLogin()); });
     main.registerDialog(QStringLiteral("TFm_BalanceType"), [](TFm_Main *m, int) { return new TFm_BalanceType(m); });
 }

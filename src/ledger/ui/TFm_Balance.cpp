@@ -1,5 +1,9 @@
 #include "TFm_Balance.h"
 
+#include "ReportDefs.h"
+#include "TFm_ExportToExcel.h"
+#include "TrbPrintPreview.h"
+
 #include "CategoryTreeCombo.h"
 #include "Common.h"
 #include "DataGrid.h"
@@ -120,13 +124,13 @@ void TFm_Balance::buildUi()
     connect(custom, &QToolButton::clicked, this, &TFm_Balance::EditCustomFields);
     auto *set = toolButton(this, "BtnSet", QStringLiteral("设置(&B)"));
     connect(set, &QToolButton::clicked, this, &TFm_Balance::EditSettings);
-    // Printing, import and export are wired by their own modules.
     auto *print = toolButton(this, "BtnPrint", QStringLiteral("打印(&P)"));
-    print->setEnabled(false);
+    connect(print, &QToolButton::clicked, this, &TFm_Balance::PrintJournal);
+    // The import of entries from a spreadsheet is not part of this program yet.
     auto *import = toolButton(this, "BtnImport", QStringLiteral("导入(&I)"));
     import->setEnabled(false);
     auto *exportButton = toolButton(this, "BtnExport", QStringLiteral("导出(&O)"));
-    exportButton->setEnabled(false);
+    connect(exportButton, &QToolButton::clicked, this, &TFm_Balance::ExportJournal);
     auto *exit = toolButton(this, "BtnExit", QStringLiteral("退出(&X)"));
     connect(exit, &QToolButton::clicked, this, [this] {
         if (QWidget *w = parentWidget(); w && w->inherits("QMdiSubWindow"))
@@ -530,4 +534,53 @@ void TFm_Balance::EditSettings()
     TFm_BalanceSet dlg(m_login, this);
     if (execModal(&dlg) == QDialog::Accepted)
         ReloadJournal();
+}
+
+void TFm_Balance::PrintJournal()
+{
+    // "收支明细": the rows as listed, read through the journal's model.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReportDefs::JournalColumns cols;
+    cols.date = JournalModel::ColBalanceDate;
+    cols.typeName = JournalModel::ColBalanceTypeName;
+    cols.title = JournalModel::ColTitle;
+    cols.income = JournalModel::ColIncome;
+    cols.payout = JournalModel::ColPayout;
+    ReportData report;
+    try {
+        report = ReportDefs::journal(*m_model, cols);
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        MsgBox::error(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    TrbPrintPreview::showReport(this, report);
+}
+
+void TFm_Balance::ExportJournal()
+{
+    // The journal's export field list; the balance column follows the account selector, and the
+    // visible custom fields come last.
+    QStringList fields{QStringLiteral("RecId"), QStringLiteral("BalanceDate"), QStringLiteral("VoucherWord"),
+                       QStringLiteral("VoucherNo"), QStringLiteral("ClearingTypeName"), QStringLiteral("ClearingNo"),
+                       QStringLiteral("AccountName"), QStringLiteral("balanceTypeName"), QStringLiteral("Income"),
+                       QStringLiteral("Payout"),
+                       m_accountId > 0 ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance"),
+                       QStringLiteral("Owner"), QStringLiteral("Title"), QStringLiteral("ProjectName")};
+    QStringList captions{QStringLiteral("序号"), QStringLiteral("发生日期"), QStringLiteral("凭证字"),
+                         QStringLiteral("凭证号"), QStringLiteral("结算方式"), QStringLiteral("结算号"),
+                         QStringLiteral("所属帐户"), QStringLiteral("收支分类"), QStringLiteral("收入"),
+                         QStringLiteral("支出"), QStringLiteral("余额"), QStringLiteral("收支人员"),
+                         QStringLiteral("说明"), QStringLiteral("项目名称")};
+    for (int i = 0; i < 5; ++i) {
+        if (m_custom.Visible[size_t(i)]) {
+            fields << QStringLiteral("CustomField%1").arg(i + 1);
+            captions << m_custom.FieldName[size_t(i)];
+        }
+    }
+    QStringList columnFields;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        columnFields << m_model->columnField(c);
+    TFm_ExportToExcel::run(this, fields, captions, QStringLiteral("收支记录"), m_model, columnFields);
 }

@@ -50,6 +50,8 @@ public:
     void EditCategories();
     void EditCustomFields();
     void EditSettings();
+    void PrintJournal();
+    void ExportJournal();
 
 private:
     void buildUi();

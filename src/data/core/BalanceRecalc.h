@@ -17,8 +17,14 @@
 // - Every operation runs in one transaction (joining the caller's when there is one) and throws
 //   DbError when a statement fails; nothing is then changed.
 //
-// SQLite: one ordered read, one prepared UPDATE per changed row. PostgreSQL: one set-based
-// UPDATE ... FROM with a running SUM() OVER the entry order, writing changed rows only.
+// SQLite: one ordered read, one prepared UPDATE per changed row (through the sqlite3 handle when
+// built with libsqlite3), with a large page cache while it runs. PostgreSQL: one set-based
+// UPDATE ... FROM with a running SUM() OVER the entry order, unchanged rows dropped before the join.
+//
+// Cost: a full rebuild writes every row; an account's entries are spread over the whole table, so
+// rebuilding accounts one by one rewrites the table once per account (on SQLite about 0.4 s per
+// account of a 10^6-entry journal). Callers that recompute the total and several accounts from a
+// date use recalcAll (TDM_Main::RecalcAll): one pass, one check query, same result.
 
 #include "Database.h"
 #include "Money.h"

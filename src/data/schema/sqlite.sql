@@ -66,7 +66,8 @@ CREATE TABLE Balance (
 
 -- The journal order (BalanceDate, BalanceID), overall and per account; the origin of automatic entries.
 CREATE INDEX IX_Balance_Date ON Balance (BalanceDate, BalanceID);
-CREATE INDEX IX_Balance_Account ON Balance (AccountID, BalanceDate, BalanceID);
+-- Type and Money ride along so that the sum check of a recomputation scans this index, not the table.
+CREATE INDEX IX_Balance_Account ON Balance (AccountID, BalanceDate, BalanceID, Type, Money);
 CREATE INDEX IX_Balance_Origin ON Balance (OperType, PriKey);
 CREATE INDEX IX_Balance_Type ON Balance (BalanceTypeID);
 

@@ -30,6 +30,8 @@ ClientOptions ClientOptions::parse(const QStringList &args)
             o.login = args.at(++i);
         else if (a == QLatin1String("--login-screenshot") && hasValue)
             o.loginScreenshot = args.at(++i);
+        else if (a == QLatin1String("--open") && hasValue)
+            o.open = args.at(++i);
         else if (a == QLatin1String("--screenshot") && hasValue)
             o.screenshot = args.at(++i);
     }
@@ -118,6 +120,8 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
         if (QScreen *screen = QGuiApplication::primaryScreen()) // also without a window manager
             main.setGeometry(screen->availableGeometry());
         main.showMaximized();
+        if (!o.open.isEmpty())
+            QTimer::singleShot(0, &main, [&main, key = o.open] { main.openModule(key); });
         if (!o.screenshot.isEmpty()) {
             QTimer::singleShot(1500, &main, [&main, file = o.screenshot] {
                 main.grab().save(file);

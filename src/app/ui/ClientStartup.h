@@ -9,6 +9,7 @@
 //   --login NAME[:PASS]   fill the login dialog with this user and confirm it (demonstrations)
 //   --screenshot FILE     save a picture of the main window shortly after it shows, then quit
 //   --login-screenshot FILE  save a picture of the login dialog when it shows
+//   --open KEY            open a module window after the login (its class name, e.g. TFm_Balance)
 
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,7 @@ struct ClientOptions {
     QString login;
     QString screenshot;
     QString loginScreenshot;
+    QString open;
     bool showSplash = true;
     bool runLoop = true; // false: return after the login (tests)
 

@@ -200,7 +200,8 @@ QMdiSubWindow *TFm_Main::addChildWindow(QWidget *widget)
     if (sub->windowIcon().isNull() || widget->windowIcon().isNull())
         sub->setWindowIcon(windowIcon());
     widget->show();
-    sub->show();
+    // The module lists open maximized inside the frame.
+    sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
     return sub;
 }

@@ -1,4 +1,5 @@
 #include "TFm_AccountManage.h"
+#include "ToolIcons.h"
 
 #include "DM_Main.h"
 #include "DataGrid.h"
@@ -123,6 +124,7 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     loadRows();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentRow(0);
+    DecorateCommands(this);
 }
 
 TFm_AccountManage::~TFm_AccountManage() = default;

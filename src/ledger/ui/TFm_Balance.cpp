@@ -1,4 +1,5 @@
 #include "TFm_Balance.h"
+#include "ToolIcons.h"
 
 #include "ReportDefs.h"
 #include "TFm_ExportToExcel.h"
@@ -67,6 +68,7 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     m_refresh->setInterval(0);
     connect(m_refresh, &QTimer::timeout, this, &TFm_Balance::refreshAfterChange);
     buildUi();
+    DecorateCommands(this);
     buildAccountMenu();
 
     try {

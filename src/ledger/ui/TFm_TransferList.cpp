@@ -1,4 +1,5 @@
 #include "TFm_TransferList.h"
+#include "ToolIcons.h"
 
 #include "DM_Main.h"
 #include "DataGrid.h"
@@ -74,6 +75,7 @@ TFm_TransferList::TFm_TransferList(QWidget *parent)
     connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
     connect(m_grid, &DataGrid::doubleClicked, this, &TFm_TransferList::EditClick);
     RefreshList();
+    DecorateCommands(this);
 }
 
 int TFm_TransferList::currentTransferId() const

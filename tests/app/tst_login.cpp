@@ -570,6 +570,65 @@ private slots:
         QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ExitTip")), QStringLiteral("1"));
         QCOMPARE(ModalScript::pending(), 0);
     }
+
+    // The shared settings on "确定(&O)": an ordinary user leaves them as they are (also when an
+    // administrator changed one meanwhile); an administrator's three values are stored together or,
+    // when one cannot be stored, not at all.
+    void optionsSharedWrites_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("userType");
+        QTest::addColumn<bool>("failLast");
+        QTest::addColumn<QString>("operatorValue");
+        QTest::addColumn<QString>("incomeValue");
+        const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
+                                        ? QStringList{QStringLiteral("sqlite")}
+                                        : QStringList{QStringLiteral("sqlite"), QStringLiteral("pg")};
+        for (const QString &e : engines) {
+            // the ordinary user's dialog still shows AutoAddIncome 1; another workstation stored 0
+            QTest::addRow("%s ordinary user keeps a change made meanwhile", qPrintable(e)) << e << 1 << false
+                                                                                           << QStringLiteral("0") << QStringLiteral("0");
+            QTest::addRow("%s administrator, last write fails", qPrintable(e)) << e << 0 << true << QStringLiteral("0")
+                                                                               << QStringLiteral("1");
+        }
+    }
+
+    void optionsSharedWrites()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, userType);
+        QFETCH(bool, failLast);
+        QFETCH(QString, operatorValue);
+        QFETCH(QString, incomeValue);
+        AccountSet set(engine);
+        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
+        set.db().exec(QStringLiteral("DELETE FROM SysConfig"));
+        if (failLast && engine == QLatin1String("pg")) {
+            set.db().exec(QStringLiteral("CREATE FUNCTION refuse_setting() RETURNS trigger AS $$ BEGIN "
+                                         "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
+            set.db().exec(QStringLiteral("CREATE TRIGGER refuse_income BEFORE UPDATE ON SysConfig FOR EACH ROW "
+                                         "WHEN (NEW.ItemName = 'AutoAddIncome') EXECUTE FUNCTION refuse_setting()"));
+        } else if (failLast) {
+            set.db().exec(QStringLiteral("CREATE TRIGGER refuse_income BEFORE UPDATE ON SysConfig "
+                                         "WHEN NEW.ItemName = 'AutoAddIncome' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+        TCurrentLogin login;
+        login.UserType = userType;
+        TFm_Option dlg(login);
+        child<QCheckBox>(&dlg, QStringLiteral("ChkOperatorIsLoginUser"))->setChecked(true);
+        if (!failLast)
+            set.db().exec(QStringLiteral("UPDATE SysConfig SET ItemValue = '0' WHERE ItemName = 'AutoAddIncome'"));
+        click(&dlg, QStringLiteral("BtnOk"));
+        QCOMPARE(dlg.result(), failLast ? int(QDialog::Rejected) : int(QDialog::Accepted));
+        QCOMPARE(MsgBox::shown().size(), failLast ? 1 : 0);
+        auto item = [&](const char *name) {
+            return set.value(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = 'System' AND ItemName = ?"),
+                             {QString::fromLatin1(name)}).toString();
+        };
+        QCOMPARE(item("OperatorIsLoginUser"), operatorValue);
+        QCOMPARE(item("AutoAddIncome"), incomeValue);
+        QCOMPARE(set.value(QStringLiteral("SELECT COUNT(*) FROM SysConfig")).toInt(), 3);
+    }
 };
 
 QTEST_MAIN(TestLogin)

@@ -79,21 +79,26 @@ TFm_Option::TFm_Option(const TCurrentLogin &login, QWidget *parent)
             MsgBox::error(this, e.message());
         }
     }
-    const bool admin = m_shared && login.UserType == 0;
+    m_sharedEditable = m_shared && login.UserType == 0;
     for (QCheckBox *c : {m_operatorIsLoginUser, m_autoCalc, m_autoAddIncome})
-        c->setEnabled(admin);
+        c->setEnabled(m_sharedEditable);
 }
 
 void TFm_Option::BtnOkClick()
 {
     WriteIni(Sys, QStringLiteral("ExitTip"), boolText(m_exitTip->isChecked()));
     WriteIni(Sys, QStringLiteral("TrayOn"), boolText(m_trayOn->isChecked()));
-    if (m_shared) {
+    // Only an administrator changes the shared settings: writing back the values a user could not
+    // change would undo what an administrator stored meanwhile on another workstation. The three
+    // are stored together or not at all.
+    if (m_sharedEditable) {
         TDM_Main *dm = DM_Main;
         try {
+            Database::Transaction tx(dm->ADOC_NSM);
             dm->WriteSysConfig(Sys, QStringLiteral("OperatorIsLoginUser"), boolText(m_operatorIsLoginUser->isChecked()));
             dm->WriteSysConfig(Sys, QStringLiteral("AutoCalcAccountBalance"), boolText(m_autoCalc->isChecked()));
             dm->WriteSysConfig(Sys, QStringLiteral("AutoAddIncome"), boolText(m_autoAddIncome->isChecked()));
+            tx.commit();
         } catch (const DbError &e) {
             MsgBox::error(this, e.message());
             return;

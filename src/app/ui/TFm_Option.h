@@ -25,4 +25,5 @@ private:
     QCheckBox *m_autoCalc;
     QCheckBox *m_autoAddIncome;
     bool m_shared = false; // the shared settings were read (an account set is connected)
+    bool m_sharedEditable = false; // ...and the login user is an administrator
 };

@@ -450,6 +450,51 @@ private slots:
         QCOMPARE(grid->rowCount(), 2);
     }
 
+    // Editing a user's rights stores the names, type and rights only: a password changed or a
+    // deletion made on another workstation while the list was open stays.
+    void userEditKeepsOtherChanges_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("otherChange");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("isValid");
+        const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
+                                        ? QStringList{QStringLiteral("sqlite")}
+                                        : QStringList{QStringLiteral("sqlite"), QStringLiteral("pg")};
+        for (const QString &e : engines) {
+            QTest::addRow("%s password changed", qPrintable(e)) << e << QStringLiteral("password") << QStringLiteral("changed") << 1;
+            QTest::addRow("%s user deleted", qPrintable(e)) << e << QStringLiteral("delete") << QStringLiteral("old") << 0;
+        }
+    }
+
+    void userEditKeepsOtherChanges()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, otherChange);
+        QFETCH(QString, password);
+        QFETCH(int, isValid);
+        AccountSet set(engine);
+        set.addUser(QStringLiteral("管理员"), QStringLiteral("boss"), 0);
+        const int li = set.addUser(QStringLiteral("李四"), QStringLiteral("li"), 1, QStringLiteral("old"));
+        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
+        TFm_LoginUser users;
+        users.grid()->setCurrentRow(1);
+        if (otherChange == QLatin1String("password"))
+            UserInfoStore::SetPassword(set.db(), li, QStringLiteral("changed"));
+        else
+            UserInfoStore::MarkInvalid(set.db(), li);
+        ModalScript::push([](QDialog *d) {
+            child<QCheckBox>(d, QStringLiteral("ChkAccountViewRight"))->setChecked(true);
+            click(d, QStringLiteral("BtnOk"));
+            return d->result();
+        });
+        users.BtnEditClick();
+        const UserRecord row = UserInfoStore::Load(set.db(), li);
+        QCOMPARE(row.right(QStringLiteral("AccountViewRight")), 1);
+        QCOMPARE(StoredPasswordToPlain(row.PassWord), password);
+        QCOMPARE(row.IsValid, isValid);
+    }
+
     void gridLayoutKept()
     {
         AccountSet set(QStringLiteral("sqlite"));

@@ -99,12 +99,10 @@ void TFm_LoginUserInfo::BtnOkClick()
     for (auto it = m_rights.cbegin(); it != m_rights.cend(); ++it)
         u.rights[it.key()] = it.value()->isChecked() ? 1 : 0;
     // The login compares the password without surrounding blanks; it is stored the same way.
-    QString password;
-    if (!m_password->text().isEmpty()) {
+    // Only blanks typed: the empty password. Nothing typed: the stored password stays.
+    std::optional<QString> password;
+    if (!m_password->text().isEmpty())
         password = UserInfoStore::TrimPassword(m_password->text());
-        if (password.isEmpty())
-            u.PassWord.clear(); // only blanks typed: the empty password
-    }
     try {
         UserInfoStore::Save(DM_Main->ADOC_NSM, u, password);
     } catch (const DbError &e) {

@@ -133,14 +133,20 @@ void FillLogin(TCurrentLogin &l, const UserRecord &u, const QString &accountSetN
     l.PayReportRight = u.right(QStringLiteral("PayReportRight"));
 }
 
-void Save(const Database &db, UserRecord &u, const QString &newPassword)
+void Save(const Database &db, UserRecord &u, const std::optional<QString> &newPassword)
 {
-    if (!newPassword.isEmpty())
-        u.PassWord = PlainToStoredPassword(newPassword);
-    QStringList cols = {QStringLiteral("UserName"), QStringLiteral("LoginName"), QStringLiteral("PassWord"),
-                        QStringLiteral("IsValid"), QStringLiteral("UserType")};
-    QVariantList vals = {u.UserName, u.LoginName, u.PassWord.isEmpty() ? QVariant(QString()) : QVariant(u.PassWord),
-                         u.IsValid, u.UserType};
+    if (newPassword)
+        u.PassWord = PlainToStoredPassword(*newPassword);
+    QStringList cols = {QStringLiteral("UserName"), QStringLiteral("LoginName"), QStringLiteral("UserType")};
+    QVariantList vals = {u.UserName, u.LoginName, u.UserType};
+    if (u.UserID == 0 || newPassword) {
+        cols << QStringLiteral("PassWord");
+        vals << (u.PassWord.isEmpty() ? QVariant(QString()) : QVariant(u.PassWord));
+    }
+    if (u.UserID == 0) {
+        cols << QStringLiteral("IsValid");
+        vals << u.IsValid;
+    }
     for (const QString &c : RightColumns()) {
         cols << c;
         vals << u.right(c);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Database;
 
 // One UserInfo row as the windows edit it.
@@ -51,9 +53,11 @@ QString TrimPassword(const QString &text);
 // Fills every field of the login record from the user row.
 void FillLogin(TCurrentLogin &login, const UserRecord &user, const QString &accountSetName);
 
-// Inserts (UserID 0, the new key is stored back) or updates the row. When newPassword is not empty
-// the password is replaced by it.
-void Save(const Database &db, UserRecord &user, const QString &newPassword = QString());
+// Inserts (UserID 0, the new key is stored back) or updates the row. With newPassword (also an
+// empty one) the password is replaced by it. An update writes the names, the type and the rights
+// only: the password (without newPassword) and IsValid stay as stored, so a password changed or a
+// user deleted on another workstation meanwhile is not undone by editing the row.
+void Save(const Database &db, UserRecord &user, const std::optional<QString> &newPassword = std::nullopt);
 // Deletes a user the way the program deletes users: IsValid := 0.
 void MarkInvalid(const Database &db, int userId);
 // Stores a new password for the user.

@@ -252,6 +252,12 @@ private slots:
         s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '-2.25' WHERE Title = 'e3'"));
         s.recalcAll();
 
+        // A server session in another time zone than the client (a cashier in one zone, the server
+        // in UTC) must not shift where the next slice of keys starts.
+        if (s.db().dialect() == Dialect::PostgreSQL) {
+            const bool eastEight = QDateTime::currentDateTime().offsetFromUtc() == 8 * 3600;
+            s.db().exec(eastEight ? QStringLiteral("SET TIME ZONE 'America/New_York'") : QStringLiteral("SET TIME ZONE 'Asia/Shanghai'"));
+        }
         const int page = JournalModel::PageSize, first = JournalModel::FirstKeySlice, slice = JournalModel::KeySlice;
         JournalModel::PageSize = 3;
         JournalModel::FirstKeySlice = 2;

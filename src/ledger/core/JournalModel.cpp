@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -148,6 +149,15 @@ bool JournalModel::loadKeySlice(int limit) const
     }
     m_lastId = last;
     m_lastDate = m_db.scalar(QStringLiteral("SELECT BalanceDate FROM Balance WHERE BalanceID = ?"), {last});
+    // A server's timestamp comes back as a QDateTime in the client's time zone, and the driver would
+    // bind it back as UTC: with the client and the server session in different zones the next slice
+    // would start hours off (entries listed twice or left out). Bind the wall-clock text instead,
+    // as every date is bound.
+    if (m_lastDate.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = m_lastDate.toDateTime();
+        m_lastDate = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                                  : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
     return true;
 }
 

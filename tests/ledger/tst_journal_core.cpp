@@ -427,6 +427,25 @@ private slots:
         QCOMPARE(s.accountBalance(a), Money::fromUnits(-3));
     }
 
+    // Storing an entry that another workstation deleted meanwhile is an error, not a silent no-op;
+    // nothing is written in its place.
+    void storeVanishedEntry_data() { testdb::addEngines(); }
+    void storeVanishedEntry()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        const qint64 id = s.entry(QDate(2024, 5, 1), 2, 3, a, 0, QStringLiteral("gone"));
+        BalanceEntry e = *JournalStore::load(s.db(), id);
+        const JournalStore::Previous prev{true, e.AccountID, e.BalanceDate};
+        s.db().exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {id});
+        e.Amount = Money::fromUnits(4);
+        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveEntry(s.dm, e, prev));
+        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveAndAddEntry(s.dm, e, prev));
+        QCOMPARE(e.BalanceID, id);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), 0);
+    }
+
     void customFieldsRoundTrip_data() { testdb::addEngines(); }
     void customFieldsRoundTrip()
     {

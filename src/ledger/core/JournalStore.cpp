@@ -113,11 +113,14 @@ void store(const Database &db, BalanceEntry &e)
     if (e.BalanceID > 0) {
         QVariantList p = values;
         p << e.BalanceID;
-        db.exec(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
+        const int changed = db.execAffected(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
                                "AccountID = ?, Title = ?, VoucherWord = ?, VoucherNo = ?, ClearingTypeID = ?, "
                                "ClearingNo = ?, ProjectID = ?, CustomField1 = ?, CustomField2 = ?, CustomField3 = ?, "
                                "CustomField4 = ?, CustomField5 = ? WHERE BalanceID = ?"),
                 p);
+        // Deleted meanwhile (another window or workstation): the edit must not pass for stored.
+        if (changed == 0)
+            throw DbError(QStringLiteral("该收支记录已不存在，可能已被其他用户删除。"));
         return;
     }
     QVariantList p = values;

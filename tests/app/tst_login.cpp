@@ -132,6 +132,8 @@ private slots:
             {"empty password, blanks typed", "", "   ", ""},
             {"chinese password", "出纳一号", "出纳一号", ""},
             {"password where none is set", "", "x", "密码错误！"},
+            // stored through the GBK code page: a character without a GBK form still logs in
+            {"character outside GBK", "ab\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80", ""},
         };
         const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
                                         ? QStringList{QStringLiteral("sqlite")}

@@ -106,7 +106,9 @@ QString TrimPassword(const QString &text)
 
 bool PasswordMatches(const UserRecord &user, const QString &typed)
 {
-    return TrimPassword(typed) == TrimPassword(StoredPasswordToPlain(user.PassWord));
+    // The stored form went through the GBK code page, where a character without a GBK form became
+    // "?": the typed text takes the same trip, or such a password could never be typed again.
+    return FromGbk(ToGbk(TrimPassword(typed))) == TrimPassword(StoredPasswordToPlain(user.PassWord));
 }
 
 void FillLogin(TCurrentLogin &l, const UserRecord &u, const QString &accountSetName)

@@ -45,7 +45,8 @@ QList<UserRecord> ValidUsers(const Database &db);
 bool EnsureDefaultAdmin(const Database &db);
 
 // The typed password against the stored one: blanks and control characters around either are
-// ignored, everything inside counts, letters are compared case-sensitively.
+// ignored, everything inside counts, letters are compared case-sensitively. Both are compared in
+// their GBK form (the form the password is stored in).
 bool PasswordMatches(const UserRecord &user, const QString &typed);
 // Removes leading and trailing blanks and control characters.
 QString TrimPassword(const QString &text);

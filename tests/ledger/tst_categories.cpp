@@ -239,6 +239,12 @@ private slots:
         QCOMPARE(tree.save(sr), QString());
         QCOMPARE(tree.find(sys)->BalanceTypeName, QStringLiteral("初始余额"));
         QCOMPARE(tree.find(sys)->Remark, QStringLiteral("期初"));
+
+        // Deleted elsewhere after the list was read: saving says so instead of "stored".
+        s.db().exec(QStringLiteral("DELETE FROM BalanceType WHERE BalanceTypeID=?"), {id});
+        r = CategoryRecord{id, QStringLiteral("餐费"), 0, 2};
+        QVERIFY(!tree.save(r).isEmpty());
+        QVERIFY(!tree.find(id));
     }
 
     // --- the window ---------------------------------------------------------------------------

@@ -160,9 +160,11 @@ QString CategoryTree::save(const CategoryRecord &rec)
     const int remarkLen = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("Remark"));
     if (remarkLen > 0 && rec.Remark.size() > remarkLen)
         return QStringLiteral("说明不能超过%1个字符！").arg(remarkLen);
-    m_db.exec(QStringLiteral("UPDATE BalanceType SET BalanceTypeName=?, Remark=?, IsStat=? WHERE BalanceTypeID=?"),
-              {name, rec.Remark, rec.IsStat == 1 ? 1 : 0, rec.BalanceTypeID});
+    const int changed = m_db.execAffected(QStringLiteral("UPDATE BalanceType SET BalanceTypeName=?, Remark=?, IsStat=? WHERE BalanceTypeID=?"),
+                                          {name, rec.Remark, rec.IsStat == 1 ? 1 : 0, rec.BalanceTypeID});
     reload();
+    if (changed == 0) // deleted by another workstation since the list was read
+        return QStringLiteral("该分类已不存在，可能已被其他用户删除。");
     return QString();
 }
 

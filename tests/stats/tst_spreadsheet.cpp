@@ -17,6 +17,7 @@ private slots:
     void exportColumns_data();
     void exportColumns();
     void exportEmptyAndWide();
+    void exportBeyondSheetRows();
     void readOtherPrograms_data();
     void readOtherPrograms();
     void brokenFiles_data();
@@ -139,6 +140,22 @@ void TestSpreadsheet::exportColumns()
             QCOMPARE(r.text(3, k + 1), QString());
         }
     }
+}
+
+void TestSpreadsheet::exportBeyondSheetRows()
+{
+    // More rows than a worksheet holds (header + 1048576): refused with a message, no file, instead
+    // of a file missing its last rows that passes for a complete export.
+    struct ManyRows : TableSource {
+        int rowCount() const override { return 1048576; }
+        int fieldIndex(const QString &) const override { return 0; }
+        QVariant value(int row, int) const override { return row; }
+    } many;
+    const QString file = m_dir.filePath(QStringLiteral("many.xlsx"));
+    QString err;
+    QVERIFY(!SheetExport::write(file, {{QStringLiteral("N"), QStringLiteral("序号")}}, many, {}, &err));
+    QVERIFY(err.contains(QStringLiteral("1048575")));
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestSpreadsheet::exportEmptyAndWide()

@@ -43,6 +43,17 @@ QString xlsxFileName(const QString &name)
 bool write(const QString &fileName, const QVector<ExportField> &fields, const TableSource &source,
            const Progress &progress, QString *error)
 {
+    // A worksheet holds 1048576 rows, the header included: the rows beyond would be dropped while
+    // the export reported success.
+    constexpr int MaxSheetRows = 1048576;
+    const int rows = source.rowCount();
+    if (rows > MaxSheetRows - 1) {
+        if (error)
+            *error = QStringLiteral("要导出的数据共%1行，超过Excel工作表最多%2行的限制，请缩小查询范围后再导出。")
+                         .arg(rows)
+                         .arg(MaxSheetRows - 1);
+        return false;
+    }
     XlsxWriter w(fileName, true);
     if (!w.isOpen()) {
         if (error)
@@ -58,7 +69,6 @@ bool write(const QString &fileName, const QVector<ExportField> &fields, const Ta
         index[k] = source.fieldIndex(fields[k].field);
         w.writeText(1, k + 1, fields[k].caption, XlsxWriter::AlignCenter);
     }
-    const int rows = source.rowCount();
     bool stopped = false;
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < n; ++k) {
@@ -73,7 +83,8 @@ bool write(const QString &fileName, const QVector<ExportField> &fields, const Ta
     }
     QString closeError;
     const bool ok = w.close(&closeError);
-    if (!ok) {
+    // A cell the writer refused leaves its reason even when the file itself was written.
+    if (!ok || !closeError.isEmpty()) {
         if (error)
             *error = closeError;
         return false;

@@ -29,6 +29,10 @@
 #include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -222,6 +226,44 @@ private slots:
         QVERIFY(!main.findChild<QAction *>(QStringLiteral("M_Login"))->isEnabled());
         main.Logout();
         QCOMPARE(child<QLabel>(&main, QStringLiteral("StatusUser"))->text(), QStringLiteral("当前用户:系统管理员"));
+    }
+
+    // Two workstations open a new account set at the same moment: one administrator is stored. The
+    // first one's transaction is held open until the second waits for it (PostgreSQL: seen in
+    // pg_stat_activity; SQLite: its write lock makes the second wait in any case).
+    void adminCreatedOnceConcurrently_data() { testdb::addEngines(); }
+    void adminCreatedOnceConcurrently()
+    {
+        QFETCH(QString, engine);
+        testdb::EmptyDb empty(engine);
+        auto first = empty.connect();
+        Schema::createAccountSet(*first);
+        std::atomic<int> second{-1}; // 1 stored, 0 found one, 2 failed
+        {
+            Database::Transaction tx(*first);
+            QVERIFY(UserInfoStore::EnsureDefaultAdmin(*first));
+            std::thread other([&] {
+                Database db;
+                if (!db.open(empty.connStr()))
+                    return void(second = 2);
+                try {
+                    second = UserInfoStore::EnsureDefaultAdmin(db) ? 1 : 0;
+                } catch (const DbError &) {
+                    second = 2;
+                }
+            });
+            if (engine == QLatin1String("pg")) {
+                auto watch = empty.connect();
+                while (second == -1
+                       && watch->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                       "AND query LIKE '%pg_advisory_xact_lock(7253141)%'")).toInt() == 0)
+                    QThread::msleep(5);
+            }
+            tx.commit();
+            other.join();
+        }
+        QCOMPARE(second.load(), 0);
+        QCOMPARE(first->scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).toInt(), 1);
     }
 
     void invalidUsersHidden_data() { testdb::addEngines(); }

@@ -83,9 +83,17 @@ UserRecord Load(const Database &db, int userId)
 
 bool EnsureDefaultAdmin(const Database &db)
 {
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE IsValid = 1");
+    if (db.scalar(count).toInt() > 0)
+        return false; // the usual case: only read
     Database::Transaction tx(db);
-    const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE IsValid = 1"));
-    if (n.toInt() > 0)
+    // Two workstations opening a new account set at the same moment: the second waits here for the
+    // first and then finds its administrator, instead of storing a second one.
+    if (db.dialect() == Dialect::PostgreSQL)
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7253141)"));
+    else if (db.dialect() == Dialect::SQLite)
+        db.exec(QStringLiteral("UPDATE UserInfo SET IsValid = IsValid WHERE 1 > 2")); // takes the write lock now
+    if (db.scalar(count).toInt() > 0)
         return false;
     db.exec(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, UserType, IsValid) VALUES (?, ?, 0, 1)"),
             {QStringLiteral("系统管理员"), QStringLiteral("Admin")});

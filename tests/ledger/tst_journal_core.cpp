@@ -250,6 +250,11 @@ private slots:
         s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '12.5' WHERE Title = 'e1'"));
         s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = 'abc' WHERE Title = 'e2'"));
         s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '-2.25' WHERE Title = 'e3'"));
+        // Texts that are no plain numbers are skipped on every engine.
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '7元' WHERE Title = 'e4'"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '1,000' WHERE Title = 'e5'"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '+-3' WHERE Title = 'e6'"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = ' +.5 ' WHERE Title = 'e7'"));
         s.recalcAll();
 
         // A server session in another time zone than the client (a cashier in one zone, the server
@@ -287,7 +292,7 @@ private slots:
             (m.rowAt(r)->Type == 1 ? income : payout) += *m.rowAt(r)->Amount;
         QCOMPARE(sums.income, income);
         QCOMPARE(sums.payout, payout);
-        QCOMPARE(sums.custom[1].value_or(Money()), Money::fromCents(1025));
+        QCOMPARE(sums.custom[1].value_or(Money()), Money::fromCents(1075));
         QVERIFY(!sums.custom[0]);
 
         // One account: the balance column shows that account's running balance.

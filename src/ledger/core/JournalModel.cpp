@@ -396,7 +396,14 @@ JournalModel::Sums JournalModel::footerSums(const std::array<bool, 5> &customNum
             sql += QStringLiteral(", SUM(CASE WHEN %1 ~ '^[[:space:]]*[-+]{0,1}([0-9]+([.][0-9]*){0,1}|[.][0-9]+)[[:space:]]*$' "
                                   "THEN CAST(TRIM(%1) AS numeric) END)").arg(f);
         } else {
-            sql += QStringLiteral(", SUM(CAST(%1 AS REAL))").arg(f);
+            // The same rule without regular expressions: an optional sign, digits with at most one
+            // point, at least one digit. CAST alone would count "12元" as 12 and "1,000" as 1.
+            sql += QStringLiteral(", SUM(CASE WHEN LTRIM(TRIM(%1), '+-') <> '' "
+                                  "AND LTRIM(TRIM(%1), '+-') NOT GLOB '*[^0-9.]*' "
+                                  "AND LTRIM(TRIM(%1), '+-') GLOB '*[0-9]*' "
+                                  "AND LTRIM(TRIM(%1), '+-') NOT GLOB '*.*.*' "
+                                  "AND LENGTH(TRIM(%1)) - LENGTH(LTRIM(TRIM(%1), '+-')) <= 1 "
+                                  "THEN CAST(TRIM(%1) AS REAL) END)").arg(f);
         }
     }
     sql += QStringLiteral(" FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond);

@@ -412,6 +412,30 @@ private slots:
         QCOMPARE(s.balanceErrors().isEmpty(), recomputed);
     }
 
+    // A key that cannot be read any more (connection lost while the rest of the keys were still
+    // to come) gives "no entry" to the window's commands instead of an exception in a slot.
+    void lazyModelReadFailure()
+    {
+        JournalSet s(QStringLiteral("sqlite"));
+        const int a = s.account(QStringLiteral("现金"));
+        qint64 last = 0;
+        for (int i = 0; i < 10; ++i)
+            last = s.entry(QDate(2024, 1, 1).addDays(i), 2, i + 1, a, 0);
+        const int first = JournalModel::FirstKeySlice, slice = JournalModel::KeySlice;
+        JournalModel::FirstKeySlice = 2;
+        JournalModel::KeySlice = 4;
+        JournalModel m(s.db());
+        m.setQuery(SqlCondition(), false);
+        JournalModel::FirstKeySlice = first;
+        JournalModel::KeySlice = slice;
+        QCOMPARE(m.rowCount(), 10);
+        s.db().exec(QStringLiteral("ALTER TABLE Balance RENAME TO BalanceGone"));
+        QCOMPARE(m.balanceIdAt(1) > 0, true);
+        QCOMPARE(m.balanceIdAt(9), qint64(0));
+        QCOMPARE(m.rowOfBalanceId(last), -1);
+        QVERIFY(!m.rowAt(9));
+    }
+
     // A store that the database refuses leaves nothing behind: no row, no key.
     void failedStoreLeavesNothing()
     {

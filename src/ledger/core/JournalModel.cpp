@@ -271,7 +271,12 @@ qint64 JournalModel::balanceIdAt(int row) const
 {
     if (row < 0 || row >= m_rowCount)
         return 0;
-    ensureKeys(row);
+    try {
+        ensureKeys(row);
+    } catch (const DbError &) {
+        // The connection failed while reading further keys: no entry there, as for a row deleted
+        // meanwhile (the callers are window commands; the next reload reports the error).
+    }
     return row < m_keys.size() ? m_keys[row] : 0;
 }
 
@@ -282,12 +287,15 @@ int JournalModel::rowOfBalanceId(qint64 balanceId) const
     int i = int(m_keys.indexOf(balanceId));
     if (i >= 0)
         return i < m_rowCount ? i : -1;
-    while (!m_keysComplete) {
-        const int from = int(m_keys.size());
-        loadKeySlice(KeySlice);
-        i = int(m_keys.indexOf(balanceId, from));
-        if (i >= 0)
-            return i < m_rowCount ? i : -1;
+    try {
+        while (!m_keysComplete) {
+            const int from = int(m_keys.size());
+            loadKeySlice(KeySlice);
+            i = int(m_keys.indexOf(balanceId, from));
+            if (i >= 0)
+                return i < m_rowCount ? i : -1;
+        }
+    } catch (const DbError &) {
     }
     return -1;
 }

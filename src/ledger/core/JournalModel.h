@@ -77,8 +77,10 @@ public:
 
     // The row at position `row` (read on demand); nullptr outside the list.
     const JournalRow *rowAt(int row) const;
+    // The row's BalanceID; 0 outside the list or when its key cannot be read (no exception).
     qint64 balanceIdAt(int row) const;
-    // Position of an entry in the list, -1 when not listed. Reads the remaining keys if needed.
+    // Position of an entry in the list, -1 when not listed or not readable. Reads the remaining keys
+    // if needed.
     int rowOfBalanceId(qint64 balanceId) const;
     // Reads every remaining key now.
     void loadAllKeys() const;

@@ -217,6 +217,21 @@ private slots:
 
     // --- windows ------------------------------------------------------------------------------
 
+    // The connection is lost before OK: an error message, and the editor stays with its input.
+    void editorWithLostConnection()
+    {
+        AccSet s(QStringLiteral("sqlite"));
+        AccountRecord rec;
+        rec.StartDate = QDate(2024, 1, 10);
+        TFm_AccountEdit dlg(s.store, rec);
+        dlg.findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->setText(QStringLiteral("现金"));
+        s.dm.ADOC_NSM.close();
+        dlg.findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+        QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("帐户保存失败：")));
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->text(), QStringLiteral("现金"));
+    }
+
     void accountWindow()
     {
         AccSet s(QStringLiteral("sqlite"));

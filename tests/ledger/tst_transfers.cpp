@@ -308,6 +308,21 @@ private slots:
         QCOMPARE(grid->rowCount(), 0);
         QCOMPARE(s.balanceOf(s.a), Money::fromUnits(1000));
         QCOMPARE(s.balanceOf(s.b), Money::fromUnits(200));
+
+        // The connection is lost before OK: an error message, the dialog stays with its input.
+        {
+            TFm_AccountTransfer dlg;
+            auto *src = dlg.findChild<QComboBox *>(QStringLiteral("CbxSourceAccount"));
+            auto *dst = dlg.findChild<QComboBox *>(QStringLiteral("CbxDestAccount"));
+            src->setCurrentIndex(src->findText(QStringLiteral("现金")));
+            dst->setCurrentIndex(dst->findText(QStringLiteral("工行")));
+            dlg.findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->setText(QStringLiteral("5"));
+            s.dm.ADOC_NSM.close();
+            dlg.findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+            QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("转帐保存失败：")));
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->text(), QStringLiteral("5"));
+        }
         TDM_Main::setInstance(nullptr);
     }
 

@@ -124,7 +124,13 @@ void TFm_AccountEdit::BtnOkClick()
     rec.AccountOwner = m_owner->text();
     rec.Remark = m_remark->text();
 
-    QString problem = m_store.validate(rec);
+    QString problem;
+    try {
+        problem = m_store.validate(rec); // reads the column lengths
+    } catch (const DbError &e) {
+        MsgBox::error(this, QStringLiteral("帐户保存失败：") + e.message());
+        return;
+    }
     if (problem.isEmpty() && !m_start->isValidOrEmpty())
         problem = QStringLiteral("开户日期不是有效的日期，请修改！");
     if (problem.isEmpty()) {

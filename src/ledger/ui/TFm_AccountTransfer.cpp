@@ -116,7 +116,13 @@ void TFm_AccountTransfer::BtnOkClick()
     rec.Money = m_money->value();
     rec.TransferMan = m_man->currentText();
     rec.Remark = m_remark->text();
-    QString problem = m_store.validate(rec);
+    QString problem;
+    try {
+        problem = m_store.validate(rec); // reads the column lengths
+    } catch (const DbError &e) {
+        MsgBox::error(this, QStringLiteral("转帐保存失败：") + e.message());
+        return;
+    }
     if (problem == QStringLiteral("请输入转帐日期") && !m_date->isEmpty())
         problem = QStringLiteral("转帐日期不是有效的日期，请修改！");
     if (!problem.isEmpty()) {

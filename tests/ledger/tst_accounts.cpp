@@ -230,6 +230,10 @@ private slots:
         QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("帐户保存失败：")));
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("EdtAccountName"))->text(), QStringLiteral("现金"));
+        // Opening the editor without a connection does not fail either.
+        TFm_AccountEdit again(s.store, rec);
+        again.findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
+        QCOMPARE(again.result(), int(QDialog::Rejected));
     }
 
     void accountWindow()

@@ -333,6 +333,12 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->child(1)->text(0), first);
         QCOMPARE(tree->currentItem()->text(0), first);
         w.grab().save(QDir::temp().filePath(QStringLiteral("Fm_BalanceType.png")));
+
+        // Opened without a connection: the error is reported, the window still opens.
+        s.dm.ADOC_NSM.close();
+        MsgBox::clearShown();
+        TFm_BalanceType lost(s.db());
+        QCOMPARE(MsgBox::shown().size(), 1);
         TDM_Main::setInstance(nullptr);
     }
 

@@ -322,6 +322,7 @@ private slots:
             QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("转帐保存失败：")));
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
             QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->text(), QStringLiteral("5"));
+            TFm_AccountTransfer again; // opening without a connection does not fail either
         }
         TDM_Main::setInstance(nullptr);
     }

@@ -24,7 +24,13 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     setWindowTitle(QStringLiteral("帐户信息"));
 
     m_name = lineEdit(QStringLiteral("EdtAccountName"), QStringLiteral("AccountName"));
-    m_bank = combo(QStringLiteral("CbxBankName"), QStringLiteral("BankName"), m_store.bankNames());
+    QStringList banks;
+    try {
+        banks = m_store.bankNames();
+    } catch (const DbError &) {
+        // no list offered; OK reports a lost connection
+    }
+    m_bank = combo(QStringLiteral("CbxBankName"), QStringLiteral("BankName"), banks);
     m_account = lineEdit(QStringLiteral("EdtAccount"), QStringLiteral("Account"));
     m_card = lineEdit(QStringLiteral("EdtCardID"), QStringLiteral("CardID"));
     m_moneyType = combo(QStringLiteral("CbxMoneyType"), QStringLiteral("MoneyType"), AccountStore::moneyTypes());
@@ -87,11 +93,20 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     m_name->setFocus();
 }
 
+int TFm_AccountEdit::columnLength(const QString &column) const
+{
+    try {
+        return m_store.columnLength(column);
+    } catch (const DbError &) {
+        return -1; // the check on OK still limits the text
+    }
+}
+
 QLineEdit *TFm_AccountEdit::lineEdit(const QString &name, const QString &column)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
-    const int len = m_store.columnLength(column);
+    const int len = columnLength(column);
     if (len > 0)
         e->setMaxLength(len);
     return e;
@@ -105,7 +120,7 @@ QComboBox *TFm_AccountEdit::combo(const QString &name, const QString &column, co
     c->addItems(items);
     c->setCurrentIndex(-1);
     c->setInsertPolicy(QComboBox::NoInsert);
-    const int len = m_store.columnLength(column);
+    const int len = columnLength(column);
     if (len > 0 && c->lineEdit())
         c->lineEdit()->setMaxLength(len);
     return c;

@@ -75,7 +75,12 @@ void TFm_AccountTransfer::buildUi()
     m_money->setValue(m_rec.Money);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
-    const int remarkLen = m_store.columnLength(QStringLiteral("Remark"));
+    int remarkLen = -1;
+    try {
+        remarkLen = m_store.columnLength(QStringLiteral("Remark"));
+    } catch (const DbError &) {
+        // OK checks the length again and reports a lost connection
+    }
     if (remarkLen > 0)
         m_remark->setMaxLength(remarkLen);
     m_remark->setText(m_rec.Remark);

@@ -115,7 +115,15 @@ void TFm_BalanceType::buildUi()
     auto *form = new QFormLayout;
     m_name = new QLineEdit(editor);
     m_name->setObjectName(QStringLiteral("EdtName"));
-    int len = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeName"));
+    // A lost connection leaves the defaults; the window reports it when it reads the categories.
+    const auto columnLength = [this](const char *column) {
+        try {
+            return m_db.columnLength(QStringLiteral("BalanceType"), QString::fromLatin1(column));
+        } catch (const DbError &) {
+            return -1;
+        }
+    };
+    int len = columnLength("BalanceTypeName");
     m_name->setMaxLength(len > 0 ? len : 120);
     m_typeText = new QLineEdit(editor);
     m_typeText->setObjectName(QStringLiteral("EdtType"));
@@ -123,7 +131,7 @@ void TFm_BalanceType::buildUi()
     m_typeText->setEnabled(false);
     m_remark = new QLineEdit(editor);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
-    len = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("Remark"));
+    len = columnLength("Remark");
     m_remark->setMaxLength(len > 0 ? len : 255);
     m_isStat = new QCheckBox(QStringLiteral("是否计入统计"), editor);
     m_isStat->setObjectName(QStringLiteral("ChkIsStat"));

@@ -86,7 +86,8 @@ bool write(const QString &fileName, const QVector<ExportField> &fields, const Ta
     // A cell the writer refused leaves its reason even when the file itself was written.
     if (!ok || !closeError.isEmpty()) {
         if (error)
-            *error = closeError;
+            *error = ok ? QStringLiteral("部分数据未能写入：") + fileName + QStringLiteral(" (") + closeError + QLatin1Char(')')
+                        : closeError;
         return false;
     }
     return !stopped;

@@ -129,6 +129,9 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
             });
         }
         rc = app.exec();
+        // Module windows go while the data module they use still exists.
+        main.mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     TDM_Main::setInstance(previous);
     return rc;

@@ -427,46 +427,17 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
     // for the total only).
     Sums total;
     QHash<int, AccountState> accounts;
-    if (db.dialect() == Dialect::SQLite) {
-        // SQLite groups through the account index, a lookup per entry; one pass over the table
-        // summed here costs a tenth of that.
-        BalanceRowCursor q(db, partial ? QStringLiteral("SELECT AccountID, Type, Money, BalanceDate >= ? FROM Balance")
-                                       : QStringLiteral("SELECT AccountID, Type, Money, 1 FROM Balance"));
-        if (partial)
-            q.bind(0, db.toDb(fromDate));
-        qint64 lastId = -1;
-        Sums *current = nullptr;
-        while (q.next()) {
-            const Money m = q.money(2).value_or(Money());
-            const Money sm = (!q.isNull(1) && q.int64(1) == 1) ? m : -m;
-            const bool tail = !q.isNull(3) && q.int64(3) != 0;
-            total.all += sm;
-            if (tail)
-                total.tail += sm;
-            if (q.isNull(0))
-                continue;
-            const qint64 id = q.int64(0);
-            if (id != lastId || !current) {
-                current = &accounts[int(id)].sums;
-                lastId = id;
-            }
-            current->all += sm;
-            if (tail)
-                current->tail += sm;
-        }
-    } else {
-        QSqlQuery q = partial ? db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
-                                                       "FROM Balance GROUP BY AccountID")
-                                            .arg(sg),
-                                        {db.toDb(fromDate)})
-                              : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(%1) FROM Balance GROUP BY AccountID").arg(sg));
-        while (q.next()) {
-            const Sums s{db.money(q.value(1)), db.money(q.value(2))};
-            total.all += s.all;
-            total.tail += s.tail;
-            if (!q.value(0).isNull())
-                accounts.insert(q.value(0).toInt(), AccountState{s, Money()});
-        }
+    QSqlQuery q = partial ? db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
+                                                   "FROM Balance GROUP BY AccountID")
+                                        .arg(sg),
+                                    {db.toDb(fromDate)})
+                          : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(%1) FROM Balance GROUP BY AccountID").arg(sg));
+    while (q.next()) {
+        const Sums s{db.money(q.value(1)), db.money(q.value(2))};
+        total.all += s.all;
+        total.tail += s.tail;
+        if (!q.value(0).isNull())
+            accounts.insert(q.value(0).toInt(), AccountState{s, Money()});
     }
 
     bool full = !partial;

@@ -2,7 +2,9 @@
 // the login dialog's handling of the account-set service.
 
 #include "AccountSetService.h"
-#include "Common.h"
+#include "AppPaths.h"
+#include "GbkText.h"
+#include "IniStore.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "MsgBox.h"

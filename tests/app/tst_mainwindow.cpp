@@ -8,7 +8,8 @@
 #include "TFm_Main.h"
 #include "TNavBar.h"
 #include "TFM_Splash.h"
-#include "Common.h"
+#include "AppPaths.h"
+#include "IniStore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "AmountEdit.h"
 #include "CalcEngine.h"
-#include "Common.h"
+#include "DateText.h"
 #include "DateEdit.h"
 #include "InputText.h"
 #include "MsgBox.h"

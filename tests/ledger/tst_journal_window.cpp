@@ -2,7 +2,7 @@
 // selector, transfer hiding through the settings dialog, deletion with recomputation, search
 // dialog, custom columns, rights.
 #include "CategoryTreeCombo.h"
-#include "Common.h"
+#include "IniStore.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
 #include "JournalModel.h"

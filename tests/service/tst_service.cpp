@@ -1,6 +1,7 @@
 #include "AccountSetCreator.h"
 #include "AccountSetService.h"
-#include "Common.h"
+#include "GbkText.h"
+#include "IniStore.h"
 #include "DM_Main.h"
 #include "ServiceCommand.h"
 #include "ServiceConfig.h"

@@ -2,7 +2,7 @@
 
 #include "AppIcons.h"
 #include "AppInfo.h"
-#include "Common.h"
+#include "AppPaths.h"
 #include "DesktopLauncher.h"
 
 #include <QGuiApplication>

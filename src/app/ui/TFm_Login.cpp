@@ -2,7 +2,8 @@
 
 #include "AppIcons.h"
 #include "AppInfo.h"
-#include "Common.h"
+#include "GbkText.h"
+#include "IniStore.h"
 #include "MsgBox.h"
 #include "TFm_ServerSet.h"
 

@@ -2,7 +2,9 @@
 
 #include "AppIcons.h"
 #include "AppInfo.h"
-#include "Common.h"
+#include "AppPaths.h"
+#include "DateText.h"
+#include "IniStore.h"
 #include "DesktopLauncher.h"
 #include "MsgBox.h"
 #include "TFm_About.h"

@@ -1,6 +1,6 @@
 #include "TFm_Option.h"
 
-#include "Common.h"
+#include "IniStore.h"
 #include "DM_Main.h"
 #include "MsgBox.h"
 

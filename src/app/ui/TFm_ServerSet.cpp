@@ -1,6 +1,6 @@
 #include "TFm_ServerSet.h"
 
-#include "Common.h"
+#include "IniStore.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

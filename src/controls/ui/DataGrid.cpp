@@ -1,6 +1,6 @@
 #include "DataGrid.h"
 
-#include "Common.h"
+#include "AppPaths.h"
 #include "DataGridFooter.h"
 #include "DataGridModel.h"
 

@@ -1,6 +1,6 @@
 #include "DateEdit.h"
 
-#include "Common.h"
+#include "DateText.h"
 
 #include <QAction>
 #include <QCalendarWidget>

@@ -1,6 +1,7 @@
 #include "ServiceClient.h"
 
-#include "Common.h"
+#include "IniStore.h"
+#include "Workstation.h"
 #include "ServiceDatagram.h"
 
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "JournalQuery.h"
 
-#include "Common.h"
+#include "GbkText.h"
 #include "DM_Main.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "TrbPrintPreview.h"
 
 #include "CategoryTreeCombo.h"
-#include "Common.h"
+#include "DateText.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
 #include "DM_Main.h"

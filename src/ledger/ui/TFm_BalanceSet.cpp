@@ -1,6 +1,6 @@
 #include "TFm_BalanceSet.h"
 
-#include "Common.h"
+#include "IniStore.h"
 #include "JournalStore.h"
 
 #include <QCheckBox>

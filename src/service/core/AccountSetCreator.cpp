@@ -1,6 +1,6 @@
 #include "AccountSetCreator.h"
 
-#include "Common.h"
+#include "GbkText.h"
 #include "Database.h"
 #include "DM_Main.h"
 #include "Schema.h"

@@ -1,7 +1,7 @@
 #include "ServiceCommand.h"
 
 #include "AccountSetCreator.h"
-#include "Common.h"
+#include "AppPaths.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #include "UserInfoStore.h"
 
-#include "Common.h"
+#include "GbkText.h"
 #include "Database.h"
 
 #include <QSqlQuery>

@@ -1,4 +1,8 @@
-#include "Common.h"
+#include "AppPaths.h"
+#include "DateText.h"
+#include "GbkText.h"
+#include "IniStore.h"
+#include "Workstation.h"
 
 #include <QFile>
 #include <QTemporaryDir>

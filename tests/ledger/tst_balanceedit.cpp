@@ -7,6 +7,7 @@
 #include "JournalModel.h"
 #include "MsgBox.h"
 #include "DataGrid.h"
+#include "TMvDBComboBox.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceEdit.h"
 #include "tst_journal_fixture.h"
@@ -124,9 +125,11 @@ private slots:
         ModalScript::push([&](QDialog *d) -> int {
             SOFT_COMPARE(d->objectName(), QStringLiteral("Fm_BalanceEdit"));
             SOFT_COMPARE(child<DateEdit>(d, "EdBalanceDate")->date(), QDate(2024, 3, 20));
-            SOFT_COMPARE(child<QComboBox>(d, "CbVoucherWord")->count(), 4);
+            SOFT_COMPARE(child<TMvDBComboBox>(d, "CbVoucherWord")->items(), JournalStore::voucherWords());
+            SOFT_COMPARE(child<TMvDBComboBox>(d, "CbVoucherWord")->dropDownCount(), 8);
+            SOFT_COMPARE(child<TMvDBComboBox>(d, "CbVoucherWord")->isReadOnly(), false);
             fill(d, date, amount, s.bank, QStringLiteral("it's 100%"));
-            child<QComboBox>(d, "CbVoucherWord")->setCurrentText(QStringLiteral("银收字"));
+            child<TMvDBComboBox>(d, "CbVoucherWord")->setText(QStringLiteral("银收字"));
             child<QPushButton>(d, "BtnOk")->click();
             result = d->result();
             kept = child<QLineEdit>(d, "EdTitle")->text();

@@ -45,6 +45,11 @@ int maxLength(const QString &column)
     return lengths.value(column, 255);
 }
 
+QStringList voucherWords()
+{
+    return {QStringLiteral("现付字"), QStringLiteral("现收字"), QStringLiteral("银付字"), QStringLiteral("银收字")};
+}
+
 bool settingOn(const QString &value)
 {
     const QString v = value.trimmed();

@@ -55,6 +55,8 @@ namespace JournalStore {
 
 // Column limits of the editor's texts.
 int maxLength(const QString &column); // Title 120, Owner 255, VoucherWord/No 50, ClearingNo 50, CustomField 100
+// The voucher words offered by the entry editor.
+QStringList voucherWords();
 
 bool settingOn(const QString &value); // "1" / "true" = on
 bool autoCalcAccountBalance(TDM_Main &dm);   // SysConfig System/AutoCalcAccountBalance, default "1"

@@ -6,6 +6,8 @@
 #include "DateEdit.h"
 #include "JournalQuery.h"
 #include "MsgBox.h"
+#include "TMvDBComboBox.h"
+#include "TMvRecordField.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,11 +93,13 @@ void TFm_BalanceEdit::buildUi()
     m_clearingType = new QComboBox(this);
     m_clearingType->setObjectName(QStringLiteral("CbClearingType"));
     m_clearingNo = lineEdit(this, "EdClearingNo", maxLength(QStringLiteral("ClearingNo")));
-    m_voucherWord = new QComboBox(this);
+    m_voucherWordField = new TMvRecordField(QStringLiteral("凭证字"), maxLength(QStringLiteral("VoucherWord")), this);
+    m_voucherWord = new TMvDBComboBox(this);
     m_voucherWord->setObjectName(QStringLiteral("CbVoucherWord"));
-    m_voucherWord->setEditable(true);
-    m_voucherWord->addItems({QStringLiteral("现付字"), QStringLiteral("现收字"), QStringLiteral("银付字"), QStringLiteral("银收字")});
-    m_voucherWord->lineEdit()->setMaxLength(maxLength(QStringLiteral("VoucherWord")));
+    m_voucherWord->setDropDownCount(8);
+    m_voucherWord->setListBoxAutoWidth(false);
+    m_voucherWord->setItemSource(&JournalStore::voucherWords);
+    m_voucherWord->setField(m_voucherWordField);
     m_voucherNo = lineEdit(this, "EdVoucherNo", maxLength(QStringLiteral("VoucherNo")));
     m_project = new QComboBox(this);
     m_project->setObjectName(QStringLiteral("CbProject"));
@@ -263,7 +267,7 @@ void TFm_BalanceEdit::showEntry()
     // A new entry of a login-user operator carries the login name; a stored entry keeps its own.
     m_owner->setCurrentText(m_operatorIsLoginUser && m_entry.BalanceID == 0 ? m_login.UserName : m_entry.Owner);
     m_clearingNo->setText(m_entry.ClearingNo);
-    m_voucherWord->setCurrentText(m_entry.VoucherWord);
+    m_voucherWordField->load(m_entry.VoucherWord);
     m_voucherNo->setText(m_entry.VoucherNo);
     m_title->setText(m_entry.Title);
     m_title2->setText(m_entry.Title);
@@ -317,6 +321,9 @@ bool TFm_BalanceEdit::readInputs(BalanceEntry &e)
         m_money->setFocus();
         return false;
     }
+    // The voucher word still being typed (OK by the Enter key) goes into its field first.
+    if (!m_voucherWord->updateRecord())
+        return false;
     e.BalanceDate = m_date->date();
     e.Amount = m_money->value();
     e.AccountID = std::max(0, m_account->currentData().toInt());
@@ -324,7 +331,7 @@ bool TFm_BalanceEdit::readInputs(BalanceEntry &e)
     e.Owner = m_operatorIsLoginUser && e.BalanceID == 0 ? m_login.UserName : m_owner->currentText().trimmed();
     e.ClearingTypeID = std::max(0, m_clearingType->currentData().toInt());
     e.ClearingNo = m_clearingNo->text();
-    e.VoucherWord = m_voucherWord->currentText();
+    e.VoucherWord = m_voucherWordField->value();
     e.VoucherNo = m_voucherNo->text();
     e.ProjectID = std::max(0, m_project->currentData().toInt());
     e.Title = m_panel->isVisibleTo(this) ? m_title2->text() : m_title->text();

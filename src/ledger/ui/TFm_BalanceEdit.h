@@ -18,6 +18,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TMvDBComboBox;
+class TMvRecordField;
 
 class TFm_BalanceEdit : public QDialog {
     Q_OBJECT
@@ -57,7 +59,8 @@ private:
     QComboBox *m_owner = nullptr;
     QComboBox *m_clearingType = nullptr;
     QLineEdit *m_clearingNo = nullptr;
-    QComboBox *m_voucherWord = nullptr;
+    TMvRecordField *m_voucherWordField = nullptr; // the entry's VoucherWord, bound to m_voucherWord
+    TMvDBComboBox *m_voucherWord = nullptr;
     QLineEdit *m_voucherNo = nullptr;
     QComboBox *m_project = nullptr;
     QLabel *m_titleLabel = nullptr;

@@ -19,9 +19,27 @@ struct Entry {
     QString title;
     QString owner;
     QString voucherWord;
+    int project = 0; // 0: none
 };
 
-const char *const kColumns = "BalanceDate, Type, Money, BalanceTypeID, AccountID, Title, Owner, VoucherWord";
+const char *const kColumns = "BalanceDate, Type, Money, BalanceTypeID, AccountID, Title, Owner, VoucherWord, ProjectID";
+
+// A PostgreSQL array literal of keys, 0 written as NULL.
+QString keyArray(const std::vector<Entry> &rows, int Entry::*key)
+{
+    QString out;
+    out.reserve(int(rows.size()) * 4);
+    out += QLatin1Char('{');
+    bool first = true;
+    for (const Entry &e : rows) {
+        if (!first)
+            out += QLatin1Char(',');
+        first = false;
+        out += e.*key ? QString::number(e.*key) : QStringLiteral("NULL");
+    }
+    out += QLatin1Char('}');
+    return out;
+}
 
 // A PostgreSQL array literal of texts: every element quoted.
 QString textArray(const std::vector<Entry> &rows, const std::function<QString(const Entry &)> &get)
@@ -72,7 +90,8 @@ private:
     {
         const QString sql = QStringLiteral("INSERT INTO Balance (%1) SELECT * FROM unnest(CAST(? AS timestamp[]), "
                                            "CAST(? AS smallint[]), CAST(? AS numeric(19,4)[]), CAST(? AS integer[]), "
-                                           "CAST(? AS integer[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]))")
+                                           "CAST(? AS integer[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), "
+                                           "CAST(? AS integer[]))")
                                 .arg(QLatin1String(kColumns));
         m_db.exec(sql, {textArray(m_rows, [](const Entry &e) { return e.date; }),
                         textArray(m_rows, [](const Entry &e) { return QString::number(e.type); }),
@@ -81,7 +100,7 @@ private:
                         textArray(m_rows, [](const Entry &e) { return QString::number(e.account); }),
                         textArray(m_rows, [](const Entry &e) { return e.title; }),
                         textArray(m_rows, [](const Entry &e) { return e.owner; }),
-                        textArray(m_rows, [](const Entry &e) { return e.voucherWord; })});
+                        textArray(m_rows, [](const Entry &e) { return e.voucherWord; }), keyArray(m_rows, &Entry::project)});
     }
 
     void flushSqlite()
@@ -90,7 +109,7 @@ private:
         if (n != m_preparedRows) {
             QString sql = QStringLiteral("INSERT INTO Balance (%1) VALUES ").arg(QLatin1String(kColumns));
             for (int i = 0; i < n; ++i)
-                sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?)");
+                sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?)");
             m_insert = QSqlQuery(m_db.handle());
             if (!m_insert.prepare(sql))
                 throw DbError(m_insert.lastError().text(), sql);
@@ -106,6 +125,7 @@ private:
             m_insert.bindValue(k++, e.title);
             m_insert.bindValue(k++, e.owner);
             m_insert.bindValue(k++, e.voucherWord);
+            m_insert.bindValue(k++, e.project ? QVariant(e.project) : QVariant(QMetaType(QMetaType::Int)));
         }
         if (!m_insert.exec())
             throw DbError(m_insert.lastError().text(), QStringLiteral("INSERT INTO Balance"));
@@ -133,6 +153,11 @@ QList<int> JournalGenerator::generate(const Database &db, int entries, quint32 s
     const int days = int(FirstDate.daysTo(lastDate())) + 1;
 
     Database::Transaction tx(db);
+    // Projects: every ninth entry has none; the others go round the projects.
+    QList<int> projects;
+    for (int i = 0; i < ProjectCount; ++i)
+        projects << int(db.insert(QStringLiteral("INSERT INTO ProjectInfo (ProjectName, IsComplete) VALUES (?, 0)"),
+                                  {QStringLiteral("项目%1").arg(i + 1)}, QStringLiteral("ProjectID")));
     QList<int> accounts;
     for (int i = 0; i < AccountCount; ++i) {
         const Money m = Money::fromUnits(1000 + rng.bounded(100000));
@@ -156,7 +181,8 @@ QList<int> JournalGenerator::generate(const Database &db, int entries, quint32 s
         const int category = isIncome ? income[rng.bounded(2)] : expense[rng.bounded(3)];
         w.add({Database::dateText(FirstDate.addDays(day)), isIncome ? 1 : 2, Money::fromCents(1 + rng.bounded(1000000)),
                category, accounts[int(rng.bounded(AccountCount))], QStringLiteral("业务摘要%1").arg(i),
-               owners[int(rng.bounded(owners.size()))], words[int(rng.bounded(words.size()))]});
+               owners[int(rng.bounded(owners.size()))], words[int(rng.bounded(words.size()))],
+               i % (ProjectCount + 1) == ProjectCount ? 0 : projects[i % (ProjectCount + 1)]});
     }
     w.flush();
     tx.commit();
@@ -178,7 +204,8 @@ void JournalGenerator::copyFirst(const Database &from, const Database &to, int c
     QSqlQuery q = from.exec(QStringLiteral("SELECT %1 FROM Balance ORDER BY BalanceID LIMIT ?").arg(QLatin1String(kColumns)), {count});
     while (q.next())
         w.add({Database::dateTimeText(Database::dateTime(q.value(0))), q.value(1).toInt(), from.money(q.value(2)),
-               q.value(3).toInt(), q.value(4).toInt(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
+               q.value(3).toInt(), q.value(4).toInt(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+               q.value(8).toInt()});
     w.flush();
     tx.commit();
 }

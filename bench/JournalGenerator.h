@@ -12,10 +12,12 @@ class JournalGenerator {
 public:
     static constexpr int AccountCount = 20;
     static constexpr int Years = 10;
+    static constexpr int ProjectCount = 8;
     static inline const QDate FirstDate{2015, 1, 1};
 
-    // Creates AccountCount accounts and `entries` journal entries in total (their opening entries
-    // included), deterministic for a seed. Returns the new account ids.
+    // Creates AccountCount accounts, ProjectCount projects and `entries` journal entries in total
+    // (their opening entries included; every ninth other entry without a project), deterministic for
+    // a seed. Returns the new account ids.
     static QList<int> generate(const Database &db, int entries, quint32 seed = 20261212);
 
     // Copies the accounts and the first `count` entries (by BalanceID) of `from` into the empty

@@ -10,7 +10,12 @@
 #include "TFm_AccountManage.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceType.h"
+#include "TFm_BalanceTypeStat.h"
 #include "TFm_Main.h"
+#include "TFm_ProjectStat.h"
+#include "TFm_StatCondition.h"
+#include "TFm_UserStat.h"
+#include "TFm_YearStat.h"
 
 void RegisterModules(TFm_Main &main)
 {
@@ -18,4 +23,10 @@ void RegisterModules(TFm_Main &main)
                              [](TFm_Main *m) { return new TFm_AccountManage(m->currentLogin()); });
     main.registerChildWindow(QStringLiteral("TFm_Balance"), [](TFm_Main *m) { return new TFm_Balance(m->currentLogin()); });
     main.registerDialog(QStringLiteral("TFm_BalanceType"), [](TFm_Main *m, int) { return new TFm_BalanceType(m); });
+    // Statistics (the category summary opens with type 1 income or 2 expense).
+    main.registerDialog(QStringLiteral("TFm_BalanceTypeStat"), [](TFm_Main *m, int type) { return new TFm_BalanceTypeStat(type, m); });
+    main.registerDialog(QStringLiteral("TFm_ProjectStat"), [](TFm_Main *m, int) { return new TFm_ProjectStat(m); });
+    main.registerDialog(QStringLiteral("TFm_UserStat"), [](TFm_Main *m, int) { return new TFm_UserStat(m); });
+    main.registerDialog(QStringLiteral("TFm_StatCondition"), [](TFm_Main *m, int) { return new TFm_StatCondition(m); });
+    main.registerDialog(QStringLiteral("TFm_YearStat"), [](TFm_Main *m, int) { return new TFm_YearStat(m); });
 }

@@ -186,6 +186,13 @@ void XlsxWriter::writeMoney(int row, int col, Money value, Align align)
                                            format(KindMoney, align)));
 }
 
+void XlsxWriter::writeMoney(int row, int col, Money value, const QString &numFormat, Align align)
+{
+    if (m_sheet)
+        check(api().worksheet_write_number(m_sheet, lxw_row_t(row - 1), lxw_col_t(col - 1), double(value.raw()) / double(Money::Scale),
+                                           format(numFormat, align)));
+}
+
 void XlsxWriter::writeDate(int row, int col, const QDate &date, Align align)
 {
     if (!m_sheet || !date.isValid())

@@ -42,6 +42,8 @@ public:
     void writeText(int row, int col, const QString &text, Align align = AlignDefault);
     void writeNumber(int row, int col, double value, const QString &numFormat = QString(), Align align = AlignDefault);
     void writeMoney(int row, int col, Money value, Align align = AlignDefault);
+    // An amount with its own number format ("￥#,##0.00;￥-#,##0.00").
+    void writeMoney(int row, int col, Money value, const QString &numFormat, Align align = AlignDefault);
     void writeDate(int row, int col, const QDate &date, Align align = AlignDefault);
     void writeDateTime(int row, int col, const QDateTime &dt, Align align = AlignDefault);
     void writeBool(int row, int col, bool value);

@@ -1,0 +1,124 @@
+#include "StatExport.h"
+
+#include "XlsxWriter.h"
+
+namespace StatExport {
+
+namespace {
+
+// Opens the workbook with the whole-sheet font; false with a reason when the file cannot be made.
+bool open(XlsxWriter &w, QString *error)
+{
+    if (!w.isOpen()) {
+        if (error)
+            *error = QStringLiteral("文件无法写入：") + w.fileName();
+        return false;
+    }
+    w.setFont(QStringLiteral("宋体"), 10);
+    return true;
+}
+
+bool finish(XlsxWriter &w, bool stopped, QString *error)
+{
+    QString closeError;
+    const bool ok = w.close(&closeError);
+    if (!ok || !closeError.isEmpty()) {
+        if (error)
+            *error = ok ? QStringLiteral("部分数据未能写入：") + w.fileName() + QStringLiteral(" (") + closeError + QLatin1Char(')')
+                        : closeError;
+        return false;
+    }
+    return !stopped;
+}
+
+void headers(XlsxWriter &w, const QStringList &captions)
+{
+    for (int c = 0; c < captions.size(); ++c)
+        w.writeText(2, c + 1, captions[c], XlsxWriter::AlignCenter);
+}
+
+} // namespace
+
+bool writeTrend(const QString &fileName, const QVector<StatSummary::TrendRow> &rows, const SheetExport::Progress &progress,
+                QString *error)
+{
+    XlsxWriter w(fileName);
+    if (!open(w, error))
+        return false;
+    w.setColumnWidth(QStringLiteral("A:A"), 6);
+    w.setColumnWidth(QStringLiteral("B:F"), 13);
+    w.mergeText(QStringLiteral("A1:G1"), QStringLiteral("个人收支明细"));
+    headers(w, {QStringLiteral("序号"), QStringLiteral("年份"), QStringLiteral("月份"), QStringLiteral("收入"), QStringLiteral("支出"),
+                QStringLiteral("差额")});
+    bool stopped = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const StatSummary::TrendRow &r = rows[i];
+        const int row = i + 3;
+        w.writeValue(row, 1, i + 1);
+        w.writeValue(row, 2, r.Year);
+        w.writeValue(row, 3, r.Month);
+        w.writeMoney(row, 4, r.Income, TrendMoneyFormat);
+        w.writeMoney(row, 5, r.Payout, TrendMoneyFormat);
+        if (r.Balance)
+            w.writeMoney(row, 6, *r.Balance, TrendMoneyFormat);
+        if (progress && !progress(i + 1)) {
+            stopped = true;
+            break;
+        }
+    }
+    return finish(w, stopped, error);
+}
+
+bool writeYear(const QString &fileName, const QVector<StatSummary::YearRow> &rows, const SheetExport::Progress &progress,
+               QString *error)
+{
+    XlsxWriter w(fileName);
+    if (!open(w, error))
+        return false;
+    w.setColumnWidth(QStringLiteral("A:A"), 6);
+    w.setColumnWidth(QStringLiteral("B:B"), 12.63);
+    // Every month column is 9 wide (July too: a narrower column shows its amounts as "####").
+    w.setColumnWidth(QStringLiteral("C:O"), 9);
+    w.mergeText(QStringLiteral("A1:O1"), QStringLiteral("年度收支分类汇总"));
+    headers(w, {QStringLiteral("序号"), QStringLiteral("收支分类"), QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),
+                QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
+                QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月"), QStringLiteral("总计")});
+    bool stopped = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const StatSummary::YearRow &r = rows[i];
+        const int row = i + 3;
+        w.writeValue(row, 1, i + 1);
+        w.writeText(row, 2, r.TypeName);
+        for (int m = 0; m < 12; ++m)
+            w.writeMoney(row, 3 + m, r.months[m], YearMoneyFormat);
+        w.writeMoney(row, 15, r.Total, YearMoneyFormat);
+        if (progress && !progress(i + 1)) {
+            stopped = true;
+            break;
+        }
+    }
+    return finish(w, stopped, error);
+}
+
+ReportData userReport(const QVector<StatSummary::UserRow> &rows, const QDate &printDate)
+{
+    ReportData d;
+    d.title = QStringLiteral("按经办人员统计");
+    d.paper = QPageSize::A4;
+    d.footer = ReportFooter::PrintDate;
+    d.printDate = printDate;
+    const QString fmt = QStringLiteral("0.00;-0.00");
+    d.addColumn(QStringLiteral("序号"), 6, Qt::AlignCenter);
+    d.addColumn(QStringLiteral("经办人员"), 20);
+    d.addColumn(QStringLiteral("收入"), 14, Qt::AlignRight, fmt);
+    d.addColumn(QStringLiteral("支出"), 14, Qt::AlignRight, fmt);
+    d.addColumn(QStringLiteral("差额"), 14, Qt::AlignRight, fmt);
+    int n = 0;
+    for (const auto &r : rows) {
+        const auto cell = [](const std::optional<Money> &m) { return m ? QVariant::fromValue(*m) : QVariant(); };
+        d.rows.append({++n, r.UserName, cell(r.Income), cell(r.Payout), QVariant::fromValue(r.Balance)});
+    }
+    return d;
+}
+
+} // namespace StatExport

@@ -1,0 +1,32 @@
+#pragma once
+// Pieces the statistics windows share: the dedicated spreadsheet export run (file, progress,
+// messages), the wait cursor, and a button or label built with its object name.
+
+#include "SheetExport.h"
+
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QWidget;
+
+namespace StatWindowParts {
+
+// Writes one file with `write`: nothing when rowCount is 0; asks for the file (the proposed name,
+// ".xlsx"); shows "数据导出" progress; reports "数据已导出到" + file or why it failed. Returns the file
+// written, empty otherwise.
+using Writer = std::function<bool(const QString &file, const SheetExport::Progress &progress, QString *error)>;
+QString runExport(QWidget *parent, int rowCount, const QString &proposedName, const Writer &write);
+
+QPushButton *button(const char *objectName, const QString &text, QWidget *parent = nullptr);
+
+// The hourglass for the lifetime of the object.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace StatWindowParts

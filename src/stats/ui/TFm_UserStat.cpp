@@ -1,0 +1,129 @@
+#include "TFm_UserStat.h"
+
+#include "DM_Main.h"
+#include "DataGrid.h"
+#include "DateEdit.h"
+#include "MsgBox.h"
+#include "StatExport.h"
+#include "StatWindowParts.h"
+#include "StyleGrid.h"
+#include "TFm_ExportToExcel.h"
+#include "TrbPrintPreview.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TFm_UserStat::TFm_UserStat(QWidget *parent)
+    : TFm_UserStat(DM_Main->ADOC_NSM, parent)
+{
+}
+
+TFm_UserStat::TFm_UserStat(const Database &db, QWidget *parent)
+    : QDialog(parent)
+    , m_db(db)
+{
+    setObjectName(QStringLiteral("Fm_UserStat"));
+    setWindowTitle(QStringLiteral("按经办人员统计"));
+    resize(680, 480);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QAction *actPrint = bar->addAction(QStringLiteral("打印(&P)"));
+    actPrint->setObjectName(QStringLiteral("ActPrint"));
+    QAction *actExport = bar->addAction(QStringLiteral("导出(&E)"));
+    actExport->setObjectName(QStringLiteral("ActExport"));
+    bar->addSeparator();
+    QAction *actExit = bar->addAction(QStringLiteral("退出(&X)"));
+    actExit->setObjectName(QStringLiteral("ActExit"));
+
+    auto *inputs = new QHBoxLayout;
+    inputs->addWidget(new QLabel(QStringLiteral("入帐时间从")));
+    m_begin = new DateEdit;
+    m_begin->setObjectName(QStringLiteral("BeginDate"));
+    inputs->addWidget(m_begin);
+    inputs->addWidget(new QLabel(QStringLiteral("到")));
+    m_end = new DateEdit;
+    m_end->setObjectName(QStringLiteral("EndDate"));
+    inputs->addWidget(m_end);
+    auto *btnSearch = StatWindowParts::button("BtnSearch", QStringLiteral("检索(&S)"));
+    inputs->addWidget(btnSearch);
+    inputs->addStretch(1);
+
+    const QString fmt = QStringLiteral(",0.00;-,0.00");
+    m_model = new StatTableModel(StatTable::fromRows(QVector<StatSummary::UserRow>()).fields, this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("dxDBGrid1"));
+    m_grid->setColumns({
+        DataGridColumn::number(QStringLiteral("RecId"), QStringLiteral("序号")).withWidth(50),
+        DataGridColumn::text(QStringLiteral("UserName"), QStringLiteral("经办人")).withWidth(160).withFooterText(QStringLiteral("合计：")),
+        DataGridColumn::money(QStringLiteral("Income"), QStringLiteral("收入"), fmt).withWidth(130).withSum(fmt),
+        DataGridColumn::money(QStringLiteral("Payout"), QStringLiteral("支出"), fmt).withWidth(130).withSum(fmt),
+        DataGridColumn::money(QStringLiteral("Balance"), QStringLiteral("差额"), fmt).withWidth(130).withSum(fmt),
+    });
+    m_grid->setGroupingAllowed(false);
+    m_grid->setModel(m_model);
+    m_grid->setFooterVisible(true);
+    StyleGrid(m_grid);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(8, 4, 8, 8);
+    body->addLayout(inputs);
+    body->addWidget(m_grid, 1);
+    layout->addLayout(body, 1);
+
+    connect(actPrint, &QAction::triggered, this, &TFm_UserStat::BtnPrintClick);
+    connect(actExport, &QAction::triggered, this, &TFm_UserStat::BtnExportClick);
+    connect(actExit, &QAction::triggered, this, &QDialog::reject);
+    connect(btnSearch, &QPushButton::clicked, this, &TFm_UserStat::BtnSearchClick);
+
+    const QDate today = QDate::currentDate();
+    m_begin->setDate(QDate(today.year(), today.month(), 1));
+    m_end->setDate(today);
+    BtnSearchClick();
+}
+
+const StatTable &TFm_UserStat::table() const
+{
+    return m_model->table();
+}
+
+void TFm_UserStat::BtnSearchClick()
+{
+    // A blank date leaves that side open; a date that is not a real day is refused.
+    if (!m_begin->isValidOrEmpty() || !m_end->isValidOrEmpty()) {
+        MsgBox::info(this, QStringLiteral("请输入正确的日期!"));
+        return;
+    }
+    m_rows.clear();
+    try {
+        StatWindowParts::WaitCursor wait;
+        m_rows = StatSummary::userSummary(m_db, m_begin->date(), m_end->date());
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    m_model->setTable(StatTable::fromRows(m_rows));
+}
+
+void TFm_UserStat::BtnPrintClick()
+{
+    TrbPrintPreview::showReport(this, StatExport::userReport(m_rows));
+}
+
+void TFm_UserStat::BtnExportClick()
+{
+    const StatTable &t = table();
+    RowsTableSource source(t.fields, t.rows);
+    TFm_ExportToExcel::run(this,
+                           {QStringLiteral("RecId"), QStringLiteral("UserName"), QStringLiteral("Income"), QStringLiteral("Payout"),
+                            QStringLiteral("Balance")},
+                           {QStringLiteral("序号"), QStringLiteral("经办人员"), QStringLiteral("收入"), QStringLiteral("支出"),
+                            QStringLiteral("差额")},
+                           QStringLiteral("按经办人员统计"), source);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// "按经办人员统计": income, expense and their difference of a date range by operator (the entries'
+// Owner), with a printed report and an export. Modal.
+
+#include "StatTable.h"
+
+#include <QDialog>
+
+class Database;
+class DataGrid;
+class DateEdit;
+class StatTableModel;
+
+class TFm_UserStat : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFm_UserStat(QWidget *parent = nullptr);
+    explicit TFm_UserStat(const Database &db, QWidget *parent = nullptr);
+
+    const StatTable &table() const;
+    const QVector<StatSummary::UserRow> &rows() const { return m_rows; }
+
+public slots:
+    void BtnSearchClick();  // "检索(&S)"
+    void BtnPrintClick();   // "打印(&P)"
+    void BtnExportClick();  // "导出(&E)"
+
+private:
+    const Database &m_db;
+    DateEdit *m_begin = nullptr;
+    DateEdit *m_end = nullptr;
+    DataGrid *m_grid = nullptr;
+    StatTableModel *m_model = nullptr;
+    QVector<StatSummary::UserRow> m_rows;
+};

@@ -262,13 +262,6 @@ private slots:
         QCOMPARE(TDM_Main::ListSubBalanceTypeNames(*db, 7), QString());
         QCOMPARE(TDM_Main::ListSubBalanceTypeNames(*db, 9999), QString());
         QCOMPARE(TDM_Main::ListSubBalanceTypeNames(*db, loop), QStringLiteral(",环,"));
-
-        const auto items = TDM_Main::FillComboFromTable(*db, QStringLiteral("BankInfo ORDER BY BankID"),
-                                                        QStringLiteral("BankID"), QStringLiteral("BankName"), true);
-        QCOMPARE(items.size(), 6);
-        QCOMPARE(items[0], qMakePair(QStringLiteral("-99"), QStringLiteral("   ")));
-        QCOMPARE(items[1], qMakePair(QStringLiteral("1"), QStringLiteral("中国银行")));
-        QCOMPARE(items[5], qMakePair(QStringLiteral("5"), QStringLiteral("交通银行")));
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -240,6 +241,58 @@ private slots:
         QCOMPARE(child<QComboBox>(&d, "CbOwner")->currentText(), QStringLiteral("O'Neil"));
         child<QPushButton>(&d, "BtnOk")->click();
         QCOMPARE(JournalStore::load(s.db(), first)->Owner, QStringLiteral("O'Neil"));
+    }
+
+    // The drop-downs offer the open accounts, the settlement methods, projects and operators, each
+    // after a blank item, and the categories of the entry's type. An entry on a closed account, with
+    // a category of the other type and a settlement method that is gone still shows what it holds,
+    // and storing it keeps them.
+    void listsAndKeysTheListsLeaveOut_data() { testdb::addEngines(); }
+    void listsAndKeysTheListsLeaveOut()
+    {
+        QFETCH(QString, engine);
+        EditSet s(engine);
+        const int closed = s.account(QStringLiteral("旧户"));
+        s.db().exec(QStringLiteral("UPDATE Account SET IsDel = 1 WHERE AccountID = ?"), {closed});
+        s.db().exec(QStringLiteral("INSERT INTO ClearingType (ClearingTypeName) VALUES (?)"), {QStringLiteral("支票")});
+        s.db().exec(QStringLiteral("INSERT INTO ProjectInfo (ProjectName) VALUES (?)"), {QStringLiteral("O'Neil 工程")});
+        const int project = s.db().scalar(QStringLiteral("SELECT MAX(ProjectID) FROM ProjectInfo")).toInt();
+        const int income = s.categoryId(QStringLiteral("销售回款"));
+        const qint64 id = s.entry(QDate(2024, 3, 4), 2, 9, closed, income, QStringLiteral("odd"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET ClearingTypeID = 777, ProjectID = ? WHERE BalanceID = ?"), {project, id});
+
+        const TCurrentLogin login = editor();
+        TFm_BalanceEdit d(login);
+        QVERIFY(d.OpenExisting(id));
+        auto *acc = child<QComboBox>(&d, "CbAccount");
+        QCOMPARE(acc->itemText(0), QStringLiteral("   "));
+        QCOMPARE(acc->itemText(1), QStringLiteral("现金"));
+        QCOMPARE(acc->itemText(2), QStringLiteral("银行"));
+        QCOMPARE(acc->currentText(), QStringLiteral("旧户")); // offered only for this entry
+        QCOMPARE(acc->count(), 4);
+        auto *clearing = child<QComboBox>(&d, "CbClearingType");
+        QCOMPARE(clearing->itemText(1), QStringLiteral("支票"));
+        QCOMPARE(clearing->currentText(), QStringLiteral("777")); // gone: its key stands in
+        QCOMPARE(child<QComboBox>(&d, "CbProject")->currentText(), QStringLiteral("O'Neil 工程"));
+        QVERIFY(child<QComboBox>(&d, "CbOwner")->findText(QStringLiteral("王五")) >= 0);
+        auto *category = child<CategoryTreeCombo>(&d, "CbBalanceType");
+        QCOMPARE(category->currentName(), QStringLiteral("销售回款"));
+        QCOMPARE(category->currentId(), income);
+        // an expense picker: the income category is there once, as the entry's own extra item
+        const auto items = [&](const char *name) {
+            return category->treeModel()->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).size();
+        };
+        QCOMPARE(items("销售回款"), 1);
+        QCOMPARE(items("采购付款"), 1);
+        QCOMPARE(items("资金转入"), 0);
+
+        child<QPushButton>(&d, "BtnOk")->click();
+        QCOMPARE(MsgBox::shown(), QStringList());
+        const BalanceEntry e = *JournalStore::load(s.db(), id);
+        QCOMPARE(e.AccountID, closed);
+        QCOMPARE(e.BalanceTypeID, income);
+        QCOMPARE(e.ClearingTypeID, 777);
+        QCOMPARE(e.ProjectID, project);
     }
 
     // With a visible custom field the editor opens with the panel expanded; the button toggles it.

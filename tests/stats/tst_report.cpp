@@ -1,8 +1,7 @@
-// The report engine: pagination, bands, totals and the PDF file; the ledger's printed lists.
+// The report engine: pagination, bands, totals and the PDF file; the printed journal.
 
 #include "ReportDefs.h"
 #include "ReportEngine.h"
-#include "TestDb.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -50,10 +49,6 @@ private slots:
     void journalFromModel();
     void cellTexts_data();
     void cellTexts();
-    void accountList_data() { testdb::addEngines(); }
-    void accountList();
-    void transferList_data() { testdb::addEngines(); }
-    void transferList();
 
 private:
     QTemporaryDir m_dir;
@@ -205,83 +200,6 @@ void TestReport::cellTexts()
     QFETCH(QString, format);
     QFETCH(QString, text);
     QCOMPARE(ReportData::cellText(value, format), text);
-}
-
-namespace {
-void createLedgerTables(const Database &db)
-{
-    db.exec(QStringLiteral("CREATE TABLE Account (AccountID integer PRIMARY KEY, AccountName varchar(120), BankName varchar(120), "
-                           "Account varchar(50), CardID varchar(50), AccountOwner varchar(50), MoneyType varchar(20), "
-                           "StartDate %1, Money %2, Balance %2, Remark varchar(255))")
-                .arg(db.dialect() == Dialect::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("TEXT"),
-                     db.dialect() == Dialect::PostgreSQL ? QStringLiteral("numeric(19,4)") : QStringLiteral("integer")));
-    db.exec(QStringLiteral("CREATE TABLE AccountTransfer (TransferID integer PRIMARY KEY, SourceAccount integer, DestAccount integer, "
-                           "TransferDate %1, Money %2, TransferMan varchar(50), Remark varchar(255))")
-                .arg(db.dialect() == Dialect::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("TEXT"),
-                     db.dialect() == Dialect::PostgreSQL ? QStringLiteral("numeric(19,4)") : QStringLiteral("integer")));
-    const QString ins = QStringLiteral("INSERT INTO Account (AccountID, AccountName, BankName, Account, CardID, AccountOwner, MoneyType, "
-                                       "StartDate, Money, Balance, Remark) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-    db.exec(ins, {2, QStringLiteral("基本户"), QStringLiteral("工商银行"), QStringLiteral("6222-01"), QString(), QStringLiteral("张三"),
-                  QStringLiteral("人民币"), db.toDb(QDate(2023, 1, 2)), db.toDb(Money::fromCents(100000)),
-                  db.toDb(Money::fromCents(-2550)), QStringLiteral("含'引号")});
-    db.exec(ins, {1, QStringLiteral("现金"), QString(), QString(), QString(), QString(), QStringLiteral("人民币"),
-                  db.toDb(QDate(2022, 12, 31)), db.toDb(Money()), db.toDb(Money::fromCents(123456)), QString()});
-}
-} // namespace
-
-void TestReport::accountList()
-{
-    QFETCH(QString, engine);
-    testdb::EmptyDb tdb(engine);
-    auto db = tdb.connect();
-    createLedgerTables(*db);
-
-    ReportData data = ReportDefs::accountList(*db);
-    QCOMPARE(data.title, QStringLiteral("帐户列表"));
-    QCOMPARE(data.paper, QPageSize::Letter);
-    QCOMPARE(data.orientation, QPageLayout::Landscape);
-    QStringList captions;
-    for (const auto &c : data.columns)
-        captions << c.caption;
-    QCOMPARE(captions, (QStringList{"序号", "帐号", "卡号", "户主姓名", "开户银行", "币种", "开户日期", "存款额", "余额", "备注"}));
-    QCOMPARE(data.rows.size(), 2);
-
-    data.printDate = QDate(2024, 7, 1);
-    ReportEngine report(data);
-    const QString file = m_dir.filePath(QStringLiteral("accounts-%1.pdf").arg(engine));
-    QVERIFY(report.writePdf(file, nullptr, 300));
-    QCOMPARE(pdfPageCount(file), 1);
-    const QStringList texts = report.paintedTexts()[0];
-    // Accounts in key order; amounts "0.00;-0.00"; dates "yyyy-MM-dd".
-    const int cash = int(texts.indexOf(QStringLiteral("2022-12-31")));
-    const int bank = int(texts.indexOf(QStringLiteral("2023-01-02")));
-    QVERIFY(cash >= 0 && bank > cash);
-    QVERIFY(texts.contains(QStringLiteral("1234.56")));
-    QVERIFY(texts.contains(QStringLiteral("-25.50")));
-    QVERIFY(texts.contains(QStringLiteral("1000.00")));
-    QVERIFY(texts.contains(QStringLiteral("含'引号")));
-    QCOMPARE(texts.last(), QStringLiteral("打印日期：2024-07-01"));
-    // Landscape letter: wider than high.
-    const QPageLayout layout = report.pageLayout();
-    QVERIFY(layout.fullRect(QPageLayout::Millimeter).width() > layout.fullRect(QPageLayout::Millimeter).height());
-}
-
-void TestReport::transferList()
-{
-    QFETCH(QString, engine);
-    testdb::EmptyDb tdb(engine);
-    auto db = tdb.connect();
-    createLedgerTables(*db);
-    db->exec(QStringLiteral("INSERT INTO AccountTransfer (TransferID, SourceAccount, DestAccount, TransferDate, Money, Remark) VALUES (?,?,?,?,?,?)"),
-             {1, 1, 2, db->toDb(QDate(2024, 3, 1)), db->toDb(Money::fromCents(50000)), QStringLiteral("存现")});
-    db->exec(QStringLiteral("INSERT INTO AccountTransfer (TransferID, SourceAccount, DestAccount, TransferDate, Money, Remark) VALUES (?,?,?,?,?,?)"),
-             {2, 2, 9, db->toDb(QDate(2024, 3, 2)), db->toDb(Money::fromCents(1)), QString()});
-    const ReportData data = ReportDefs::transferList(*db);
-    QCOMPARE(data.rows.size(), 2);
-    QCOMPARE(data.rows[0][1].toString(), QStringLiteral("现金"));
-    QCOMPARE(data.rows[0][2].toString(), QStringLiteral("基本户"));
-    QCOMPARE(data.rows[1][2].toString(), QString()); // an account that no longer exists
-    QCOMPARE(data.summary.value(0).value, QStringLiteral("500.01"));
 }
 
 QTEST_MAIN(TestReport)

@@ -394,28 +394,3 @@ QString TDM_Main::ListSubBalanceTypeNames(const Database &db, int balanceTypeId)
     QSet<int> seen;
     return subTypeNames(db, balanceTypeId, seen);
 }
-
-QVector<QPair<QString, QString>> TDM_Main::FillComboFromTable(const QString &table, const QString &keyField,
-                                                              const QString &displayField, bool addBlank) const
-{
-    return FillComboFromTable(ADOC_NSM, table, keyField, displayField, addBlank);
-}
-
-QVector<QPair<QString, QString>> TDM_Main::FillComboFromTable(const Database &db, const QString &table,
-                                                              const QString &keyField, const QString &displayField,
-                                                              bool addBlank)
-{
-    QVector<QPair<QString, QString>> items;
-    if (addBlank)
-        items.append({QStringLiteral("-99"), QStringLiteral("   ")});
-    // `table` comes from code (a table name, possibly with a fixed condition), never from user text.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table);
-    const QSqlRecord rec = q.record();
-    const int k = rec.indexOf(keyField);
-    const int d = rec.indexOf(displayField);
-    if (k < 0 || d < 0)
-        throw DbError(QStringLiteral("字段不存在：%1").arg(k < 0 ? keyField : displayField));
-    while (q.next())
-        items.append({q.value(k).toString(), q.value(d).toString()});
-    return items;
-}

@@ -1,8 +1,8 @@
 #pragma once
 // The data module: the shared connection ADOC_NSM of the account set, the exchange with the
-// account-set service, the schema upgrade, the shared settings store (SysConfig), small shared
+// account-set service, the schema upgrade, the shared settings store (SysConfig), two small category
 // queries, and the recomputation of running balances. It knows no windows: it reports through its
-// signals and return values, and the window layer reacts.
+// signals and return values, and the window layer reacts. Drop-down lists come from LookupStore.
 
 #include "Database.h"
 
@@ -62,17 +62,9 @@ public:
     // --- small shared queries ------------------------------------------------------------------
     int FindBalanceTypeIdByName(const QString &name) const;
     QString ListSubBalanceTypeNames(int balanceTypeId) const;
-    // Items (key text, display text) for a drop-down from the rows of `table` (a table name from
-    // code, optionally followed by a fixed where clause from code, never user text). With addBlank
-    // the first item is ("-99", "   ").
-    QVector<QPair<QString, QString>> FillComboFromTable(const QString &table, const QString &keyField,
-                                                        const QString &displayField, bool addBlank) const;
     // The same on any connection (core code and tests that hold their own Database).
     static int FindBalanceTypeIdByName(const Database &db, const QString &name);
     static QString ListSubBalanceTypeNames(const Database &db, int balanceTypeId);
-    static QVector<QPair<QString, QString>> FillComboFromTable(const Database &db, const QString &table,
-                                                               const QString &keyField, const QString &displayField,
-                                                               bool addBlank);
 
     // --- running balances ----------------------------------------------------------------------
     void RecalcTotalBalance(const QDate &fromDate);

@@ -84,20 +84,6 @@ QPair<Money, Money> AccountStore::totals() const
     return {db().money(q.value(0)), db().money(q.value(1))};
 }
 
-QStringList AccountStore::bankNames() const
-{
-    QStringList out;
-    if (!db().tableExists(QStringLiteral("BankInfo")))
-        return out;
-    QSqlQuery q = db().exec(QStringLiteral("SELECT BankName FROM BankInfo ORDER BY BankID"));
-    while (q.next()) {
-        const QString name = q.value(0).toString();
-        if (!name.trimmed().isEmpty() && !out.contains(name))
-            out << name;
-    }
-    return out;
-}
-
 int AccountStore::columnLength(const QString &column) const
 {
     return db().columnLength(QStringLiteral("Account"), column);

@@ -4,6 +4,7 @@
 // deletion of an account in use, and the recomputation of one account's balances.
 
 #include "Database.h"
+#include "LookupStore.h"
 #include "Money.h"
 
 #include <QDate>
@@ -47,8 +48,8 @@ public:
     std::optional<AccountRecord> load(int accountId) const;
     // Sums of opening amounts and balances over all accounts (the footer).
     QPair<::Money, ::Money> totals() const;
-    // Bank names for the editor's drop-down.
-    QStringList bankNames() const;
+    // The lists the editor offers (bank names).
+    LookupStore lookup() const { return LookupStore(db()); }
     // Declared length of an Account text column (input limits); -1 when unlimited.
     int columnLength(const QString &column) const;
 

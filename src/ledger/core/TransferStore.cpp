@@ -67,26 +67,6 @@ std::optional<TransferRecord> TransferStore::load(int transferId) const
     return readTransfer(db(), q);
 }
 
-QVector<QPair<int, QString>> TransferStore::accounts() const
-{
-    QVector<QPair<int, QString>> out;
-    QSqlQuery q = db().exec(QStringLiteral("SELECT AccountID, AccountName FROM Account ORDER BY AccountID"));
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString()});
-    return out;
-}
-
-QStringList TransferStore::operatorNames() const
-{
-    QStringList out;
-    if (!db().tableExists(QStringLiteral("EmpInfo")))
-        return out;
-    QSqlQuery q = db().exec(QStringLiteral("SELECT UserName FROM EmpInfo ORDER BY UserID"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 int TransferStore::columnLength(const QString &column) const
 {
     return db().columnLength(QStringLiteral("AccountTransfer"), column);

@@ -4,6 +4,7 @@
 // Every command writes the row, both entries and the recomputed balances in one transaction.
 
 #include "Database.h"
+#include "LookupStore.h"
 #include "Money.h"
 
 #include <QDate>
@@ -42,10 +43,8 @@ public:
     // Every transfer in key order, with the account names.
     QVector<TransferRecord> list() const;
     std::optional<TransferRecord> load(int transferId) const;
-    // (AccountID, AccountName) of every account, in key order.
-    QVector<QPair<int, QString>> accounts() const;
-    // Operator names for the "经办人" box.
-    QStringList operatorNames() const;
+    // The lists the dialog offers: every account, the operators of the "经办人" box.
+    LookupStore lookup() const { return LookupStore(db()); }
     int columnLength(const QString &column) const;
 
     // The dialog's checks in order; the message to show, or empty when the transfer can be stored.

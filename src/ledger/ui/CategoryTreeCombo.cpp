@@ -1,9 +1,8 @@
 #include "CategoryTreeCombo.h"
 
-#include "Database.h"
+#include "CategoryTree.h"
 
 #include <QHeaderView>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -22,55 +21,60 @@ CategoryTreeCombo::CategoryTreeCombo(QWidget *parent)
     setMinimumContentsLength(12);
 }
 
-void CategoryTreeCombo::addChildren(const Database &db, QStandardItem *parent, int type, int parentId, int depth)
+void CategoryTreeCombo::addChildren(const CategoryTree &tree, QStandardItem *parent, int type, int parentId, int depth)
 {
     if (depth > 32)
-        return; // a category that is its own ancestor
-    QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceTypeID, BalanceTypeName FROM BalanceType "
-                                         "WHERE Type = ? AND ParentBalanceTypeID = ? ORDER BY SortNum, BalanceTypeID"),
-                          {type, parentId});
-    QVector<QPair<int, QString>> rows;
-    while (q.next())
-        rows.append({q.value(0).toInt(), q.value(1).toString()});
-    for (const auto &r : rows) {
-        auto *item = new QStandardItem(r.second);
-        item->setData(r.first, IdRole);
+        return; // a damaged tree where a category is its own ancestor
+    const QVector<CategoryRecord> rows = tree.children(type, parentId);
+    for (const CategoryRecord &r : rows) {
+        // Below the first level the tree holds children of any type; a picker of one type shows its own.
+        if (r.Type != type)
+            continue;
+        auto *item = new QStandardItem(r.BalanceTypeName);
+        item->setData(r.BalanceTypeID, IdRole);
         item->setData(Node, KindRole);
         item->setEditable(false);
         parent->appendRow(item);
-        if (r.first != parentId)
-            addChildren(db, item, type, r.first, depth + 1);
+        addChildren(tree, item, type, r.BalanceTypeID, depth + 1);
     }
 }
 
-void CategoryTreeCombo::fillWithRoots(const Database &db)
+void CategoryTreeCombo::fillWithRoots(const CategoryTree &tree)
 {
     m_model->clear();
     auto *blank = new QStandardItem(QStringLiteral("    "));
     blank->setData(0, IdRole);
     blank->setData(Blank, KindRole);
     m_model->appendRow(blank);
-    const QString rootNames[2] = {QStringLiteral("收入"), QStringLiteral("支出")};
-    for (int type = 1; type <= 2; ++type) {
-        auto *root = new QStandardItem(rootNames[type - 1]);
+    for (const EntryType type : {EntryType::Income, EntryType::Expense}) {
+        auto *root = new QStandardItem(CategoryTree::rootName(toInt(type)));
         root->setData(0, IdRole);
-        root->setData(type == 1 ? IncomeRoot : ExpenseRoot, KindRole);
+        root->setData(type == EntryType::Income ? IncomeRoot : ExpenseRoot, KindRole);
         root->setEditable(false);
         m_model->appendRow(root);
-        addChildren(db, root, type, 0, 0);
+        addChildren(tree, root, toInt(type), 0, 0);
     }
     selectBlank();
 }
 
-void CategoryTreeCombo::fillOfType(const Database &db, int type)
+void CategoryTreeCombo::fillOfType(const CategoryTree &tree, EntryType type)
 {
     m_model->clear();
     auto *blank = new QStandardItem(QString());
     blank->setData(0, IdRole);
     blank->setData(Blank, KindRole);
     m_model->appendRow(blank);
-    addChildren(db, m_model->invisibleRootItem(), type, 0, 0);
+    addChildren(tree, m_model->invisibleRootItem(), toInt(type), 0, 0);
     selectBlank();
+}
+
+void CategoryTreeCombo::addExtra(int balanceTypeId, const QString &name)
+{
+    auto *item = new QStandardItem(name.isEmpty() ? QString::number(balanceTypeId) : name);
+    item->setData(balanceTypeId, IdRole);
+    item->setData(Node, KindRole);
+    item->setEditable(false);
+    m_model->appendRow(item);
 }
 
 void CategoryTreeCombo::showPopup()

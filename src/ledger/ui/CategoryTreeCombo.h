@@ -3,9 +3,11 @@
 // Used by the journal's category selector (with the roots "收入" and "支出") and by the entry
 // editor's category picker (the categories of one type).
 
+#include "Kinds.h"
+
 #include <QComboBox>
 
-class Database;
+class CategoryTree;
 class QStandardItem;
 class QStandardItemModel;
 
@@ -18,9 +20,12 @@ public:
     explicit CategoryTreeCombo(QWidget *parent = nullptr);
 
     // The journal's selector: a blank item (four spaces), then "收入" and "支出" with their trees.
-    void fillWithRoots(const Database &db);
-    // The editor's picker: the categories of `type` (1 income, 2 expense), a blank item first.
-    void fillOfType(const Database &db, int type);
+    void fillWithRoots(const CategoryTree &tree);
+    // The editor's picker: the categories of one type, a blank item first.
+    void fillOfType(const CategoryTree &tree, EntryType type);
+    // A category the tree does not offer (of the other type, or gone) as a last top-level item, so
+    // that it can be shown and kept; the key stands in for an empty name.
+    void addExtra(int balanceTypeId, const QString &name);
 
     int currentId() const;    // BalanceTypeID of the chosen node; 0 for a root, the blank or nothing
     Kind currentKind() const;
@@ -34,7 +39,7 @@ public:
     void showPopup() override;
 
 private:
-    void addChildren(const Database &db, QStandardItem *parent, int type, int parentId, int depth);
+    void addChildren(const CategoryTree &tree, QStandardItem *parent, int type, int parentId, int depth);
     void selectItem(QStandardItem *item);
     QStandardItem *find(const std::function<bool(QStandardItem *)> &pred) const;
     QStandardItemModel *m_model;

@@ -26,7 +26,7 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     m_name = lineEdit(QStringLiteral("EdtAccountName"), QStringLiteral("AccountName"));
     QStringList banks;
     try {
-        banks = m_store.bankNames();
+        banks = m_store.lookup().bankNames();
     } catch (const DbError &) {
         // no list offered; OK reports a lost connection
     }

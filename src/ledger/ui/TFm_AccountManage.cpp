@@ -4,7 +4,8 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
-#include "ReportDefs.h"
+#include "WaitCursor.h"
+#include "LedgerReports.h"
 #include "StyleGrid.h"
 #include "TFm_AccountEdit.h"
 #include "TFm_AccountTransfer.h"
@@ -266,7 +267,7 @@ void TFm_AccountManage::TransferListClick()
 void TFm_AccountManage::PrintClick()
 {
     try {
-        TrbPrintPreview::showReport(this, ReportDefs::accountList(DM_Main->ADOC_NSM));
+        TrbPrintPreview::showReport(this, LedgerReports::accountList(m_store.list()));
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
@@ -277,14 +278,12 @@ void TFm_AccountManage::RecalcClick()
     const int id = currentAccountId();
     if (id <= 0)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        WaitCursor wait;
         m_store.recalc(id);
     } catch (const DbError &e) {
-        QApplication::restoreOverrideCursor();
         MsgBox::error(this, e.message());
         return;
     }
-    QApplication::restoreOverrideCursor();
     RefreshAccountList();
 }

@@ -38,8 +38,8 @@ QComboBox *TFm_AccountTransfer::accountCombo(const QString &name)
     auto *c = new QComboBox(this);
     c->setObjectName(name);
     try {
-        for (const auto &acc : m_store.accounts())
-            c->addItem(acc.second, acc.first);
+        for (const LookupItem &acc : m_store.lookup().accounts(LookupStore::Accounts::All))
+            c->addItem(acc.name, acc.id);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
@@ -58,7 +58,7 @@ void TFm_AccountTransfer::buildUi()
     m_man->setEditable(true);
     m_man->setInsertPolicy(QComboBox::NoInsert);
     try {
-        m_man->addItems(m_store.operatorNames());
+        m_man->addItems(m_store.lookup().operatorNames());
         const int len = m_store.columnLength(QStringLiteral("TransferMan"));
         if (len > 0)
             m_man->lineEdit()->setMaxLength(len);

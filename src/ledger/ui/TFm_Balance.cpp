@@ -5,12 +5,14 @@
 #include "TFm_ExportToExcel.h"
 #include "TrbPrintPreview.h"
 
+#include "CategoryTree.h"
 #include "CategoryTreeCombo.h"
 #include "DateText.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
 #include "DM_Main.h"
 #include "JournalModel.h"
+#include "LookupStore.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
 #include "TFm_BalanceCustomField.h"
@@ -18,6 +20,7 @@
 #include "TFm_BalanceSearch.h"
 #include "TFm_BalanceSet.h"
 #include "TFm_BalanceType.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,17 +30,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+#include <optional>
 
+namespace {
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QToolButton(parent);
@@ -72,11 +71,11 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     buildAccountMenu();
 
     try {
-        m_category->fillWithRoots(DM_Main->ADOC_NSM);
-        QSqlQuery q = DM_Main->ADOC_NSM.exec(QStringLiteral("SELECT UserName FROM EmpInfo"));
+        CategoryTree tree(DM_Main->ADOC_NSM);
+        tree.reload();
+        m_category->fillWithRoots(tree);
         m_owner->addItem(QString());
-        while (q.next())
-            m_owner->addItem(q.value(0).toString());
+        m_owner->addItems(LookupStore(DM_Main->ADOC_NSM).operatorNames());
         m_owner->setCurrentIndex(0);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
@@ -247,9 +246,8 @@ void TFm_Balance::buildAccountMenu()
     };
     addAccount(0, QStringLiteral("所有帐户"));
     try {
-        QSqlQuery q = DM_Main->ADOC_NSM.exec(QStringLiteral("SELECT AccountID, AccountName FROM Account WHERE IsDel = 0 ORDER BY AccountID"));
-        while (q.next())
-            addAccount(q.value(0).toInt(), q.value(1).toString());
+        for (const LookupItem &a : LookupStore(DM_Main->ADOC_NSM).accounts(LookupStore::Accounts::Open))
+            addAccount(a.id, a.name);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
@@ -541,7 +539,7 @@ void TFm_Balance::EditSettings()
 void TFm_Balance::PrintJournal()
 {
     // "收支明细": the rows as listed, read through the journal's model.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> wait(std::in_place);
     ReportDefs::JournalColumns cols;
     cols.date = JournalModel::ColBalanceDate;
     cols.typeName = JournalModel::ColBalanceTypeName;
@@ -552,11 +550,11 @@ void TFm_Balance::PrintJournal()
     try {
         report = ReportDefs::journal(*m_model, cols);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.reset();
         MsgBox::error(this, QString::fromUtf8(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
+    wait.reset();
     TrbPrintPreview::showReport(this, report);
 }
 

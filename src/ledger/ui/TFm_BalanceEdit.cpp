@@ -5,9 +5,11 @@
 #include "DM_Main.h"
 #include "DateEdit.h"
 #include "JournalQuery.h"
+#include "LookupStore.h"
 #include "MsgBox.h"
 #include "TMvDBComboBox.h"
 #include "TMvRecordField.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,30 +18,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace {
 const QString kCustomDown = QStringLiteral("自定义字段↓");
 const QString kCustomUp = QStringLiteral("自定义字段↑");
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-void fillLookup(QComboBox *box, const QString &table, const QString &key, const QString &display)
+void fillLookup(QComboBox *box, const QVector<LookupItem> &items)
 {
     box->clear();
-    const auto items = DM_Main->FillComboFromTable(table, key, display, true);
-    for (const auto &it : items)
-        box->addItem(it.second, std::max(0, it.first.toInt()));
+    for (const LookupItem &it : LookupStore::withBlank(items))
+        box->addItem(it.name, std::max(0, it.id));
 }
 
 // Selects the key; a key the list does not offer (a closed account, say) is added so that storing
 // the entry keeps it.
-void selectKey(QComboBox *box, int id, const QString &table, const QString &key, const QString &display)
+void selectKey(QComboBox *box, int id, LookupStore::List list)
 {
     if (id <= 0) {
         box->setCurrentIndex(0);
@@ -47,12 +41,12 @@ void selectKey(QComboBox *box, int id, const QString &table, const QString &key,
     }
     int i = box->findData(id);
     if (i < 0) {
-        QString name;
+        std::optional<QString> name;
         try {
-            name = DM_Main->ADOC_NSM.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(display, table, key), {id}).toString();
+            name = LookupStore(DM_Main->ADOC_NSM).nameOf(list, id);
         } catch (const DbError &) {
         }
-        box->addItem(name.isEmpty() ? QString::number(id) : name, id);
+        box->addItem(name && !name->isEmpty() ? *name : QString::number(id), id);
         i = box->count() - 1;
     }
     box->setCurrentIndex(i);
@@ -68,7 +62,7 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
 } // namespace
 
 TFm_BalanceEdit::TFm_BalanceEdit(const TCurrentLogin &login, QWidget *parent)
-    : QDialog(parent), m_login(login)
+    : QDialog(parent), m_login(login), m_categories(DM_Main->ADOC_NSM)
 {
     setObjectName(QStringLiteral("Fm_BalanceEdit"));
     setWindowTitle(QStringLiteral("收支编辑"));
@@ -207,19 +201,19 @@ bool TFm_BalanceEdit::OpenExisting(qint64 balanceId)
 void TFm_BalanceEdit::FormShow()
 {
     try {
-        fillLookup(m_clearingType, QStringLiteral("ClearingType"), QStringLiteral("ClearingTypeID"), QStringLiteral("ClearingTypeName"));
-        fillLookup(m_account, QStringLiteral("Account Where IsDel=0"), QStringLiteral("AccountID"), QStringLiteral("AccountName"));
-        fillLookup(m_project, QStringLiteral("ProjectInfo"), QStringLiteral("ProjectID"), QStringLiteral("ProjectName"));
-        m_category->fillOfType(DM_Main->ADOC_NSM, m_entry.Type);
+        const LookupStore lookup(DM_Main->ADOC_NSM);
+        fillLookup(m_clearingType, lookup.settlementMethods());
+        fillLookup(m_account, lookup.accounts(LookupStore::Accounts::Open));
+        fillLookup(m_project, lookup.projects());
+        m_categories.reload();
+        m_category->fillOfType(m_categories, entryTypeOf(m_entry.Type));
         m_owner->clear();
         if (m_operatorIsLoginUser) {
             m_owner->addItem(m_login.UserName);
             m_owner->setEnabled(false);
         } else {
             m_owner->setEnabled(true);
-            QSqlQuery q = DM_Main->ADOC_NSM.exec(QStringLiteral("SELECT UserName FROM EmpInfo"));
-            while (q.next())
-                m_owner->addItem(q.value(0).toString());
+            m_owner->addItems(lookup.operatorNames());
         }
         m_custom = JournalStore::loadCustomFields(DM_Main->ADOC_NSM);
     } catch (const DbError &e) {
@@ -246,22 +240,13 @@ void TFm_BalanceEdit::showEntry()
     setWindowTitle(QStringLiteral("收支编辑") + (m_entry.Type == 1 ? QStringLiteral(" - 收入") : QStringLiteral(" - 支出")));
     m_date->setDate(m_entry.BalanceDate);
     m_money->setValue(m_entry.Amount);
-    selectKey(m_account, m_entry.AccountID, QStringLiteral("Account"), QStringLiteral("AccountID"), QStringLiteral("AccountName"));
-    selectKey(m_clearingType, m_entry.ClearingTypeID, QStringLiteral("ClearingType"), QStringLiteral("ClearingTypeID"),
-              QStringLiteral("ClearingTypeName"));
-    selectKey(m_project, m_entry.ProjectID, QStringLiteral("ProjectInfo"), QStringLiteral("ProjectID"), QStringLiteral("ProjectName"));
+    selectKey(m_account, m_entry.AccountID, LookupStore::List::Account);
+    selectKey(m_clearingType, m_entry.ClearingTypeID, LookupStore::List::SettlementMethod);
+    selectKey(m_project, m_entry.ProjectID, LookupStore::List::Project);
     if (!m_category->selectId(m_entry.BalanceTypeID) && m_entry.BalanceTypeID > 0) {
         // A category of the other type or one that is gone stays the entry's category.
-        QString name;
-        try {
-            name = DM_Main->ADOC_NSM.scalar(QStringLiteral("SELECT BalanceTypeName FROM BalanceType WHERE BalanceTypeID = ?"),
-                                            {m_entry.BalanceTypeID}).toString();
-        } catch (const DbError &) {
-        }
-        auto *item = new QStandardItem(name.isEmpty() ? QString::number(m_entry.BalanceTypeID) : name);
-        item->setData(m_entry.BalanceTypeID, CategoryTreeCombo::IdRole);
-        item->setData(CategoryTreeCombo::Node, CategoryTreeCombo::KindRole);
-        m_category->treeModel()->appendRow(item);
+        const auto category = m_categories.find(m_entry.BalanceTypeID);
+        m_category->addExtra(m_entry.BalanceTypeID, category ? category->BalanceTypeName : QString());
         m_category->selectId(m_entry.BalanceTypeID);
     }
     // A new entry of a login-user operator carries the login name; a stored entry keeps its own.

@@ -3,6 +3,7 @@
 // balances (when AutoCalcAccountBalance is on); "保存并添加(&A)" stores, always recomputes and starts
 // the next entry of the same type. A store that fails is reported and the input stays.
 
+#include "CategoryTree.h"
 #include "CurrentLogin.h"
 #include "JournalStore.h"
 
@@ -49,6 +50,7 @@ private:
     BalanceEntry m_entry;
     JournalStore::Previous m_prev;
     BalanceCustomFieldDef m_custom;
+    CategoryTree m_categories;
     bool m_operatorIsLoginUser = false;
     int m_stored = 0;
 

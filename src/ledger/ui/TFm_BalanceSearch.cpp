@@ -1,9 +1,11 @@
 #include "TFm_BalanceSearch.h"
 
 #include "AmountEdit.h"
+#include "CategoryTree.h"
 #include "DateEdit.h"
 #include "DM_Main.h"
 #include "JournalStore.h"
+#include "LookupStore.h"
 #include "MsgBox.h"
 
 #include <QComboBox>
@@ -15,16 +17,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
-void fill(QComboBox *box, const QString &table, const QString &key, const QString &display)
+void fill(QComboBox *box, const QVector<LookupItem> &items)
 {
-    try {
-        const auto items = DM_Main->FillComboFromTable(table, key, display, true);
-        for (const auto &it : items)
-            box->addItem(it.second, it.first.toInt());
-    } catch (const DbError &e) {
-        MsgBox::error(box->window(), e.message());
-    }
+    for (const LookupItem &it : LookupStore::withBlank(items))
+        box->addItem(it.name, it.id);
+}
+
+// Every category of both types, flat, in key order.
+QVector<LookupItem> allCategories(const Database &db)
+{
+    CategoryTree tree(db);
+    tree.reload();
+    QVector<LookupItem> out;
+    for (const CategoryRecord &r : tree.all())
+        out.append({r.BalanceTypeID, r.BalanceTypeName});
+    std::sort(out.begin(), out.end(), [](const LookupItem &a, const LookupItem &b) { return a.id < b.id; });
+    return out;
 }
 } // namespace
 
@@ -60,9 +71,14 @@ TFm_BalanceSearch::TFm_BalanceSearch(const TCurrentLogin &, QWidget *parent)
     m_lessThan->setMaxLength(BalanceSearchCondition::AmountMaxLength);
     m_lessThan->setText(QStringLiteral("0"));
 
-    fill(m_category, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), QStringLiteral("BalanceTypeName"));
-    fill(m_owner, QStringLiteral("EmpInfo"), QStringLiteral("UserID"), QStringLiteral("UserName"));
-    fill(m_account, QStringLiteral("Account Where IsDel=0"), QStringLiteral("AccountID"), QStringLiteral("AccountName"));
+    try {
+        const LookupStore lookup(DM_Main->ADOC_NSM);
+        fill(m_category, allCategories(DM_Main->ADOC_NSM));
+        fill(m_owner, lookup.operators());
+        fill(m_account, lookup.accounts(LookupStore::Accounts::Open));
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
     m_owner->setCurrentIndex(0);
 
     auto *form = new QFormLayout;

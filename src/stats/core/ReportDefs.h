@@ -1,21 +1,17 @@
 #pragma once
-// The printed lists of the ledger windows, described for the report engine. Each window hands the
-// result to TrbPrintPreview::showReport.
+// The printed journal "收支明细", described for the report engine from the lines the journal window
+// lists. The window hands the result to TrbPrintPreview::showReport.
 
-#include "Database.h"
+#include "Money.h"
 #include "ReportData.h"
+
+#include <QDate>
 
 #include <QVector>
 
 class QAbstractItemModel;
 
 namespace ReportDefs {
-
-// "帐户列表": every account, landscape letter paper, footer "打印日期：".
-ReportData accountList(const Database &db);
-
-// "转帐明细": every transfer with its account names, A4, footer "打印日期：".
-ReportData transferList(const Database &db);
 
 // One line of the printed journal.
 struct JournalLine {

@@ -1,0 +1,16 @@
+#pragma once
+// The small codes stored in the tables, by name. The numbers are what the columns hold.
+
+// Balance.Type and BalanceType.Type: an income adds its Money to the running balance, every other
+// type subtracts it.
+enum class EntryType { Income = 1, Expense = 2 };
+
+constexpr int toInt(EntryType t) { return int(t); }
+// A stored Type: 1 is an income, anything else counts as an expense.
+constexpr EntryType entryTypeOf(int stored) { return stored == 1 ? EntryType::Income : EntryType::Expense; }
+
+// CustomerInfo.CustomerKind and CustomerGroup.CustomerKind: suppliers are offered by the payables,
+// customers by the receivables.
+enum class CounterpartyKind { Supplier = 1, Customer = 2 };
+
+constexpr int toInt(CounterpartyKind k) { return int(k); }

@@ -1,12 +1,7 @@
 #include "WindowHelpers.h"
 
-#include "Database.h"
-
-#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 QMdiSubWindow *FindChildWindow(QMdiArea *area, const QMetaObject &cls, const QString &caption, bool show)
 {
@@ -30,15 +25,4 @@ QMdiSubWindow *FindChildWindow(QMdiArea *area, const QMetaObject &cls, const QSt
         return sub;
     }
     return nullptr;
-}
-
-void FillDBComboFromTable(const Database &db, QComboBox *combo, const QString &table, const QString &field)
-{
-    combo->clear();
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM ") + table);
-    const int col = q.record().indexOf(field);
-    if (col < 0)
-        return;
-    while (q.next())
-        combo->addItem(q.value(col).toString());
 }

@@ -8,6 +8,7 @@
 #include "SingleInstance.h"
 #include "TFM_Splash.h"
 #include "TFm_Main.h"
+#include "UpdateFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,6 +96,9 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
 
     TCurrentLogin login;
     TFm_Main main(login);
+    // The updater carried in the program is written out afresh at every start (where the program's
+    // folder is writable: a package install is updated by the package manager).
+    UpdateFiles::extractUpdater(UpdateFiles::programDir());
     app.processEvents();
     TDM_Main dm;
     TDM_Main *previous = TDM_Main::instance();

@@ -10,6 +10,7 @@
 #include "TFm_About.h"
 #include "TFm_EditPass.h"
 #include "TFm_LoginUser.h"
+#include "TFm_OnlineUpdate.h"
 #include "TFm_Option.h"
 #include "TFm_ServerSet.h"
 #include "TNavBar.h"
@@ -123,6 +124,7 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
     // The windows of this module.
     registerDialog(QStringLiteral("TFm_EditPass"), [](TFm_Main *m, int) { return new TFm_EditPass(m->currentLogin(), m); });
     registerDialog(QStringLiteral("TFm_LoginUser"), [](TFm_Main *m, int) { return new TFm_LoginUser(m); });
+    registerDialog(QStringLiteral("TFm_OnlineUpdate"), [](TFm_Main *m, int) { return new TFm_OnlineUpdate(m); });
 
     ApplyLoginState(false);
 }

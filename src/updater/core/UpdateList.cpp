@@ -1,0 +1,103 @@
+#include "UpdateList.h"
+
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+QString UpdateFileInfo::UpdateName() const
+{
+    if (NameRefused)
+        return QStringLiteral("文件名无效,不予更新");
+    return IsUpdate == 1 ? QStringLiteral("需要更新") : QStringLiteral("不需更新");
+}
+
+namespace UpdateList {
+
+bool parse(const QString &xml, QList<UpdateFileInfo> &files, QString *error)
+{
+    files.clear();
+    QXmlStreamReader r(xml);
+    if (!r.readNextStartElement()) {
+        if (error)
+            *error = r.hasError() ? r.errorString() : QStringLiteral("文件列表为空");
+        return false;
+    }
+    while (r.readNextStartElement()) {
+        if (r.name() != QLatin1String("FileInfo")) {
+            r.skipCurrentElement();
+            continue;
+        }
+        UpdateFileInfo f;
+        while (r.readNextStartElement()) {
+            const QString name = r.name().toString();
+            const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (name == QLatin1String("FileName"))
+                f.FileName = text;
+            else if (name == QLatin1String("Description"))
+                f.Description = text;
+            else if (name == QLatin1String("UpdateDate")) {
+                f.UpdateDate = parseUpdateDate(text);
+            } else if (name == QLatin1String("DownAddress"))
+                f.DownAddress = text;
+            else if (name == QLatin1String("SHA256"))
+                f.Sha256 = text.trimmed().toLower();
+        }
+        f.NameRefused = !isSafeFileName(f.FileName.trimmed());
+        files.append(f);
+    }
+    if (r.hasError()) {
+        files.clear();
+        if (error)
+            *error = r.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool isSafeFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+            return false;
+    }
+    return true;
+}
+
+QDateTime parseUpdateDate(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char('/'), QLatin1Char('-'));
+    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-M-d HH:mm:ss", "yyyy-M-d H:mm:ss",
+                            "yyyy-MM-dd HH:mm", "yyyy-M-d H:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+        if (dt.isValid())
+            return dt;
+    }
+    for (const char *fmt : {"yyyy-MM-dd", "yyyy-M-d"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(fmt));
+        if (d.isValid())
+            return d.startOfDay();
+    }
+    return {};
+}
+
+int decide(const UpdateFileInfo &file, const QString &programDir)
+{
+    if (file.NameRefused)
+        return 0;
+    const QFileInfo local(programDir + file.FileName.trimmed());
+    if (!local.exists())
+        return 1;
+    if (!file.UpdateDate.isValid())
+        return 1; // no date to compare with: fetch it rather than keep a file that may be stale
+    return local.lastModified() >= file.UpdateDate ? 0 : 1;
+}
+
+void mark(QList<UpdateFileInfo> &files, const QString &programDir)
+{
+    for (UpdateFileInfo &f : files)
+        f.IsUpdate = decide(f, programDir);
+}
+
+} // namespace UpdateList

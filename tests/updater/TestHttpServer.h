@@ -9,8 +9,11 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <memory>
 
 class TestHttpServer : public QObject {
 public:
@@ -25,20 +28,29 @@ public:
         QMap<QByteArray, QByteArray> headers; // names lower-cased
     };
 
-    TestHttpServer()
+    // Plain HTTP, or HTTPS with `tls` (certificate and key).
+    explicit TestHttpServer(const QSslConfiguration *tls = nullptr)
     {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto *ssl = new QSslServer(this);
+            ssl->setSslConfiguration(*tls);
+            m_server = ssl;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 s->setParent(this);
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onRead(s); });
             }
         });
-        m_server.listen(QHostAddress::LocalHost);
+        m_server->listen(QHostAddress::LocalHost);
+        m_scheme = tls ? QStringLiteral("https") : QStringLiteral("http");
     }
 
     QString url(const QString &path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_scheme).arg(m_server->serverPort()).arg(path);
     }
     void route(const QByteArray &path, const Response &r) { m_routes[path] = r; }
     void redirect(const QByteArray &path, const QString &to)
@@ -90,7 +102,8 @@ private:
         s->disconnectFromHost();
     }
 
-    QTcpServer m_server;
+    QTcpServer *m_server = nullptr;
+    QString m_scheme;
     QMap<QByteArray, Response> m_routes;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;

@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -288,6 +291,41 @@ private slots:
         QVERIFY(data.isEmpty());
     }
 
+    // HTTPS: the server's certificate is checked; once it is trusted the file arrives.
+    void https()
+    {
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("key.pem"));
+        const QString crt = dir.filePath(QStringLiteral("crt.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", crt,
+                                                  "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        QVERIFY2(openssl.waitForFinished(60000) && openssl.exitCode() == 0, "openssl could not make a test certificate");
+        QFile kf(key), cf(crt);
+        QVERIFY(kf.open(QIODevice::ReadOnly) && cf.open(QIODevice::ReadOnly));
+        const QSslCertificate cert(&cf, QSsl::Pem);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(cert);
+        tls.setPrivateKey(QSslKey(&kf, QSsl::Rsa, QSsl::Pem));
+        TestHttpServer server(&tls);
+        server.route("/files/radoda", {200, "over tls", {}, false});
+        QVERIFY(server.url(QString()).startsWith(QLatin1String("https://")));
+        UpdateDownloader d;
+        QByteArray data;
+        QString error;
+        QVERIFY(!d.download(QUrl(server.url(QStringLiteral("/files/radoda"))), data, &error)); // not trusted
+        QVERIFY(!error.isEmpty());
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusted = before;
+        trusted.addCaCertificate(cert);
+        QSslConfiguration::setDefaultConfiguration(trusted);
+        UpdateDownloader fresh;
+        const bool ok = fresh.download(QUrl(server.url(QStringLiteral("/files/radoda"))), data, &error);
+        QSslConfiguration::setDefaultConfiguration(before);
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(data, QByteArray("over tls"));
+    }
+
     // --- staging ---------------------------------------------------------------------------------
     void staging()
     {
@@ -418,7 +456,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 30000);
 
         // Wrong usage and help.
-        QCOMPARE(QProcess::execute(QStringLiteral(RADODA_UPDATE_EXE), {staging}), 2);
+        p.start(QStringLiteral(RADODA_UPDATE_EXE), {staging});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("用法")));
         p.start(QStringLiteral(RADODA_UPDATE_EXE), {QStringLiteral("--help")});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 0);

@@ -251,8 +251,35 @@ private slots:
         const int h = QFontMetrics(e.font()).boundingRect(QStringLiteral("Pq汉字大小高度")).height();
         QCOMPARE(r.height(), h);
         QCOMPARE(e.height(), 3 + h + 9); // auto size: bottom + three times the top
+        // The caret is as high as "Pq汉字高度" and centred in the text rectangle.
+        const int caret = QFontMetrics(e.font()).boundingRect(QStringLiteral("Pq汉字高度")).height();
+        QCOMPARE(e.caretRect().height(), caret);
+        QVERIFY(r.contains(e.caretRect()));
         e.setAutoSize(false);
         QCOMPARE(e.sizeHint().height(), 23);
+    }
+
+    // What is drawn: the selection in the highlight colours (hidden without focus when
+    // HideSelection is on), and a password character in place of every character.
+    void painting()
+    {
+        TMvEdit e;
+        e.resize(200, e.height());
+        e.setText(QStringLiteral("a      b"));
+        e.setSelection(2, 4); // blanks only: the middle shows the background colour of the selection
+        const QPoint mid((e.xForIndex(2) + e.xForIndex(6)) / 2, e.textRect().center().y());
+        e.setHideSelection(false);
+        QCOMPARE(e.grab().toImage().pixelColor(mid), e.palette().color(QPalette::Highlight));
+        e.setHideSelection(true);
+        QCOMPARE(e.grab().toImage().pixelColor(mid), e.palette().color(QPalette::Base));
+
+        TMvEdit password, plain;
+        for (TMvEdit *x : {&password, &plain})
+            x->resize(200, x->height());
+        password.setPasswordChar(QLatin1Char('*'));
+        password.setText(QStringLiteral("秘密ab"));
+        plain.setText(QStringLiteral("****"));
+        QCOMPARE(password.grab().toImage(), plain.grab().toImage());
     }
 
     // Chinese text is measured by the font's real widths: the caret sits where the font puts it.

@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 const QString kNs = QStringLiteral("http://tempuri.org/");
@@ -254,6 +255,20 @@ private slots:
         child<QPushButton>(&f.wizard, "BtnClose")->click();
         QVERIFY(!f.wizard.isVisible());
         QCOMPARE(f.wizard.result(), int(QDialog::Rejected));
+        QVERIFY(f.started.isEmpty());
+    }
+
+    // "关闭" while a file is still coming cancels the download quietly.
+    void closeWhileDownloading()
+    {
+        Fixture f;
+        f.server.route("/files/radoda", {200, QByteArray(5000, 'z'), {}, true}); // never completes
+        f.next();
+        QTimer::singleShot(200, &f.wizard, [&f] { child<QPushButton>(&f.wizard, "BtnClose")->click(); });
+        f.next();
+        QVERIFY(!f.wizard.isVisible());
+        QCOMPARE(MsgBox::shown(), QStringList());
+        QCOMPARE(QDir(f.staging()).entryList(QDir::Files), QStringList());
         QVERIFY(f.started.isEmpty());
     }
 };

@@ -3,12 +3,15 @@
 
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "CurrentLogin.h"
+#include "TFm_Main.h"
 #include "TFm_OnlineUpdate.h"
 #include "TestHttpServer.h"
 #include "UpdateDownloader.h"
 #include "UpdateFiles.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -246,6 +249,25 @@ private slots:
         QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("本软件安装在只读的系统目录中,请通过系统的软件包管理器升级本软件!")});
         QCOMPARE(f.wizard.currentStep(), 1);
         QVERIFY(f.server.requests().isEmpty());
+    }
+
+    // "在线升级" of the help menu runs the wizard modally, also before any login.
+    void openedFromHelpMenu()
+    {
+        TCurrentLogin login;
+        TFm_Main main(login);
+        ModalScript::clear();
+        QString title;
+        int step = 0;
+        ModalScript::push([&](QDialog *d) {
+            title = d->windowTitle();
+            step = static_cast<TFm_OnlineUpdate *>(d)->currentStep();
+            return int(QDialog::Rejected);
+        });
+        main.findChild<QAction *>(QStringLiteral("M_OnlineUpdate"))->trigger();
+        QCOMPARE(ModalScript::opened(), QStringList{QStringLiteral("Fm_OnlineUpdate")});
+        QCOMPARE(title, QStringLiteral("在线升级"));
+        QCOMPARE(step, 1);
     }
 
     void closeAnyTime()

@@ -63,6 +63,43 @@ private slots:
         QCOMPARE(b.mid(107), QByteArray(357 - 107, '\0'));
     }
 
+    // The request tag rides in the unused end of the HostAddress field and leaves the texts alone.
+    void requestTag_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<quint32>("tag");
+        QTest::addColumn<quint32>("expectTag");
+        QTest::newRow("address") << "192.168.1.5" << quint32(0x1a2b3c4d) << quint32(0x1a2b3c4d);
+        QTest::newRow("largest tag") << "h" << quint32(0xffffffff) << quint32(0xffffffff);
+        QTest::newRow("small tag, leading zeros") << "" << quint32(7) << quint32(7);
+        QTest::newRow("no tag") << "10.0.0.1" << quint32(0) << quint32(0);
+        QTest::newRow("address up to the tag") << QString(91, '1') << quint32(5) << quint32(5);
+        QTest::newRow("address over the tag: untagged") << QString(92, '1') << quint32(5) << quint32(0);
+    }
+    void requestTag()
+    {
+        QFETCH(QString, host);
+        QFETCH(quint32, tag);
+        QFETCH(quint32, expectTag);
+        ServiceDatagram out(host, QStringLiteral("GetConn:甲"));
+        out.RequestTag = tag;
+        const QByteArray bytes = out.encode();
+        QCOMPARE(bytes.size(), ServiceDatagram::Size);
+        const ServiceDatagram in = ServiceDatagram::decode(bytes);
+        QCOMPARE(in.HostAddress, ServiceDatagram::fitted(host, ServiceDatagram::HostAddressSize));
+        QCOMPARE(in.MessageText, QStringLiteral("GetConn:甲"));
+        QCOMPARE(in.RequestTag, expectTag);
+    }
+    void foreignBytesAreNoTag()
+    {
+        QByteArray b = ServiceDatagram(QStringLiteral("h"), QStringLiteral("x")).encode();
+        b.replace(ServiceDatagram::TagOffset, ServiceDatagram::TagSize, "#12g45678"); // not hexadecimal
+        QCOMPARE(ServiceDatagram::decode(b).RequestTag, 0u);
+        b.replace(ServiceDatagram::TagOffset, ServiceDatagram::TagSize, "x12345678"); // no mark
+        QCOMPARE(ServiceDatagram::decode(b).RequestTag, 0u);
+        QCOMPARE(ServiceDatagram::decode(b.left(95)).RequestTag, 0u); // cut short
+    }
+
     void decodeAnything_data()
     {
         QTest::addColumn<QByteArray>("bytes");

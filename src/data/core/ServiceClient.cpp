@@ -4,9 +4,11 @@
 #include "Workstation.h"
 #include "ServiceDatagram.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -23,6 +25,7 @@ quint16 portSetting(const QString &key, quint16 def)
 
 ServiceClient::ServiceClient(QObject *parent)
     : QObject(parent)
+    , m_nextTag(QRandomGenerator::global()->generate() | 1u)
 {
 }
 
@@ -80,14 +83,22 @@ bool ServiceClient::ensureListening(QString *error)
 
 void ServiceClient::readPending()
 {
+    // Called for the listener's readyRead only, and reads every datagram waiting: the socket signals
+    // again only after it was read empty in this slot (a datagram taken elsewhere while the
+    // notification was under way would leave it silent, and the next reply unnoticed until some
+    // other event came).
     while (m_listener && m_listener->hasPendingDatagrams()) {
         const QNetworkDatagram dg = m_listener->receiveDatagram(ServiceDatagram::Size);
-        // Only the first datagram after a request is its reply; anything else is dropped.
-        if (m_wait && !m_replied) {
-            ReplyText = ServiceDatagram::decode(dg.data()).MessageText;
-            m_replied = true;
-            m_wait->quit();
-        }
+        if (!m_wait || m_replied)
+            continue; // late or stray: nobody waits for it
+        const ServiceDatagram reply = ServiceDatagram::decode(dg.data());
+        // Our service tags its reply with the request's tag; a reply with another tag belongs to an
+        // earlier request. An untagged reply (a service that does not tag) is taken as the answer.
+        if (reply.RequestTag != 0 && reply.RequestTag != m_tag)
+            continue;
+        ReplyText = reply.MessageText;
+        m_replied = true;
+        m_wait->quit();
     }
 }
 
@@ -106,8 +117,9 @@ QString ServiceClient::request(const QString &command, int timeoutMs, Status *st
     if (!ensureListening(&why))
         return fail(Status::Failed, why);
     ReplyText.clear();
-    // Drop replies that arrived late for an earlier request.
-    readPending();
+    // Datagrams already waiting (late replies of earlier requests, strays) are taken through the
+    // listener's own notification now, before this request is sent.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     const QHostAddress server = serverAddress(&why);
     if (server.isNull())
@@ -117,9 +129,12 @@ QString ServiceClient::request(const QString &command, int timeoutMs, Status *st
         own = QStringLiteral("127.0.0.1");
     if (!m_sender)
         m_sender = new QUdpSocket(this);
-    const QByteArray bytes = ServiceDatagram(own, command).encode();
-    if (m_sender->writeDatagram(bytes, server, servicePort()) != bytes.size())
-        return fail(Status::Failed, QStringLiteral("无法发送请求：") + m_sender->errorString());
+    m_tag = m_nextTag++;
+    if (m_nextTag == 0)
+        m_nextTag = 1;
+    ServiceDatagram dg(own, command);
+    dg.RequestTag = m_tag;
+    const QByteArray bytes = dg.encode();
 
     QEventLoop loop;
     QTimer timer;
@@ -127,10 +142,13 @@ QString ServiceClient::request(const QString &command, int timeoutMs, Status *st
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     m_replied = false;
     m_wait = &loop;
+    if (m_sender->writeDatagram(bytes, server, servicePort()) != bytes.size()) {
+        m_wait = nullptr;
+        return fail(Status::Failed, QStringLiteral("无法发送请求：") + m_sender->errorString());
+    }
     timer.start(qMax(0, timeoutMs));
-    // A reply may already be queued on the socket.
-    QTimer::singleShot(0, this, &ServiceClient::readPending);
-    loop.exec();
+    // The reply wakes the loop through readPending; the timer ends it otherwise.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     m_wait = nullptr;
     if (!m_replied)
         return fail(Status::TimedOut, QStringLiteral("服务器没有应答"));

@@ -4,8 +4,11 @@
 // A request is one ServiceDatagram sent to ReadServerIP() (empty means 127.0.0.1) at the ini port
 // "ServicePort"/"Client" (default 5999). Replies arrive on a listener bound to the ini port
 // "ServicePort"/"Server" (default 5998) when the first request is sent; it stays bound and is bound
-// again when that setting changes. The first datagram arriving after a request is its reply. The wait
-// runs a local event loop, so the windows stay alive; it ends at the reply or at the time-out.
+// again when that setting changes. Each request carries a tag of its own (ServiceDatagram::RequestTag)
+// and its reply is the first datagram that carries the same tag (or none, from a service that does
+// not tag); late replies of earlier requests and strays are dropped. The wait runs a local event loop
+// woken by the reply itself; it ends at the reply or at the time-out. Input to the windows that comes
+// meanwhile is handled after the wait.
 
 #include <QHostAddress>
 #include <QObject>
@@ -43,4 +46,6 @@ private:
     quint16 m_boundPort = 0;
     QEventLoop *m_wait = nullptr; // set while a request waits for its reply
     bool m_replied = false;
+    quint32 m_tag = 0;            // tag of the request waiting
+    quint32 m_nextTag = 1;
 };

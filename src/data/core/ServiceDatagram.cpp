@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 QByteArray ServiceDatagram::gbkCut(const QString &text, int maxBytes)
 {
     QStringEncoder enc("GBK");
@@ -36,6 +38,10 @@ QByteArray ServiceDatagram::encode() const
     std::copy(host.cbegin(), host.cend(), out.begin() + HostAddressOffset + 1);
     out[MessageTextOffset] = char(uchar(msg.size()));
     std::copy(msg.cbegin(), msg.cend(), out.begin() + MessageTextOffset + 1);
+    if (RequestTag != 0 && host.size() <= HostAddressSize - TagSize) {
+        const QByteArray tag = '#' + QByteArray::number(RequestTag, 16).rightJustified(8, '0');
+        std::copy(tag.cbegin(), tag.cend(), out.begin() + TagOffset);
+    }
     return out;
 }
 
@@ -61,5 +67,15 @@ ServiceDatagram ServiceDatagram::decode(const QByteArray &bytes)
     ServiceDatagram d;
     d.HostAddress = readField(bytes, HostAddressOffset, HostAddressSize);
     d.MessageText = readField(bytes, MessageTextOffset, MessageTextSize);
+    // The tag counts only where the address leaves its bytes free.
+    if (bytes.size() >= TagOffset + TagSize && uchar(bytes.at(HostAddressOffset)) <= HostAddressSize - TagSize
+        && bytes.at(TagOffset) == '#') {
+        bool ok = false;
+        const QByteArray hex = bytes.mid(TagOffset + 1, TagSize - 1);
+        const quint32 tag = hex.toUInt(&ok, 16);
+        static const QByteArray digits("0123456789abcdefABCDEF");
+        if (ok && std::all_of(hex.cbegin(), hex.cend(), [](char c) { return digits.contains(c); }))
+            d.RequestTag = tag;
+    }
     return d;
 }

@@ -8,7 +8,11 @@
 //   101     1     length of MessageText (0..255)
 //   102     255   MessageText bytes      (request: the command; reply: the answer)
 //
-// Bytes after a field's stated length carry no meaning (zero when we write). A text longer than its
+// Bytes after a field's stated length carry no meaning (zero when we write), with one use of our own:
+// a request may carry a tag in the last 9 bytes of the HostAddress field ("#" and 8 hexadecimal
+// digits, bytes 92..100), which our service copies into its reply, so that the client takes a reply
+// only for the request it waits for. A service that does not know the tag ignores those bytes and
+// answers untagged. A text longer than its
 // field is cut to the field's size in bytes, on a whole character (a GBK character is never split).
 // Decoding never reads outside the 357 bytes: a stated length larger than the field is clamped to the
 // field, a shorter datagram reads as far as it goes, bytes beyond 357 are ignored.
@@ -24,8 +28,13 @@ public:
     static constexpr int HostAddressOffset = 0;
     static constexpr int MessageTextOffset = 1 + HostAddressSize; // 101
 
+    static constexpr int TagSize = 9;                                      // "#" + 8 hex digits
+    static constexpr int TagOffset = HostAddressOffset + 1 + HostAddressSize - TagSize; // 92
+
     QString HostAddress;
     QString MessageText;
+    // The request's tag; 0 for none. Written only when HostAddress leaves the tag's bytes free.
+    quint32 RequestTag = 0;
 
     ServiceDatagram() = default;
     ServiceDatagram(const QString &host, const QString &message) : HostAddress(host), MessageText(message) {}

@@ -99,13 +99,16 @@ void AccountSetService::readPending()
         const QNetworkDatagram dg = m_socket->receiveDatagram(ServiceDatagram::Size + 1);
         if (!dg.isValid() || dg.data().size() != ServiceDatagram::Size || !admits(dg.senderAddress()))
             continue;
-        const QString command = ServiceDatagram::decode(dg.data()).MessageText;
+        const ServiceDatagram request = ServiceDatagram::decode(dg.data());
+        const QString command = request.MessageText;
         QString reply;
         if (!answer(command, &reply)) {
             emit handled(command, QString());
             continue;
         }
-        const QByteArray bytes = ServiceDatagram(m_address.toString(), reply).encode();
+        ServiceDatagram out(m_address.toString(), reply);
+        out.RequestTag = request.RequestTag; // the client matches the reply to its request
+        const QByteArray bytes = out.encode();
         m_socket->writeDatagram(bytes, dg.senderAddress(), m_replyPort);
         emit handled(command, reply);
     }

@@ -8,7 +8,10 @@
 #include "ServiceDatagram.h"
 #include "TestDb.h"
 
+#include <QDirIterator>
 #include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QTextStream>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +57,10 @@ private slots:
         QVERIFY2(AccountSetCreator::ensureConfig(m_config, &err, &created), qPrintable(err));
         QVERIFY(created);
         QVERIFY(QFileInfo::exists(m_home.filePath(QStringLiteral("svc/默认帐套.db"))));
+        ServiceConfig first;
+        QVERIFY(ServiceConfig::load(m_config, first));
+        QCOMPARE(first.accountSets.size(), 1);
+        QVERIFY(QFileInfo(Database::parseConnectionString(first.accountSets.first().connection).value("database")).isAbsolute());
         QVERIFY(AccountSetCreator::ensureConfig(m_config, &err, &created));
         QVERIFY(!created);
         m_branchFile = m_home.filePath(QStringLiteral("data/分公司.db"));
@@ -184,6 +191,113 @@ private slots:
         QVERIFY(ServiceConfig::load(m_config, cfg));
         cfg.accountSets.removeLast();
         QVERIFY(cfg.save());
+    }
+
+    // --create from the command line: files named relative to the current folder are registered
+    // absolute, a new configuration holds the new set only and is readable by its owner only, and a
+    // failed creation leaves the folder as it was (no configuration, no stray database file).
+    void createFromCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after --config svc/c.json
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("files"); // below the folder afterwards
+        QTest::newRow("sqlite, relative paths") << QStringList{"--create", "甲", "--sqlite", "data/甲.db"} << 0
+                                                << QStringList{"data/甲.db", "svc/c.json"};
+        QTest::newRow("postgres server unreachable")
+            << QStringList{"--create", "乙", "--postgres", "Host=/nonexistent;Port=1;Database=b;User=u"} << 1 << QStringList{};
+        QTest::newRow("postgres, bad database name")
+            << QStringList{"--create", "乙", "--postgres", "Host=/nonexistent;Port=1;Database=b-b;User=u"} << 1 << QStringList{};
+        QTest::newRow("sqlite folder blocked by a file") << QStringList{"--create", "丙", "--sqlite", "blocker/sub/丙.db"} << 1
+                                                         << QStringList{"blocker"};
+        QTest::newRow("sqlite file not a database") << QStringList{"--create", "丁", "--sqlite", "blocker"} << 1
+                                                    << QStringList{"blocker"};
+    }
+    void createFromCommandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        if (files.contains(QStringLiteral("blocker"))) {
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.write("not a database");
+            blocker.close();
+        }
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const ServiceCommand cmd = ServiceCommand::parse(QStringList{"--config", "svc/c.json"} + args);
+        QVERIFY(QDir::setCurrent(previous));
+        QVERIFY2(cmd.error.isEmpty(), qPrintable(cmd.error));
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(cmd.runCreate(out, err), exitCode);
+        QCOMPARE(errText.isEmpty(), exitCode == 0);
+
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi(it.next());
+            if (fi.isFile())
+                found << QDir(dir.path()).relativeFilePath(fi.filePath());
+        }
+        found.sort();
+        files.sort();
+        QCOMPARE(found.filter(QRegularExpression(QStringLiteral("^(?!.*-(wal|shm)$)"))), files);
+        if (exitCode != 0) {
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("svc")))); // not even the folder
+            return;
+        }
+        // registered with the absolute file, the only set of the new configuration
+        ServiceConfig cfg;
+        QVERIFY(ServiceConfig::load(dir.filePath(QStringLiteral("svc/c.json")), cfg));
+        QCOMPARE(cfg.accountSets.size(), 1);
+        QCOMPARE(cfg.accountSets.first().connection,
+                 QStringLiteral("Driver=QSQLITE;Database=") + QFileInfo(dir.filePath(QStringLiteral("data/甲.db"))).absoluteFilePath());
+        QCOMPARE(QFile::permissions(cfg.path) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A creation that fails inside the database (a table of another shape is in the way) leaves the
+    // database without any table of ours and the configuration unchanged.
+    void createFailsInDatabase_data() { testdb::addEngines(); }
+    void createFailsInDatabase()
+    {
+        QFETCH(QString, engine);
+        testdb::EmptyDb empty(engine);
+        empty.connect()->exec(QStringLiteral("CREATE TABLE UserInfo (Other integer)"));
+        ServiceConfig before;
+        QVERIFY(ServiceConfig::load(m_config, before));
+        QString err;
+        QVERIFY(!AccountSetCreator::create(m_config, QStringLiteral("半成品"), empty.connStr(), &err));
+        QVERIFY(!err.isEmpty());
+        auto db = empty.connect();
+        for (const QString &t : {"Account", "Balance", "BalanceType", "SysConfig", "SexDic"})
+            QVERIFY2(!db->tableExists(t), qPrintable(t));
+        QVERIFY(db->tableExists(QStringLiteral("UserInfo")));
+        ServiceConfig after;
+        QVERIFY(ServiceConfig::load(m_config, after));
+        QCOMPARE(after.accountSets.size(), before.accountSets.size());
+    }
+
+    // The configuration holds connection passwords: readable by its owner only, also a file an
+    // earlier version left readable by everybody.
+    void configurationOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("c.json"));
+        ServiceConfig cfg;
+        cfg.path = path;
+        QVERIFY(cfg.save());
+        const auto others = ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+        QCOMPARE(QFile::permissions(path) & others, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(cfg.save()); // rewriting does not keep the old permissions
+        QCOMPARE(QFile::permissions(path) & others, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        bool created = true;
+        QVERIFY(AccountSetCreator::ensureConfig(path, nullptr, &created)); // the service's start
+        QVERIFY(!created);
+        QCOMPARE(QFile::permissions(path) & others, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     void commandLine_data()

@@ -10,12 +10,15 @@ public:
     static inline const QString DefaultSetName = QStringLiteral("默认帐套");
 
     // Creates the configuration with the default set (SQLite, in the configuration's folder) when the
-    // file does not exist yet. True when the configuration exists afterwards.
+    // file does not exist yet; an existing file is made readable by its owner only. True when the
+    // configuration exists afterwards.
     static bool ensureConfig(const QString &configPath, QString *error = nullptr, bool *created = nullptr);
 
     // Creates (or, when it already holds the tables, upgrades) the database named by connStr
-    // ("Driver=QSQLITE;Database=<file>" or "Driver=QPSQL;...") and registers it under name.
-    // A PostgreSQL database that does not exist yet is created on the same server first.
+    // ("Driver=QSQLITE;Database=<file>" or "Driver=QPSQL;...") and registers it under name, with an
+    // absolute file; a missing configuration is made holding this set. A PostgreSQL database that
+    // does not exist yet is created on the same server first. When any step fails nothing is left
+    // behind: no configuration change, no new file or folder, no new database.
     static bool create(const QString &configPath, const QString &name, const QString &connStr, QString *error = nullptr);
 
     // The reason a name cannot be used ("" when it can): empty, "|" (the list separator), not

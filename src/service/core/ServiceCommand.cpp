@@ -3,6 +3,7 @@
 #include "AccountSetCreator.h"
 #include "AppPaths.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 ServiceCommand ServiceCommand::parse(const QStringList &args)
@@ -49,6 +50,10 @@ ServiceCommand ServiceCommand::parse(const QStringList &args)
         return c;
     if (c.config.isEmpty())
         c.config = AppDir() + QStringLiteral("radoda-service.json");
+    // Files are kept with absolute paths: the service may later start from another folder.
+    c.config = QFileInfo(c.config).absoluteFilePath();
+    if (!c.sqlitePath.isEmpty())
+        c.sqlitePath = QFileInfo(c.sqlitePath).absoluteFilePath();
     if (c.isCreate() && c.sqlitePath.isEmpty() == c.postgres.isEmpty())
         c.error = QStringLiteral("--create 需要 --sqlite PATH 或 --postgres CONNSTR 之一");
     else if (!c.isCreate() && (!c.sqlitePath.isEmpty() || !c.postgres.isEmpty()))
@@ -68,10 +73,6 @@ QString ServiceCommand::usage()
 int ServiceCommand::runCreate(QTextStream &out, QTextStream &err) const
 {
     QString why;
-    if (!AccountSetCreator::ensureConfig(config, &why)) {
-        err << why << Qt::endl;
-        return 1;
-    }
     const QString conn = sqlitePath.isEmpty() ? AccountSetCreator::postgresConnection(postgres)
                                               : AccountSetCreator::sqliteConnection(sqlitePath);
     if (!AccountSetCreator::create(config, createName, conn, &why)) {

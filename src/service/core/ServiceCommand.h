@@ -24,6 +24,8 @@ struct ServiceCommand {
     static QString usage();
 
     bool isCreate() const { return !createName.isEmpty(); }
-    // Runs --create; prints one line to out (success) or err (failure); returns the exit code.
+    // Runs --create; prints one line to out (success) or err (failure); returns the exit code. A
+    // missing configuration is made with the new set only; a failed creation leaves the
+    // configuration, the files and the databases as they were.
     int runCreate(QTextStream &out, QTextStream &err) const;
 };

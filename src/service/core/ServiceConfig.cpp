@@ -65,6 +65,8 @@ bool ServiceConfig::save(QString *error) const
             *error = QStringLiteral("无法写入配置文件：") + f.errorString();
         return false;
     }
+    // Connection strings hold passwords: the file is readable by its owner only, from the start.
+    f.setPermissions(OwnerOnly);
     f.write(QJsonDocument(o).toJson(QJsonDocument::Indented));
     if (!f.commit()) {
         if (error)
@@ -72,6 +74,14 @@ bool ServiceConfig::save(QString *error) const
         return false;
     }
     return true;
+}
+
+bool ServiceConfig::restrictToOwner(const QString &path)
+{
+    QFile f(path);
+    if ((f.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner)) == 0)
+        return true;
+    return f.setPermissions(OwnerOnly);
 }
 
 QString ServiceConfig::folder() const

@@ -7,14 +7,16 @@
 //     "replyPort": 5998,                UDP port the replies go to (optional; --reply-port overrides)
 //     "allow": ["192.168.1.20"],        client addresses admitted besides the loopback addresses
 //     "accountSets": [
-//       { "name": "默认帐套", "connection": "Driver=QSQLITE;Database=默认帐套.db" },
+//       { "name": "默认帐套", "connection": "Driver=QSQLITE;Database=/var/lib/radoda/默认帐套.db" },
 //       { "name": "分公司", "connection": "Driver=QPSQL;Host=db;Port=5432;Database=branch;User=u;Password=p" }
 //     ]
 //   }
 //
-// A relative SQLite file is taken relative to the configuration file's folder. The service reads the
+// Sets are registered with absolute files; a relative SQLite file (written by hand) is taken relative
+// to the configuration file's folder. The file is readable by its owner only. The service reads the
 // file again for every request, so sets created meanwhile are answered at once.
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -35,8 +37,12 @@ public:
 
     // False with the reason in *error when the file is missing or not a valid configuration.
     static bool load(const QString &path, ServiceConfig &out, QString *error = nullptr);
-    // Writes the file atomically (the old file stays when writing fails).
+    // Writes the file atomically (the old file stays when writing fails), readable and writable by
+    // its owner only (it holds connection passwords).
     bool save(QString *error = nullptr) const;
+    // Takes the group's and others' access away from an existing file; false when that fails.
+    static bool restrictToOwner(const QString &path);
+    static constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
     QString folder() const;
     const AccountSet *find(const QString &name) const;

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "DriverMessages.h"
+
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -90,6 +92,7 @@ bool Database::open(const QString &connStr, QString *error)
             exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
         } else if (m_dialect == Dialect::PostgreSQL) {
             exec(QStringLiteral("SET client_min_messages TO WARNING"));
+            DriverMessages::quietAbortedTransactionNoise();
         }
     } catch (const DbError &e) {
         if (error)

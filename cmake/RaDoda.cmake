@@ -27,6 +27,12 @@ function(radoda_module name)
   endif()
 endfunction()
 
+# radoda_program(<target>): an executable of the package, installed to bin/ (the client, the service,
+# the updater, radoda-cli).
+function(radoda_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
+
 # radoda_tests(LIBS ...): every tst_*.cpp in the current folder becomes one test executable,
 # registered with CTest and run offscreen.
 function(radoda_tests)

@@ -8,7 +8,7 @@ PKGS=(
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev libicu-dev zlib1g-dev libsqlite3-dev
   postgresql
   fonts-noto-cjk xvfb xauth breeze-icon-theme
-  xdg-utils ccache openssl ca-certificates
+  xdg-utils ccache openssl ca-certificates dpkg-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

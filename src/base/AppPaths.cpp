@@ -9,7 +9,43 @@ QString withSlash(const QString &p)
 {
     return p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/');
 }
+
+QString exeFolder()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+// <prefix>/share/radoda/ of an executable installed in <prefix>/bin/.
+QString installedDataDir(const QString &exeDir)
+{
+    return withSlash(QDir::cleanPath(exeDir + QStringLiteral("/../share/radoda")));
+}
+
+bool isInstalled(const QString &exeDir)
+{
+    return QFileInfo(exeDir).fileName() == QLatin1String("bin") && QFileInfo(installedDataDir(exeDir)).isDir();
+}
 } // namespace
+
+QString ProgramFolderFor(const QString &exeDir)
+{
+    const QFileInfo fi(exeDir);
+    if (!fi.isDir() || !fi.isWritable() || isInstalled(exeDir))
+        return QString();
+    return withSlash(QDir(exeDir).absolutePath());
+}
+
+QString DataDirFor(const QString &exeDir)
+{
+    if (isInstalled(exeDir) && !QFileInfo::exists(exeDir + QStringLiteral("/help")))
+        return installedDataDir(exeDir);
+    return withSlash(QDir(exeDir).absolutePath());
+}
+
+QString DataDir()
+{
+    return DataDirFor(exeFolder());
+}
 
 QString AppDir()
 {
@@ -19,10 +55,9 @@ QString AppDir()
         return withSlash(QDir(home).absolutePath());
     }
     static const QString dir = [] {
-        const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-        const QFileInfo fi(exeDir);
-        if (fi.isDir() && fi.isWritable())
-            return withSlash(exeDir);
+        const QString own = ProgramFolderFor(exeFolder());
+        if (!own.isEmpty())
+            return own;
         const QString user = QDir::homePath() + QStringLiteral("/.local/share/RaDoda");
         QDir().mkpath(user);
         return withSlash(user);

@@ -4,6 +4,7 @@
 #include "IniStore.h"
 #include "Workstation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,36 @@ private slots:
         QCOMPARE(IniPath(), AppDir() + "RaDoda.ini");
         QCOMPARE(CfgDir(), AppDir() + "Cfg/");
         QVERIFY(QFileInfo(CfgDir()).isDir());
+    }
+
+    // Where settings and the program's own files are looked for: in a build folder next to the
+    // executable; an installed program (bin/ beside share/radoda/) keeps settings per user, also when
+    // run by an account that may write to bin/, and reads help and icons from share/radoda/.
+    void programFolders_data()
+    {
+        QTest::addColumn<QStringList>("dirs");    // made below the temporary root
+        QTest::addColumn<QString>("exe");         // the executable's folder
+        QTest::addColumn<QString>("settings");    // ProgramFolderFor ("" = the per-user folder)
+        QTest::addColumn<QString>("data");        // DataDirFor
+        QTest::newRow("build folder") << QStringList{"build/src/app/exe/help"} << "build/src/app/exe"
+                                      << "build/src/app/exe/" << "build/src/app/exe/";
+        QTest::newRow("installed") << QStringList{"usr/bin", "usr/share/radoda/help"} << "usr/bin"
+                                   << "" << "usr/share/radoda/";
+        QTest::newRow("bin without share") << QStringList{"opt/x/bin"} << "opt/x/bin" << "opt/x/bin/" << "opt/x/bin/";
+        QTest::newRow("missing folder") << QStringList{} << "gone/bin" << "" << "gone/bin/";
+    }
+    void programFolders()
+    {
+        QFETCH(QStringList, dirs);
+        QFETCH(QString, exe);
+        QFETCH(QString, settings);
+        QFETCH(QString, data);
+        QTemporaryDir root;
+        for (const QString &d : dirs)
+            QVERIFY(QDir(root.path()).mkpath(d));
+        const QString base = root.path() + QLatin1Char('/');
+        QCOMPARE(ProgramFolderFor(base + exe), settings.isEmpty() ? QString() : base + settings);
+        QCOMPARE(DataDirFor(base + exe), base + data);
     }
 
     void iniDefaultsAndRoundTrip()

@@ -10,4 +10,9 @@ void install();
 // The themed icon of that name (the first of a comma-separated list that exists); a null icon when
 // the theme lacks all of them.
 QIcon icon(const QString &names);
+// The program's own icon (DataDir() + "icons/radoda.svg", as installed for the desktop entry); the
+// theme's bank icon when the file is missing.
+QIcon programIcon();
+// Where programIcon() is read from.
+QString programIconPath();
 } // namespace AppIcons

@@ -84,7 +84,7 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
         return 0;
     }
     AppIcons::install();
-    QApplication::setWindowIcon(AppIcons::icon(QStringLiteral("financial-account,view-bank")));
+    QApplication::setWindowIcon(AppIcons::programIcon());
 
     std::unique_ptr<TFM_Splash> splash;
     if (o.showSplash) {

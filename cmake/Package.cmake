@@ -1,0 +1,42 @@
+# Installation and the Debian package.
+#
+#   cmake --install build --prefix /usr/local      lays out bin/, share/radoda/, the desktop entry,
+#                                                  the icon and the systemd unit
+#   cd build && cpack -G DEB                       radoda_<version>_<arch>.deb
+#
+# The programs install themselves (radoda_program() in cmake/RaDoda.cmake); the client's help, icon
+# and desktop entry are installed by src/app/exe, the systemd unit by src/service.
+
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME radoda)
+set(CPACK_PACKAGE_VENDOR "RaDoda")
+set(CPACK_PACKAGE_CONTACT "RaDoda <support@radoda.example>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RaDoda cashier bookkeeping client and account-set service")
+set(CPACK_PACKAGE_DESCRIPTION
+  "The workstation client of a cashier's bookkeeping package for small companies (Chinese interface):\n"
+  "cash and bank journals with running balances, transfers, receivables and payables, summaries,\n"
+  "printed reports and spreadsheet exports; and radoda-service, the account-set service the\n"
+  "workstations ask for their account sets (SQLite or PostgreSQL).")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY radoda)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries the programs link (Qt, ICU, libxlsxwriter, QuaZip, FreeXL, ...) are found by
+# dpkg-shlibdeps; what is loaded at run time is named here: the SQL drivers, the SVG icon engine, the
+# Chinese fonts and the icon theme, and adduser for the service's system user.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6svg6, fonts-noto-cjk, breeze-icon-theme, adduser")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  "${CMAKE_SOURCE_DIR}/cmake/deb/postinst;${CMAKE_SOURCE_DIR}/cmake/deb/prerm;${CMAKE_SOURCE_DIR}/cmake/deb/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+set(CPACK_GENERATOR DEB)
+include(CPack)

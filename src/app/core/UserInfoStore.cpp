@@ -101,6 +101,18 @@ bool EnsureDefaultAdmin(const Database &db)
     return true;
 }
 
+bool AnyModuleRight(const Database &db)
+{
+    QStringList held;
+    for (const QString &c : RightColumns()) {
+        if (c != QLatin1String("ExamRight")) // the audit right opens no module
+            held << QStringLiteral("COALESCE(%1, 0) <> 0").arg(c);
+    }
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE IsValid = 1 AND (") + held.join(QStringLiteral(" OR "))
+        + QLatin1Char(')');
+    return db.scalar(sql).toInt() > 0;
+}
+
 QString TrimPassword(const QString &text)
 {
     qsizetype b = 0;

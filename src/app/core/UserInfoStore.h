@@ -44,6 +44,9 @@ QList<UserRecord> ValidUsers(const Database &db);
 // "系统管理员", UserType 0, empty password, no rights) and returns true.
 bool EnsureDefaultAdmin(const Database &db);
 
+// True when some valid user holds one of the thirteen module rights (a view, edit or report right).
+bool AnyModuleRight(const Database &db);
+
 // The typed password against the stored one: blanks and control characters around either are
 // ignored, everything inside counts, letters are compared case-sensitively. Both are compared in
 // their GBK form (the form the password is stored in).

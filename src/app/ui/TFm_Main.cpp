@@ -14,6 +14,7 @@
 #include "TFm_Option.h"
 #include "TFm_ServerSet.h"
 #include "TNavBar.h"
+#include "UserInfoStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
     SetupDateFormats();
     AppIcons::install();
     setWindowTitle(AppInfo::ProductTitle);
-    setWindowIcon(AppIcons::icon(QStringLiteral("financial-account,view-bank")));
+    setWindowIcon(AppIcons::programIcon());
     setWindowState(Qt::WindowMaximized);
     CfgDir(); // created when missing
 
@@ -148,12 +149,28 @@ bool TFm_Main::ShowLogin()
             ApplyLoginState(true);
             m_paneAccountSet->setText(QStringLiteral("当前账套:") + m_login.AccountSetName);
             m_paneUser->setText(QStringLiteral("当前用户:") + m_login.UserName);
+            if (m_login.UserID == 1)
+                QTimer::singleShot(0, this, &TFm_Main::OfferFirstCashier);
         }
         quit = dlg.quitRequested();
     }
     if (!m_login.LoginOk)
         Logout();
     return !quit;
+}
+
+void TFm_Main::OfferFirstCashier()
+{
+    if (!m_login.LoginOk || m_login.UserID != 1 || !DM_Main || !DM_Main->ADOC_NSM.isOpen())
+        return;
+    try {
+        if (UserInfoStore::AnyModuleRight(DM_Main->ADOC_NSM))
+            return;
+    } catch (const DbError &) {
+        return; // no hint without a readable user list
+    }
+    if (MsgBox::confirm(this, FirstCashierHint))
+        openModule(QStringLiteral("TFm_LoginUser"));
 }
 
 void TFm_Main::Logout()
@@ -279,10 +296,7 @@ void TFm_Main::showAbout()
 
 void TFm_Main::showHelp()
 {
-    QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
-    if (!QFileInfo::exists(path))
-        path = AppDir() + QStringLiteral("help/index.html");
-    DesktopLauncher::openUrl(QUrl::fromLocalFile(path));
+    DesktopLauncher::openUrl(QUrl::fromLocalFile(DataDir() + QStringLiteral("help/index.html")));
 }
 
 void TFm_Main::openSupportSite()

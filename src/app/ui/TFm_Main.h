@@ -53,6 +53,15 @@ public:
     void Logout();
     void ApplyLoginState(bool loggedIn);
 
+    // After user 1 logged in to an account set where no user holds a module right (a new set: every
+    // module is greyed out), says how to give a cashier rights and offers "登录人员管理". Runs from
+    // the event loop once the main window shows.
+    void OfferFirstCashier();
+    static inline const QString FirstCashierHint = QStringLiteral(
+        "本帐套还没有任何用户拥有模块权限，因此帐户管理、收支管理等功能暂不可用。\n"
+        "请在“登录人员管理”中点击“添加”，建立出纳人员并勾选其权限（帐户、收支、应收、应付、固定资产及报表），"
+        "然后以该用户重新登录。\n\n现在打开“登录人员管理”吗？");
+
     // --- module windows ---------------------------------------------------------------------------
     using ChildFactory = std::function<QWidget *(TFm_Main *main)>;
     using DialogFactory = std::function<QDialog *(TFm_Main *main, int arg)>;

@@ -27,11 +27,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the programs link (Qt, ICU, libxlsxwriter, QuaZip, FreeXL, ...) are found by
-# dpkg-shlibdeps; what is loaded at run time is named here: the SQL drivers, the SVG icon engine, the
-# Chinese fonts and the icon theme, and adduser for the service's system user.
+# dpkg-shlibdeps; what is loaded at run time is named here: the SQL drivers, the SVG icon engine, TLS
+# for the online update (OpenSSL and the certificates), the Chinese fonts and the icon theme, and
+# adduser for the service's system user.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6svg6, fonts-noto-cjk, breeze-icon-theme, adduser")
+  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6svg6, libssl3, ca-certificates, fonts-noto-cjk, breeze-icon-theme, adduser")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

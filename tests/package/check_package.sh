@@ -20,6 +20,7 @@ layout() {
   local root=$1 prefix=$2
   check "client installed" test -x "$root$prefix/bin/radoda"
   check "service installed" test -x "$root$prefix/bin/radoda-service"
+  check "updater installed" test -x "$root$prefix/bin/radoda-update"
   check "help installed" test -s "$root$prefix/share/radoda/help/index.html"
   check "program icon installed" test -s "$root$prefix/share/radoda/icons/radoda.svg"
   check "theme icon installed" test -s "$root$prefix/share/icons/hicolor/scalable/apps/radoda.svg"
@@ -54,7 +55,7 @@ deb)
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   for p in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 fonts-noto-cjk \
-           breeze-icon-theme adduser; do
+           breeze-icon-theme adduser libssl3 ca-certificates; do
     check "depends on $p" grep -qE "(^|, )$p( |,|$)" <<<"$depends"
   done
   check "no build package among the dependencies" bash -c "! grep -qE -- '-dev( |,|$)' <<<'$depends'"

@@ -1,6 +1,7 @@
 // Benchmark steps of the statistics on the generated journal: the category summary of one month,
-// the project and operator summaries over the whole journal, the yearly category table of one year
-// and the monthly trend over the ten years. Each prints its row count on stderr.
+// the project and operator summaries over one year (a cashier's range; "_10y" over the whole
+// journal), the yearly category table of one year and the monthly trend over the ten years. Each
+// prints its row count on stderr.
 
 #include "BenchContext.h"
 #include "BenchRegistry.h"
@@ -26,11 +27,18 @@ static BenchRegistry::Add statSteps(500, QStringLiteral("stats"), [](BenchContex
     ctx.measure(QStringLiteral("stat_category_month"), [&] {
         note("stat_category_month", StatSummary::categorySummary(ctx.db(), mid.year(), 6, 2));
     });
+    const QDate yearFrom(mid.year(), 1, 1), yearTo(mid.year(), 12, 31);
     ctx.measure(QStringLiteral("stat_project_range"), [&] {
-        note("stat_project_range", StatSummary::projectSummary(ctx.db(), ctx.firstDate, ctx.lastDate));
+        note("stat_project_range", StatSummary::projectSummary(ctx.db(), yearFrom, yearTo));
     });
     ctx.measure(QStringLiteral("stat_user_range"), [&] {
-        note("stat_user_range", StatSummary::userSummary(ctx.db(), ctx.firstDate, ctx.lastDate));
+        note("stat_user_range", StatSummary::userSummary(ctx.db(), yearFrom, yearTo));
+    });
+    ctx.measure(QStringLiteral("stat_project_range_10y"), [&] {
+        note("stat_project_range_10y", StatSummary::projectSummary(ctx.db(), ctx.firstDate, ctx.lastDate));
+    });
+    ctx.measure(QStringLiteral("stat_user_range_10y"), [&] {
+        note("stat_user_range_10y", StatSummary::userSummary(ctx.db(), ctx.firstDate, ctx.lastDate));
     });
     ctx.measure(QStringLiteral("stat_year_table"), [&] { note("stat_year_table", StatSummary::yearTable(ctx.db(), mid.year(), 0)); });
     ctx.measure(QStringLiteral("stat_trend_10y"), [&] {

@@ -248,6 +248,13 @@ void TestStatSummaries::isStatSwitching()
     QCOMPARE(yearTable(s.db, 2024, 1).size(), 2);
     s.setStat(sales, false);
     QCOMPARE(describe(categorySummary(s.db, 2024, 6, 1)), (QStringList{"资金转入|100|    100.00%"}));
+    // No category counts at all: empty summaries, the trend's months with nothing in them.
+    s.db.exec(QStringLiteral("UPDATE BalanceType SET IsStat = 0"));
+    QVERIFY(categorySummary(s.db, 2024, 6, 1).isEmpty());
+    QVERIFY(userSummary(s.db, QDate(), QDate()).isEmpty());
+    QVERIFY(projectSummary(s.db, QDate(), QDate()).isEmpty());
+    QVERIFY(yearTable(s.db, 2024, 0).isEmpty());
+    QCOMPARE(describe(trend(s.db, from, QDate(2024, 7, 1))), (QStringList{"2024年6月|0|0|-"}));
 }
 
 void TestStatSummaries::percentages_data()

@@ -70,6 +70,8 @@ CREATE INDEX IX_Balance_Date ON Balance (BalanceDate, BalanceID);
 CREATE INDEX IX_Balance_Account ON Balance (AccountID, BalanceDate, BalanceID, Type, Money);
 CREATE INDEX IX_Balance_Origin ON Balance (OperType, PriKey);
 CREATE INDEX IX_Balance_Type ON Balance (BalanceTypeID);
+-- The statistics read date, category, type, amount and key of a range of entries from this index alone.
+CREATE INDEX IX_Balance_Stat ON Balance (BalanceDate, BalanceTypeID, Type, Money, BalanceID);
 
 CREATE TABLE BalanceType (
     BalanceTypeID INTEGER PRIMARY KEY AUTOINCREMENT,

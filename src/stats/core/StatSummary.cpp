@@ -1,26 +1,53 @@
 #include "StatSummary.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlQuery>
+
+#include <functional>
+#include <numeric>
 
 namespace StatSummary {
 
 namespace {
 
-// The entries that count: joined with their category, IsStat = 1, plus the caller's conditions.
+// The categories that count (IsStat = 1, read now): name and type by key.
+struct Category {
+    QString name;  // "" for a category without a name
+    int type = 0;
+};
+
+// The counted entries: those of the counted categories (a list of keys, so that the engine reads the
+// entries from the statistics index without joining every entry to its category), plus the caller's
+// conditions.
 struct Counted {
-    QString where = QStringLiteral("B.IsStat = 1");
+    QHash<int, Category> categories;
+    QString where;
     QVariantList params;
 
+    Counted(const Database &db, const QString &categoryCondition = QString(), const QVariantList &categoryParams = {})
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceTypeID, BalanceTypeName, Type FROM BalanceType WHERE IsStat = 1")
+                                  + (categoryCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + categoryCondition),
+                              categoryParams);
+        QStringList marks;
+        while (q.next()) {
+            categories.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toInt()});
+            marks << QStringLiteral("?");
+            params << q.value(0).toInt();
+        }
+        // "+" keeps the engine from reading the entries through the category index (every entry of
+        // the counted categories, then each row): the date range of the statistics index is narrower.
+        where = QStringLiteral("+A.BalanceTypeID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    bool none() const { return categories.isEmpty(); }
     void add(const QString &condition, const QVariantList &values = {})
     {
         where += QStringLiteral(" AND ") + condition;
         params += values;
     }
-    QString from() const
-    {
-        return QStringLiteral("Balance A INNER JOIN BalanceType B ON (A.BalanceTypeID = B.BalanceTypeID)");
-    }
+    QString name(const QVariant &key) const { return categories.value(key.toInt()).name; }
+    int type(const QVariant &key) const { return categories.value(key.toInt()).type; }
 };
 
 // Whole days: [from, to] becomes BalanceDate >= from AND BalanceDate < to + 1 day, so an entry with a
@@ -33,6 +60,62 @@ void addDayRange(const Database &db, Counted &c, const QDate &from, const QDate 
         c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(toInclusive.addDays(1))});
 }
 
+// Where an entry stands in entry order: undated entries first (by key), then by date and key.
+struct Occurrence {
+    bool undated = true;
+    QDateTime date;
+    qint64 id = 0;
+
+    static Occurrence of(const QVariant &date, const QVariant &id)
+    {
+        Occurrence o;
+        o.undated = date.isNull() || !date.isValid();
+        o.date = o.undated ? QDateTime() : Database::dateTime(date);
+        o.id = id.toLongLong();
+        return o;
+    }
+    bool operator<(const Occurrence &x) const
+    {
+        if (undated != x.undated)
+            return undated;
+        if (!undated && date != x.date)
+            return date < x.date;
+        return id < x.id;
+    }
+};
+
+// Rows gathered under a name, remembering where the name first occurs.
+template <typename Row>
+struct NamedRows {
+    QVector<Row> rows;
+    QVector<Occurrence> first;
+    QHash<QString, int> index;
+
+    Row &at(const QString &name, const Occurrence &o, const std::function<Row(const QString &)> &make)
+    {
+        auto it = index.constFind(name);
+        if (it == index.constEnd()) {
+            it = index.insert(name, int(rows.size()));
+            rows.append(make(name));
+            first.append(o);
+        } else if (o < first[*it]) {
+            first[*it] = o;
+        }
+        return rows[*it];
+    }
+    // The rows from position `from` on, in the order in which their names first occur.
+    void sortFrom(int from)
+    {
+        QVector<int> order(rows.size() - from);
+        std::iota(order.begin(), order.end(), from);
+        std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return first[a] < first[b]; });
+        QVector<Row> sorted = rows.mid(0, from);
+        for (int i : order)
+            sorted.append(rows[i]);
+        rows = sorted;
+    }
+};
+
 // Groups the counted entries by `key` with the aggregate columns `aggregates` (", SUM(...) AS X" ...),
 // in the order in which each key first occurs in entry order (BalanceDate, then BalanceID; undated
 // entries first, as the journal lists them). The result columns: K, the aggregates, then helpers.
@@ -41,11 +124,11 @@ QSqlQuery groupedInEntryOrder(const Database &db, const Counted &c, const QStrin
     // A group's first entry: its first undated entry (U) when it has one; else the smallest key (F)
     // among its entries of its first day (D).
     const QString sql =
-        QStringLiteral("SELECT S.*, (SELECT MIN(A.BalanceID) FROM %1 WHERE %2 AND %3 = S.K AND A.BalanceDate = S.D) AS F "
-                       "FROM (SELECT %3 AS K%4, MIN(A.BalanceDate) AS D, "
-                       "MIN(CASE WHEN A.BalanceDate IS NULL THEN A.BalanceID END) AS U FROM %1 WHERE %2 GROUP BY %3) S "
+        QStringLiteral("SELECT S.*, (SELECT MIN(A.BalanceID) FROM Balance A WHERE %1 AND %2 = S.K AND A.BalanceDate = S.D) AS F "
+                       "FROM (SELECT %2 AS K%3, MIN(A.BalanceDate) AS D, "
+                       "MIN(CASE WHEN A.BalanceDate IS NULL THEN A.BalanceID END) AS U FROM Balance A WHERE %1 GROUP BY %2) S "
                        "ORDER BY CASE WHEN S.U IS NULL THEN 1 ELSE 0 END, S.U, S.D, F")
-            .arg(c.from(), c.where, key, aggregates);
+            .arg(c.where, key, aggregates);
     return db.exec(sql, c.params + c.params);
 }
 
@@ -104,17 +187,24 @@ QStringList conditionYears(const QDate &today)
 
 QVector<CategoryRow> categorySummary(const Database &db, int year, int month, int type)
 {
-    Counted c;
+    Counted c(db);
+    if (c.none())
+        return {};
     c.add(QStringLiteral("A.BalanceDate >= ?"), {db.toDb(monthStart(year, month))});
     c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(nextMonthStart(year, month))});
     c.add(QStringLiteral("A.Type = ?"), {type});
-    QSqlQuery q = groupedInEntryOrder(db, c, QStringLiteral("COALESCE(B.BalanceTypeName, '')"),
-                                      QStringLiteral(", SUM(A.Money) AS M"));
-    QVector<CategoryRow> rows;
+    // Sums per day and category in the order of the statistics index; then per category name.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, A.BalanceTypeID, SUM(A.Money), MIN(A.BalanceID) FROM Balance A "
+                                         "WHERE %1 GROUP BY A.BalanceDate, A.BalanceTypeID")
+                              .arg(c.where),
+                          c.params);
+    NamedRows<CategoryRow> named;
+    const auto make = [](const QString &name) { return CategoryRow{name, Money(), QString()}; };
     while (q.next())
-        rows.append({q.value(0).toString(), db.money(q.value(1)), QString()});
-    fillPercents(rows);
-    return rows;
+        named.at(c.name(q.value(1)), Occurrence::of(q.value(0), q.value(3)), make).money += db.money(q.value(2));
+    named.sortFrom(0);
+    fillPercents(named.rows);
+    return named.rows;
 }
 
 void fillPercents(QVector<CategoryRow> &rows)
@@ -133,36 +223,48 @@ QDate projectDefaultFrom()
 
 QVector<ProjectRow> projectSummary(const Database &db, const QDate &from, const QDate &to)
 {
-    Counted c;
+    // The category's type decides the side.
+    Counted c(db, QStringLiteral("Type IN (1, 2)"));
+    if (c.none())
+        return {};
     addDayRange(db, c, from.isValid() ? from : projectDefaultFrom(), to.isValid() ? to : QDate::currentDate());
-    c.add(QStringLiteral("B.Type IN (1, 2)"));
-    // Projects with an income entry first (the income list), then those with expense only.
-    const QString sql =
-        QStringLiteral("SELECT A.ProjectID, MAX(P.ProjectName), SUM(CASE WHEN B.Type = 1 THEN A.Money END), "
-                       "SUM(CASE WHEN B.Type = 2 THEN A.Money END), COUNT(CASE WHEN B.Type = 1 THEN 1 END), "
-                       "COUNT(CASE WHEN B.Type = 2 THEN 1 END) "
-                       "FROM %1 INNER JOIN ProjectInfo P ON (A.ProjectID = P.ProjectID) WHERE %2 GROUP BY A.ProjectID "
-                       "ORDER BY CASE WHEN COUNT(CASE WHEN B.Type = 1 THEN 1 END) > 0 THEN 0 ELSE 1 END, A.ProjectID")
-            .arg(c.from(), c.where);
-    QSqlQuery q = db.exec(sql, c.params);
-    QVector<ProjectRow> rows;
+    c.add(QStringLiteral("A.ProjectID IS NOT NULL"));
+    QHash<int, QString> names;
+    QSqlQuery p = db.exec(QStringLiteral("SELECT ProjectID, ProjectName FROM ProjectInfo"));
+    while (p.next())
+        names.insert(p.value(0).toInt(), p.value(1).toString());
+    QSqlQuery q = db.exec(QStringLiteral("SELECT A.ProjectID, A.BalanceTypeID, SUM(A.Money), COUNT(*) FROM Balance A WHERE %1 "
+                                         "GROUP BY A.ProjectID, A.BalanceTypeID")
+                              .arg(c.where),
+                          c.params);
+    QMap<int, ProjectRow> byProject;
     while (q.next()) {
-        ProjectRow r;
-        r.ProjectID = q.value(0).toInt();
-        r.ProjectName = q.value(1).toString();
-        // A side with entries has a sum (0 when its amounts are empty); a side without stays empty.
-        if (q.value(4).toLongLong() > 0)
-            r.Income = db.money(q.value(2));
-        if (q.value(5).toLongLong() > 0)
-            r.Payout = db.money(q.value(3));
-        rows.append(r);
+        const int id = q.value(0).toInt();
+        // Entries whose project no longer exists are not counted.
+        if (!names.contains(id) || q.value(3).toLongLong() == 0)
+            continue;
+        ProjectRow &r = byProject[id];
+        r.ProjectID = id;
+        r.ProjectName = names.value(id);
+        std::optional<Money> &side = c.type(q.value(1)) == 1 ? r.Income : r.Payout;
+        side = side.value_or(Money()) + db.money(q.value(2));
     }
+    // Projects with income first (the income list), then those with expense only; each by key.
+    QVector<ProjectRow> rows;
+    for (const ProjectRow &r : std::as_const(byProject))
+        if (r.Income)
+            rows.append(r);
+    for (const ProjectRow &r : std::as_const(byProject))
+        if (!r.Income)
+            rows.append(r);
     return rows;
 }
 
 QVector<UserRow> userSummary(const Database &db, const QDate &begin, const QDate &end)
 {
-    Counted c;
+    Counted c(db);
+    if (c.none())
+        return {};
     addDayRange(db, c, begin, end);
     QSqlQuery q = groupedInEntryOrder(db, c, QStringLiteral("COALESCE(A.Owner, '')"),
                                       QStringLiteral(", %1 AS I1, %2 AS P1, COUNT(CASE WHEN A.Type = 1 THEN 1 END) AS NI, "
@@ -201,25 +303,25 @@ QVector<TrendRow> trendMonths(const QDate &start, const QDate &end)
 QVector<TrendRow> trend(const Database &db, const QDate &start, const QDate &end)
 {
     QVector<TrendRow> rows = trendMonths(start, end);
-    if (rows.isEmpty())
+    Counted c(db);
+    if (rows.isEmpty() || c.none())
         return rows;
-    Counted c;
     c.add(QStringLiteral("A.BalanceDate >= ?"), {db.toDb(start)});
     c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(end)});
-    const QString y = db.yearExpr(QStringLiteral("A.BalanceDate"));
-    const QString m = db.monthExpr(QStringLiteral("A.BalanceDate"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %3, %4, %5, %6, COUNT(*) FROM %1 WHERE %2 GROUP BY %3, %4")
-                              .arg(c.from(), c.where, y, m, kIncomeSum, kPayoutSum),
+    // Sums per day, in the order of the date index (no sorting of the entries), then per month.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, %2, %3, COUNT(*) FROM Balance A WHERE %1 GROUP BY A.BalanceDate")
+                              .arg(c.where, kIncomeSum, kPayoutSum),
                           c.params);
     const int firstYear = rows.first().Year, firstMonth = rows.first().Month;
     while (q.next()) {
-        const int index = (q.value(0).toInt() - firstYear) * 12 + q.value(1).toInt() - firstMonth;
-        if (index < 0 || index >= rows.size())
+        const QDate day = Database::date(q.value(0));
+        const int index = (day.year() - firstYear) * 12 + day.month() - firstMonth;
+        if (!day.isValid() || index < 0 || index >= rows.size())
             continue;
         TrendRow &r = rows[index];
-        r.Income = db.money(q.value(2));
-        r.Payout = db.money(q.value(3));
-        if (q.value(4).toLongLong() > 0)
+        r.Income += db.money(q.value(1));
+        r.Payout += db.money(q.value(2));
+        if (q.value(3).toLongLong() > 0)
             r.Balance = r.Income - r.Payout;
     }
     return rows;
@@ -236,43 +338,37 @@ const QStringList &yearMonthFields()
 
 QVector<YearRow> yearTable(const Database &db, int year, int kind)
 {
-    QVector<YearRow> rows;
-    QHash<QString, int> rowOf;
-    const auto rowFor = [&](const QString &name) -> YearRow & {
-        auto it = rowOf.constFind(name);
-        if (it != rowOf.constEnd())
-            return rows[*it];
-        rowOf.insert(name, int(rows.size()));
-        rows.append(YearRow{name, {}, Money()});
-        return rows.last();
-    };
+    const bool oneKind = kind == 1 || kind == 2;
+    Counted c(db, oneKind ? QStringLiteral("Type = ?") : QString(), oneKind ? QVariantList{kind} : QVariantList());
+    NamedRows<YearRow> named;
+    const auto make = [](const QString &name) { return YearRow{name, {}, Money()}; };
     // The counted categories of the chosen kind, income first, in the category order.
-    QSqlQuery cats = db.exec(QStringLiteral("SELECT BalanceTypeName, Type FROM BalanceType WHERE IsStat = 1 AND Type IN (1, 2) "
+    QSqlQuery cats = db.exec(QStringLiteral("SELECT BalanceTypeName FROM BalanceType WHERE IsStat = 1 AND Type IN (1, 2) "
                                             "AND (? = 0 OR Type = ?) ORDER BY Type, COALESCE(SortNum, 0), BalanceTypeID"),
                              {kind, kind});
     while (cats.next())
-        rowFor(cats.value(0).toString());
+        named.at(cats.value(0).toString(), Occurrence(), make);
+    const int prefilled = int(named.rows.size());
 
-    Counted c;
-    c.add(QStringLiteral("A.BalanceDate >= ?"), {db.toDb(QDate(year, 1, 1))});
-    c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(QDate(year + 1, 1, 1))});
-    if (kind == 1 || kind == 2)
-        c.add(QStringLiteral("B.Type = ?"), {kind});
-    const QString m = db.monthExpr(QStringLiteral("A.BalanceDate"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE(B.BalanceTypeName, '') AS N, %3 AS Mo, "
-                                         "SUM(CASE WHEN A.Type = 1 THEN A.Money ELSE -A.Money END), "
-                                         "MIN(A.BalanceDate) AS D, MIN(A.BalanceID) AS I "
-                                         "FROM %1 WHERE %2 GROUP BY COALESCE(B.BalanceTypeName, ''), %3 ORDER BY Mo, D, I")
-                              .arg(c.from(), c.where, m),
-                          c.params);
-    while (q.next()) {
-        const int month = q.value(1).toInt();
-        if (month < 1 || month > 12)
-            continue;
-        rowFor(q.value(0).toString()).months[month - 1] += db.money(q.value(2));
+    if (!c.none()) {
+        c.add(QStringLiteral("A.BalanceDate >= ?"), {db.toDb(QDate(year, 1, 1))});
+        c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(QDate(year + 1, 1, 1))});
+        // Sums per day and category in the order of the statistics index; then per name and month.
+        QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, A.BalanceTypeID, SUM(CASE WHEN A.Type = 1 THEN A.Money ELSE -A.Money END), "
+                                             "MIN(A.BalanceID) FROM Balance A WHERE %1 GROUP BY A.BalanceDate, A.BalanceTypeID")
+                                  .arg(c.where),
+                              c.params);
+        while (q.next()) {
+            const QDate day = Database::date(q.value(0));
+            if (!day.isValid())
+                continue;
+            named.at(c.name(q.value(1)), Occurrence::of(q.value(0), q.value(3)), make).months[day.month() - 1] += db.money(q.value(2));
+        }
     }
+    // Names that are no counted category of the kind follow in the order they first occur.
+    named.sortFrom(prefilled);
     QVector<YearRow> out;
-    for (YearRow &r : rows) {
+    for (YearRow &r : named.rows) {
         for (const Money &v : r.months)
             r.Total += v;
         if (!r.Total.isZero())

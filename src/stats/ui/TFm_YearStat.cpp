@@ -27,7 +27,7 @@ TFm_YearStat::TFm_YearStat(const Database &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("Fm_YearStat"));
     setWindowTitle(QStringLiteral("年度收支分类汇总表"));
-    resize(1000, 560);
+    resize(1240, 560);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
@@ -45,7 +45,7 @@ TFm_YearStat::TFm_YearStat(const Database &db, QWidget *parent)
         DataGridColumn::text(QStringLiteral("TypeName"), QStringLiteral("分类名称")).withWidth(120).withFooterText(QStringLiteral("合计：")),
     };
     for (int m = 0; m < 12; ++m)
-        columns << DataGridColumn::money(StatSummary::yearMonthFields()[m], QString::fromUtf8(monthCaptions[m]), fmt).withWidth(80).withSum(fmt);
+        columns << DataGridColumn::money(StatSummary::yearMonthFields()[m], QString::fromUtf8(monthCaptions[m]), fmt).withWidth(74).withSum(fmt);
     columns << DataGridColumn::money(QStringLiteral("Total"), QStringLiteral("合计"), fmt).withWidth(95).withSum(fmt);
     m_grid->setColumns(columns);
     m_grid->setGroupingAllowed(false);

@@ -2,9 +2,9 @@
 
 #include "MsgBox.h"
 #include "TFm_Progress.h"
+#include "WaitCursor.h"
 #include "XlsxWriter.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
 
@@ -55,16 +55,6 @@ QPushButton *button(const char *objectName, const QString &text, QWidget *parent
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(objectName));
     return b;
-}
-
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
 }
 
 } // namespace StatWindowParts

@@ -1,6 +1,6 @@
 #pragma once
 // Pieces the statistics windows share: the dedicated spreadsheet export run (file, progress,
-// messages), the wait cursor, and a button or label built with its object name.
+// messages) and a button built with its object name.
 
 #include "SheetExport.h"
 
@@ -19,14 +19,5 @@ using Writer = std::function<bool(const QString &file, const SheetExport::Progre
 QString runExport(QWidget *parent, int rowCount, const QString &proposedName, const Writer &write);
 
 QPushButton *button(const char *objectName, const QString &text, QWidget *parent = nullptr);
-
-// The hourglass for the lifetime of the object.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace StatWindowParts

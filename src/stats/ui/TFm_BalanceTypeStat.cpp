@@ -5,6 +5,7 @@
 #include "MsgBox.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
+#include "WaitCursor.h"
 #include "TChartPage.h"
 #include "TFm_ExportToExcel.h"
 
@@ -112,7 +113,7 @@ void TFm_BalanceTypeStat::BtnStatClick()
     m_chart->setTitleEdit(type == 1 ? QStringLiteral("分类汇总情况(收入)") : QStringLiteral("分类汇总情况(支出)"));
     QVector<StatSummary::CategoryRow> rows;
     try {
-        StatWindowParts::WaitCursor wait;
+        WaitCursor wait;
         rows = StatSummary::categorySummary(m_db, m_year->value(), m_month->value(), type);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());

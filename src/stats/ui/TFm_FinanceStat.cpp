@@ -5,6 +5,7 @@
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
+#include "WaitCursor.h"
 #include "TChartPage.h"
 
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ void TFm_FinanceStat::compute()
 {
     m_rows.clear();
     try {
-        StatWindowParts::WaitCursor wait;
+        WaitCursor wait;
         m_rows = StatSummary::trend(m_db, m_start, m_end);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());

@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
+#include "WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +86,7 @@ void TFm_ProjectStat::BtnStatClick()
     }
     QVector<StatSummary::ProjectRow> rows;
     try {
-        StatWindowParts::WaitCursor wait;
+        WaitCursor wait;
         rows = StatSummary::projectSummary(m_db, m_from->date(), m_to->date());
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());

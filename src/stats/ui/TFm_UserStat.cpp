@@ -7,6 +7,7 @@
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
+#include "WaitCursor.h"
 #include "TFm_ExportToExcel.h"
 #include "TrbPrintPreview.h"
 
@@ -103,7 +104,7 @@ void TFm_UserStat::BtnSearchClick()
     }
     m_rows.clear();
     try {
-        StatWindowParts::WaitCursor wait;
+        WaitCursor wait;
         m_rows = StatSummary::userSummary(m_db, m_begin->date(), m_end->date());
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());

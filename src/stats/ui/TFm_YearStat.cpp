@@ -6,6 +6,7 @@
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
+#include "WaitCursor.h"
 #include "TChartPage.h"
 
 #include <QComboBox>
@@ -106,7 +107,7 @@ void TFm_YearStat::BtnStatClick()
     const int kind = m_type->currentIndex();
     m_rows.clear();
     try {
-        StatWindowParts::WaitCursor wait;
+        WaitCursor wait;
         m_rows = StatSummary::yearTable(m_db, year, kind);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());

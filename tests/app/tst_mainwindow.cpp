@@ -12,6 +12,8 @@
 #include "IniStore.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QImage>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -21,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,15 @@ bool isOpen(TFm_Main &main, const QString &name)
         return !w->isHidden();
     qFatal("no entry %s", qPrintable(name));
     return false;
+}
+
+// Every window built (an empty dialog factory): the rights alone decide the entries.
+void registerEveryModule(TFm_Main &main)
+{
+    for (const QString &key : main.moduleKeys()) {
+        if (!main.isRegistered(key))
+            main.registerDialog(key, [](TFm_Main *, int) { return nullptr; });
+    }
 }
 
 class Probe : public QWidget {
@@ -160,9 +174,97 @@ private slots:
         QFETCH(bool, open);
         TCurrentLogin login = loginFrom(setup);
         TFm_Main main(login);
+        registerEveryModule(main);
         main.ApplyLoginState(loggedIn);
         for (const QString &e : entries)
             QVERIFY2(isOpen(main, e) == open, qPrintable(e));
+    }
+
+    // An entry whose window is not built yet is disabled (a navigation item stays visible) and its
+    // tool tip says so; once the window is registered the entry follows the rights again.
+    void unbuiltModulesDisabled()
+    {
+        TCurrentLogin login = loginFrom(QStringLiteral("IsAdmin=1,UserType=0,AccountViewRight=1"));
+        TFm_Main main(login);
+        main.ApplyLoginState(true);
+        QVERIFY(main.moduleKeys().contains(QStringLiteral("TFm_CompanyInfo")));
+        QVERIFY(main.moduleKeys().contains(QStringLiteral("TFm_CustomerInfo")));
+        auto *company = main.findChild<QAction *>(QStringLiteral("M_CompanyInfo"));
+        auto *navUser = main.findChild<QToolButton *>(QStringLiteral("Nav_User"));
+        auto *account = main.findChild<QAction *>(QStringLiteral("Tb_AccountManage"));
+        auto *calendar = main.findChild<QAction *>(QStringLiteral("M_Calendar"));
+        for (QAction *a : {company, account, calendar}) {
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            QCOMPARE(a->toolTip(), TFm_Main::NotBuiltTip);
+        }
+        QVERIFY(!navUser->isHidden());
+        QVERIFY(!navUser->isEnabled());
+        QCOMPARE(navUser->toolTip(), TFm_Main::NotBuiltTip);
+        // the password change of this module is built
+        QVERIFY(main.findChild<QAction *>(QStringLiteral("M_EditPass"))->isEnabled());
+
+        main.registerDialog(QStringLiteral("TFm_CompanyInfo"), [](TFm_Main *, int) { return nullptr; });
+        main.registerDialog(QStringLiteral("TFm_User"), [](TFm_Main *, int) { return nullptr; });
+        main.registerChildWindow(QStringLiteral("TFm_AccountManage"), [](TFm_Main *) { return new Probe; });
+        QVERIFY(company->isEnabled());
+        QVERIFY(company->toolTip() != TFm_Main::NotBuiltTip);
+        QVERIFY(navUser->isEnabled());
+        QVERIFY(navUser->toolTip() != TFm_Main::NotBuiltTip);
+        QVERIFY(account->isEnabled());
+        // a built entry still follows the rights
+        main.Logout();
+        QVERIFY(!company->isEnabled());
+        QVERIFY(!account->isEnabled());
+        QVERIFY(!calendar->isEnabled()); // still not built
+    }
+
+    // "--open KEY" with a key that opens nothing: a message on standard error, status 2, no login.
+    void openUnknownKeyFails()
+    {
+        QTemporaryDir tmp;
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        const QString errFile = tmp.filePath(QStringLiteral("stderr.txt"));
+        fflush(stderr);
+        const int saved = dup(fileno(stderr));
+        QVERIFY(freopen(qPrintable(errFile), "w", stderr));
+        ClientOptions o = ClientOptions::parse({QStringLiteral("radoda"), QStringLiteral("--open"), QStringLiteral("TFm_Nothing")});
+        o.showSplash = false;
+        const int rc = RunClient(*qApp, o, [](TFm_Main &m) {
+            m.registerChildWindow(QStringLiteral("TFm_Balance"), [](TFm_Main *) { return new Probe; });
+        });
+        fflush(stderr);
+        dup2(saved, fileno(stderr));
+        ::close(saved);
+        qunsetenv("TMPDIR");
+        QCOMPARE(rc, 2);
+        QVERIFY(ModalScript::opened().isEmpty()); // the login never ran
+        QFile f(errFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString err = QString::fromUtf8(f.readAll());
+        QVERIFY2(err.contains(QStringLiteral("TFm_Nothing")) && err.contains(QStringLiteral("没有这个模块窗口")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("TFm_Balance")), qPrintable(err)); // the keys that do open
+    }
+
+    // The picture of the client: the main window with the dialog that stands over it.
+    void screenshotShowsDialogs()
+    {
+        TCurrentLogin login;
+        TFm_Main main(login);
+        main.setGeometry(0, 0, 800, 600);
+        main.show();
+        QDialog dlg(&main);
+        dlg.setStyleSheet(QStringLiteral("background: rgb(200, 10, 30);"));
+        dlg.setGeometry(500, 400, 400, 300); // reaches past the main window
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const QImage shot = ClientScreenshot(main);
+        const QRect area = main.frameGeometry() | dlg.frameGeometry();
+        QCOMPARE(shot.deviceIndependentSize().toSize(), area.size());
+        const QPoint inDialog = dlg.mapToGlobal(QPoint(200, 150)) - area.topLeft();
+        const qreal r = shot.devicePixelRatio();
+        QCOMPARE(shot.pixelColor(inDialog * r), QColor(200, 10, 30));
+        const QPoint inMain = main.mapToGlobal(QPoint(100, 100)) - area.topLeft();
+        QVERIFY(shot.pixelColor(inMain * r) != QColor(200, 10, 30));
     }
 
     // Every login applies the rules again: the reference-data group follows the user.
@@ -170,6 +272,7 @@ private slots:
     {
         TCurrentLogin login = loginFrom(QStringLiteral("UserType=1,IsAdmin=0"));
         TFm_Main main(login);
+        registerEveryModule(main);
         main.ApplyLoginState(true);
         QVERIFY(!isOpen(main, QStringLiteral("NavGroup_Base")));
         main.Logout();

@@ -11,11 +11,16 @@
 #include "UpdateFiles.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
 
 ClientOptions ClientOptions::parse(const QStringList &args)
 {
@@ -75,6 +80,35 @@ private:
 };
 } // namespace
 
+QImage ClientScreenshot(const QWidget &main)
+{
+    QList<QWidget *> windows;
+    QRect area = main.frameGeometry();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == &main || !w->isVisible() || w->isMinimized() || w->windowType() == Qt::ToolTip)
+            continue;
+        windows << w;
+        area |= w->frameGeometry();
+    }
+    const qreal ratio = main.devicePixelRatioF();
+    QImage image((area.size() * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const auto paint = [&](const QWidget &w) {
+        // The client area where it stands on the screen (window frames are drawn by the desktop).
+        p.drawPixmap(w.mapToGlobal(QPoint(0, 0)) - area.topLeft(), const_cast<QWidget &>(w).grab());
+    };
+    paint(main);
+    // Dialogs stack over the main window; the active one last, so that it is on top.
+    std::stable_sort(windows.begin(), windows.end(), [](QWidget *a, QWidget *b) {
+        return !a->isActiveWindow() && b->isActiveWindow();
+    });
+    for (QWidget *w : windows)
+        paint(*w);
+    return image;
+}
+
 int RunClient(QApplication &app, const ClientOptions &o, const std::function<void(TFm_Main &)> &registerModules,
               const std::function<void(TFm_Main &)> &created)
 {
@@ -111,6 +145,15 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
     if (created)
         created(main);
     splash.reset();
+    if (!o.open.isEmpty() && !main.isRegistered(o.open)) {
+        QStringList keys = main.moduleKeys();
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const QString &k) { return !main.isRegistered(k); }), keys.end());
+        keys.sort();
+        fprintf(stderr, "%s\n", qPrintable(QStringLiteral("radoda: --open %1：没有这个模块窗口。可以打开的有：%2")
+                                                 .arg(o.open, keys.join(QStringLiteral(", ")))));
+        TDM_Main::setInstance(previous);
+        return 2;
+    }
 
     std::unique_ptr<AutoLogin> autoLogin;
     if (!o.login.isEmpty() || !o.loginScreenshot.isEmpty()) {
@@ -124,15 +167,26 @@ int RunClient(QApplication &app, const ClientOptions &o, const std::function<voi
         if (QScreen *screen = QGuiApplication::primaryScreen()) // also without a window manager
             main.setGeometry(screen->availableGeometry());
         main.showMaximized();
-        if (!o.open.isEmpty())
-            QTimer::singleShot(0, &main, [&main, key = o.open] { main.openModule(key); });
+        bool openFailed = false;
+        if (!o.open.isEmpty()) {
+            QTimer::singleShot(0, &main, [&main, &openFailed, key = o.open] {
+                if (!main.openModule(key)) {
+                    openFailed = true;
+                    fprintf(stderr, "%s\n", qPrintable(QStringLiteral("radoda: --open %1：窗口未能打开。").arg(key)));
+                    QApplication::exit(1);
+                }
+            });
+        }
         if (!o.screenshot.isEmpty()) {
+            // Also while a modal dialog opened by --open runs its own loop: exit() ends that loop too.
             QTimer::singleShot(1500, &main, [&main, file = o.screenshot] {
-                main.grab().save(file);
+                ClientScreenshot(main).save(file);
                 QApplication::exit(0);
             });
         }
         rc = app.exec();
+        if (openFailed)
+            rc = 1;
         // Module windows go while the data module they use still exists.
         main.mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,14 +7,20 @@
 //                         ("Driver=QSQLITE;Database=<file>" or a QPSQL string)
 //   --account-set NAME    the name shown for the --connect set (default "本地帐套")
 //   --login NAME[:PASS]   fill the login dialog with this user and confirm it (demonstrations)
-//   --screenshot FILE     save a picture of the main window shortly after it shows, then quit
+//   --screenshot FILE     save a picture of the client's windows shortly after the main window shows
+//                         (the main window and any dialog open over it, e.g. one opened by --open),
+//                         then quit
 //   --login-screenshot FILE  save a picture of the login dialog when it shows
-//   --open KEY            open a module window after the login (its class name, e.g. TFm_Balance)
+//   --open KEY            open a module window after the login (its class name, e.g. TFm_Balance);
+//                         a key that opens nothing is reported on standard error and the client
+//                         ends with status 2 (unknown key) or 1 (the window could not be opened)
 
 #include <QStringList>
 #include <functional>
 
 class QApplication;
+class QImage;
+class QWidget;
 class TFm_Main;
 
 struct ClientOptions {
@@ -29,6 +35,10 @@ struct ClientOptions {
 
     static ClientOptions parse(const QStringList &args);
 };
+
+// A picture of the screen area the client's windows cover: the main window with every visible
+// top-level window of the program (dialogs, their message boxes) painted where it stands.
+QImage ClientScreenshot(const QWidget &main);
 
 // Runs the client; returns the exit code. `registerModules` adds the module windows to the main
 // window (see TFm_Main). `created` (tests) receives the main window before the login runs.

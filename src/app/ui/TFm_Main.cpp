@@ -15,6 +15,7 @@
 #include "TFm_ServerSet.h"
 #include "TNavBar.h"
 #include "UserInfoStore.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -184,16 +185,37 @@ void TFm_Main::Logout()
 
 void TFm_Main::ApplyLoginState(bool loggedIn)
 {
+    m_loggedIn = loggedIn;
+    applyGates();
+    setNavBarShown(loggedIn);
+}
+
+void TFm_Main::applyGates()
+{
     for (const Gated &g : m_gated) {
-        const bool open = GateOpen(g.gate, loggedIn, m_login);
-        if (g.visibility) {
-            if (auto *w = qobject_cast<QWidget *>(g.object))
+        const bool open = GateOpen(g.gate, m_loggedIn, m_login);
+        // An entry of a window that is not built yet stays where it is, disabled, and says why.
+        const bool built = g.module.isEmpty() || isRegistered(g.module);
+        if (auto *a = qobject_cast<QAction *>(g.object)) {
+            a->setEnabled(open && built);
+            if (!built)
+                a->setToolTip(NotBuiltTip);
+            else if (a->toolTip() == NotBuiltTip)
+                a->setToolTip(QString());
+        } else if (auto *w = qobject_cast<QWidget *>(g.object)) {
+            if (g.visibility)
                 w->setVisible(open);
-        } else if (auto *a = qobject_cast<QAction *>(g.object)) {
-            a->setEnabled(open);
+            else
+                w->setEnabled(open);
+            if (!g.module.isEmpty()) {
+                w->setEnabled(built);
+                if (!built)
+                    w->setToolTip(NotBuiltTip);
+                else if (w->toolTip() == NotBuiltTip)
+                    w->setToolTip(QString());
+            }
         }
     }
-    setNavBarShown(loggedIn);
 }
 
 // --- module windows ------------------------------------------------------------------------------
@@ -201,11 +223,23 @@ void TFm_Main::ApplyLoginState(bool loggedIn)
 void TFm_Main::registerChildWindow(const QString &key, ChildFactory factory)
 {
     m_children.insert(key, std::move(factory));
+    applyGates();
 }
 
 void TFm_Main::registerDialog(const QString &key, DialogFactory factory)
 {
     m_dialogs.insert(key, std::move(factory));
+    applyGates();
+}
+
+QStringList TFm_Main::moduleKeys() const
+{
+    QStringList keys;
+    for (const Gated &g : m_gated) {
+        if (!g.module.isEmpty() && !keys.contains(g.module))
+            keys << g.module;
+    }
+    return keys;
 }
 
 bool TFm_Main::isRegistered(const QString &key) const
@@ -227,7 +261,7 @@ QMdiSubWindow *TFm_Main::addChildWindow(QWidget *widget)
     return sub;
 }
 
-void TFm_Main::openModule(const QString &key, int arg)
+bool TFm_Main::openModule(const QString &key, int arg)
 {
     if (auto it = m_children.constFind(key); it != m_children.constEnd()) {
         const QList<QMdiSubWindow *> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
@@ -236,27 +270,29 @@ void TFm_Main::openModule(const QString &key, int arg)
                 if ((*s)->isMinimized())
                     (*s)->showNormal();
                 m_mdi->setActiveSubWindow(*s);
-                return;
+                return true;
             }
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QWidget *w = (*it)(this);
-        QApplication::restoreOverrideCursor();
+        QWidget *w = nullptr;
+        {
+            WaitCursor wait;
+            w = (*it)(this);
+        }
         if (!w)
-            return;
+            return false;
         w->setProperty(kModuleKey, key);
         addChildWindow(w);
-        return;
+        return true;
     }
     if (auto it = m_dialogs.constFind(key); it != m_dialogs.constEnd()) {
         QDialog *dlg = (*it)(this, arg);
         if (!dlg)
-            return;
+            return false;
         execModal(dlg);
         delete dlg;
-        return;
+        return true;
     }
-    qInfo("module %s is not part of this build", qPrintable(key));
+    return false;
 }
 
 // --- commands ------------------------------------------------------------------------------------

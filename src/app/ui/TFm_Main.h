@@ -7,8 +7,8 @@
 //   main.registerChildWindow("TFm_AccountManage", [](TFm_Main *m) { return new TFm_AccountManage(m->currentLogin()); });
 //   main.registerDialog("TFm_BalanceType", [](TFm_Main *m, int) { return new TFm_BalanceType(m->currentLogin(), m); });
 // A child window is kept one per key and brought to the front when opened again; a dialog is
-// created, run through execModal and deleted per use. Entries whose key has no registration open
-// nothing.
+// created, run through execModal and deleted per use. Entries whose key has no registration (a
+// window not built yet) are disabled and say so in their tool tip.
 
 #include "CurrentLogin.h"
 #include "LoginGating.h"
@@ -68,6 +68,10 @@ public:
     void registerChildWindow(const QString &key, ChildFactory factory);
     void registerDialog(const QString &key, DialogFactory factory);
     bool isRegistered(const QString &key) const;
+    // The keys the menu, toolbar and navigation entries open, registered or not.
+    QStringList moduleKeys() const;
+    // Tool tip of an entry whose window is not part of this build.
+    static inline const QString NotBuiltTip = QStringLiteral("此功能尚未提供");
 
     // Shows `widget` as a child window of the frame; it is freed when closed.
     QMdiSubWindow *addChildWindow(QWidget *widget);
@@ -89,7 +93,8 @@ public:
 
 public slots:
     // Opens the module registered under `key` with its argument (category type, customer kind).
-    void openModule(const QString &key, int arg = 0);
+    // False when nothing opened (no registration, or the window refused to be built).
+    bool openModule(const QString &key, int arg = 0);
     void setTrayIconActive(bool on);
     void showOptions();
     void showAbout();
@@ -112,6 +117,7 @@ private:
         QObject *object;
         Gate gate;
         bool visibility; // gate drives visibility (navigation items) instead of enabled
+        QString module;  // key of the window the entry opens; empty for other commands
     };
     void createActions();
     void createNavBar();
@@ -121,13 +127,18 @@ private:
     QAction *addModuleEntry(QMenu *menu, const QString &name, const QString &text, Gate gate,
                             const QString &module, int arg = 0, const QString &icon = QString());
     QToolButton *addNavItem(int group, const QString &name, const QString &text, const QString &icon,
-                            Gate gate, std::function<void()> handler);
-    void gate(QObject *object, Gate g, bool visibility = false) { m_gated.push_back({object, g, visibility}); }
+                            Gate gate, std::function<void()> handler, const QString &module = QString());
+    void gate(QObject *object, Gate g, bool visibility = false, const QString &module = QString())
+    {
+        m_gated.push_back({object, g, visibility, module});
+    }
+    void applyGates();
     void fillWindowMenu();
 
     TCurrentLogin &m_login;
     LoginBackend m_backend;
     bool m_shown = false;
+    bool m_loggedIn = false;
     bool m_trayOn = false;
     QMdiArea *m_mdi = nullptr;
     QSplitter *m_split = nullptr;

@@ -25,7 +25,8 @@ QAction *TFm_Main::addEntry(QMenu *menu, const QString &name, const QString &tex
 QAction *TFm_Main::addModuleEntry(QMenu *menu, const QString &name, const QString &text, Gate g,
                                   const QString &module, int arg, const QString &icon)
 {
-    QAction *a = addEntry(menu, name, text, g, icon);
+    QAction *a = addEntry(menu, name, text, Gate::Always, icon);
+    gate(a, g, false, module);
     connect(a, &QAction::triggered, this, [this, module, arg] { openModule(module, arg); });
     return a;
 }
@@ -176,7 +177,7 @@ void TFm_Main::createActions()
     auto tool = [&](const QString &name, const QString &text, Gate g, const QString &module, const QString &icon) {
         QAction *a = tb->addAction(AppIcons::icon(icon), text);
         a->setObjectName(name);
-        gate(a, g);
+        gate(a, g, false, module);
         connect(a, &QAction::triggered, this, [this, module] { openModule(module); });
         return a;
     };
@@ -199,12 +200,12 @@ void TFm_Main::createActions()
 }
 
 QToolButton *TFm_Main::addNavItem(int group, const QString &name, const QString &text, const QString &icon, Gate g,
-                                  std::function<void()> handler)
+                                  std::function<void()> handler, const QString &module)
 {
     QToolButton *b = m_nav->addItem(group, name, text, AppIcons::icon(icon));
     connect(b, &QToolButton::clicked, this, std::move(handler));
-    if (g != Gate::Always)
-        gate(b, g, true);
+    if (g != Gate::Always || !module.isEmpty())
+        gate(b, g, true, module);
     return b;
 }
 
@@ -215,36 +216,36 @@ void TFm_Main::createNavBar()
     const int ledger = m_nav->addGroup(QStringLiteral("NavGroup_Ledger"), QStringLiteral("出纳帐务"),
                                        AppIcons::icon(QStringLiteral("view-bank")));
     addNavItem(ledger, QStringLiteral("Nav_AccountManage"), QStringLiteral("帐户管理"), QStringLiteral("financial-account,view-bank"),
-               Gate::Account, module(QStringLiteral("TFm_AccountManage")));
+               Gate::Account, module(QStringLiteral("TFm_AccountManage")), QStringLiteral("TFm_AccountManage"));
     addNavItem(ledger, QStringLiteral("Nav_Balance"), QStringLiteral("收支管理"), QStringLiteral("financial-list,view-financial-list"),
-               Gate::Balance, module(QStringLiteral("TFm_Balance")));
+               Gate::Balance, module(QStringLiteral("TFm_Balance")), QStringLiteral("TFm_Balance"));
     addNavItem(ledger, QStringLiteral("Nav_AccountReceivable"), QStringLiteral("应收管理"),
-               QStringLiteral("view-financial-category-income"), Gate::Receive, module(QStringLiteral("TFm_AccountReceivable")));
+               QStringLiteral("view-financial-category-income"), Gate::Receive, module(QStringLiteral("TFm_AccountReceivable")), QStringLiteral("TFm_AccountReceivable"));
     addNavItem(ledger, QStringLiteral("Nav_AccountPayable"), QStringLiteral("应付管理"),
-               QStringLiteral("view-financial-category-expense"), Gate::Pay, module(QStringLiteral("TFm_AccountPayable")));
+               QStringLiteral("view-financial-category-expense"), Gate::Pay, module(QStringLiteral("TFm_AccountPayable")), QStringLiteral("TFm_AccountPayable"));
     addNavItem(ledger, QStringLiteral("Nav_CapitalReg"), QStringLiteral("资产登记"),
-               QStringLiteral("financial-investments,view-financial-account-asset"), Gate::Capital, module(QStringLiteral("TFm_CapitalReg")));
+               QStringLiteral("financial-investments,view-financial-account-asset"), Gate::Capital, module(QStringLiteral("TFm_CapitalReg")), QStringLiteral("TFm_CapitalReg"));
 
     const int base = m_nav->addGroup(QStringLiteral("NavGroup_Base"), QStringLiteral("基础数据维护"),
                                      AppIcons::icon(QStringLiteral("document-properties")));
     gate(m_nav->group(base), Gate::AdminAnyState, true);
     addNavItem(base, QStringLiteral("Nav_User"), QStringLiteral("经办人员管理"), QStringLiteral("system-users"), Gate::Always,
-               module(QStringLiteral("TFm_User")));
+               module(QStringLiteral("TFm_User")), QStringLiteral("TFm_User"));
     addNavItem(base, QStringLiteral("Nav_ProjectInfo"), QStringLiteral("项目管理"), QStringLiteral("view-pim-journal"), Gate::Always,
-               module(QStringLiteral("TFm_ProjectInfo")));
+               module(QStringLiteral("TFm_ProjectInfo")), QStringLiteral("TFm_ProjectInfo"));
     addNavItem(base, QStringLiteral("Nav_BalanceType"), QStringLiteral("收支科目管理"), QStringLiteral("view-financial-category"),
-               Gate::Always, module(QStringLiteral("TFm_BalanceType")));
+               Gate::Always, module(QStringLiteral("TFm_BalanceType")), QStringLiteral("TFm_BalanceType"));
     addNavItem(base, QStringLiteral("Nav_ClearingType"), QStringLiteral("结算方式"), QStringLiteral("view-financial-transfer-reconcile"),
-               Gate::Always, module(QStringLiteral("TFm_ClearingType")));
+               Gate::Always, module(QStringLiteral("TFm_ClearingType")), QStringLiteral("TFm_ClearingType"));
     addNavItem(base, QStringLiteral("Nav_CustomerInfo"), QStringLiteral("往来单位管理"), QStringLiteral("view-pim-contacts"),
-               Gate::Always, module(QStringLiteral("TFm_CustomerInfo"), 2));
+               Gate::Always, module(QStringLiteral("TFm_CustomerInfo"), 2), QStringLiteral("TFm_CustomerInfo"));
     addNavItem(base, QStringLiteral("Nav_AbstractDic"), QStringLiteral("摘要维护"), QStringLiteral("format-list-unordered"),
-               Gate::Always, module(QStringLiteral("TFm_AbstractDic")));
+               Gate::Always, module(QStringLiteral("TFm_AbstractDic")), QStringLiteral("TFm_AbstractDic"));
 
     const int tools = m_nav->addGroup(QStringLiteral("NavGroup_Tools"), QStringLiteral("工具"),
                                       AppIcons::icon(QStringLiteral("configure")));
     addNavItem(tools, QStringLiteral("Nav_NoteMain"), QStringLiteral("出纳记事"), QStringLiteral("view-pim-notes"), Gate::AdminAnyState,
-               module(QStringLiteral("TFm_NoteMain")));
+               module(QStringLiteral("TFm_NoteMain")), QStringLiteral("TFm_NoteMain"));
     addNavItem(tools, QStringLiteral("Nav_Calc"), QStringLiteral("计算器"), QStringLiteral("accessories-calculator"), Gate::Always,
                [this] { runCalculator(); });
     addNavItem(tools, QStringLiteral("Nav_Notepad"), QStringLiteral("记事本"), QStringLiteral("accessories-text-editor"), Gate::Always,

@@ -1,11 +1,13 @@
-// Login, login users, password change and options against real account sets (both engines), and
-// the login dialog's handling of the account-set service.
+// The login dialog against real account sets (both engines): passwords, the default administrator,
+// hidden users, the account-set service and its failures, the server settings.
 
 #include "AccountSetService.h"
 #include "AppPaths.h"
 #include "GbkText.h"
 #include "IniStore.h"
 #include "DM_Main.h"
+#include "LoginFixture.h"
+#include "ModuleStubs.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "Schema.h"
@@ -17,6 +19,7 @@
 #include "TFm_Option.h"
 #include "TNavBar.h"
 #include "UserInfoStore.h"
+#include "TestWidgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,72 +39,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
-
-const QString SetName = QStringLiteral("测试帐套");
-
-// A fresh, complete account set with the data module of the process connected to it on demand.
-class AccountSet {
-public:
-    explicit AccountSet(const QString &engine)
-        : m_empty(engine)
-    {
-        auto db = m_empty.connect();
-        Schema::createAccountSet(*db);
-        TDM_Main::setInstance(&m_dm);
-    }
-    ~AccountSet() { TDM_Main::setInstance(nullptr); }
-
-    LoginBackend backend() const { return LoginBackend::fixed(SetName, m_empty.connStr()); }
-    QString connStr() const { return m_empty.connStr(); }
-    // A second connection for setting up and checking rows.
-    const Database &db()
-    {
-        if (!m_check)
-            m_check = m_empty.connect();
-        return *m_check;
-    }
-    int addUser(const QString &name, const QString &login, int type, const QString &password = QString(),
-                int valid = 1, int rights = 0)
-    {
-        UserRecord u;
-        u.UserName = name;
-        u.LoginName = login;
-        u.UserType = type;
-        u.IsValid = valid;
-        for (const QString &c : UserInfoStore::RightColumns())
-            u.rights.insert(c, rights);
-        UserInfoStore::Save(db(), u, password);
-        return u.UserID;
-    }
-    QVariant value(const QString &sql, const QVariantList &params = {}) { return db().scalar(sql, params); }
-
-private:
-    testdb::EmptyDb m_empty;
-    TDM_Main m_dm;
-    std::unique_ptr<Database> m_check;
-};
-
-template <class T>
-T *child(QWidget *w, const QString &name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qFatal("no %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget *w, const QString &button) { child<QPushButton>(w, button)->click(); }
-
-// A UDP port of the loopback that nobody uses right now.
-quint16 freeUdpPort()
-{
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return s.localPort();
-}
-
-} // namespace
+using namespace logintest;
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -141,9 +79,7 @@ private slots:
             // stored through the GBK code page: a character without a GBK form still logs in
             {"character outside GBK", "ab\xF0\x9F\x98\x80", "ab\xF0\x9F\x98\x80", ""},
         };
-        const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
-                                        ? QStringList{QStringLiteral("sqlite")}
-                                        : QStringList{QStringLiteral("sqlite"), QStringLiteral("pg")};
+        const QStringList engines = testdb::engines();
         for (const QString &e : engines) {
             for (const Case &c : cases)
                 QTest::addRow("%s %s", qPrintable(e), c.name) << e << QString::fromUtf8(c.stored)
@@ -199,6 +135,7 @@ private slots:
         set.addUser(QStringLiteral("离职"), QStringLiteral("gone"), 0, QString(), 0); // invalid users do not count
         TCurrentLogin login;
         TFm_Main main(login);
+        registerEveryModule(main);
         main.setLoginBackend(set.backend());
         for (int i = 0; i < 2; ++i) {
             ModalScript::push([](QDialog *d) {
@@ -406,319 +343,6 @@ private slots:
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("数据库无法连接，请检查服务器端配置是否正确！"));
         QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ServerIP")), QStringLiteral("192.168.1.20"));
         QCOMPARE(ReadIni(QStringLiteral("ServicePort"), QStringLiteral("Client")), QStringLiteral("6001"));
-    }
-
-    void userManagement_data() { testdb::addEngines(); }
-    void userManagement()
-    {
-        QFETCH(QString, engine);
-        AccountSet set(engine);
-        set.addUser(QStringLiteral("管理员"), QStringLiteral("boss"), 0);
-        const int li = set.addUser(QStringLiteral("李四"), QStringLiteral("li"), 1, QStringLiteral("old"));
-        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
-        TFm_LoginUser users;
-        DataGrid *grid = users.grid();
-        QCOMPARE(grid->rowCount(), 2);
-
-        // Administrator rows are refused without opening the editor.
-        grid->setCurrentRow(0);
-        users.BtnEditClick();
-        users.BtnDeleteClick();
-        QCOMPARE(MsgBox::shown(), (QStringList{QStringLiteral("系统管理员记录不能被修改!"), QStringLiteral("系统管理员记录不能被删除!")}));
-        QVERIFY(ModalScript::opened().isEmpty());
-
-        // A name is required; cancelling stores nothing.
-        MsgBox::clearShown();
-        ModalScript::push([](QDialog *d) {
-            click(d, QStringLiteral("BtnOk"));
-            if (d->result() == QDialog::Accepted)
-                return int(QDialog::Accepted);
-            click(d, QStringLiteral("BtnCancel"));
-            return d->result();
-        });
-        users.BtnAddClick();
-        QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("请输入姓名!")});
-        QCOMPARE(set.value(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).toInt(), 2);
-
-        // A new user: every right preset, one taken away, no password typed.
-        ModalScript::push([](QDialog *d) {
-            child<QLineEdit>(d, QStringLiteral("EdtUserName"))->setText(QStringLiteral("赵六"));
-            child<QLineEdit>(d, QStringLiteral("EdtLoginName"))->setText(QStringLiteral("zhao"));
-            auto *pay = child<QCheckBox>(d, QStringLiteral("ChkPayEditRight"));
-            if (!pay->isChecked())
-                return int(QDialog::Rejected);
-            pay->setChecked(false);
-            click(d, QStringLiteral("BtnOk"));
-            return d->result();
-        });
-        users.BtnAddClick();
-        QCOMPARE(grid->rowCount(), 3);
-        const int zhaoId = set.value(QStringLiteral("SELECT UserID FROM UserInfo WHERE LoginName = ?"), {QStringLiteral("zhao")}).toInt();
-        const UserRecord zhao = UserInfoStore::Load(set.db(), zhaoId);
-        QCOMPARE(zhao.UserType, 1);
-        QCOMPARE(zhao.IsValid, 1);
-        for (const QString &c : UserInfoStore::RightColumns())
-            QCOMPARE(zhao.right(c), c == QLatin1String("PayEditRight") ? 0 : 1);
-        QVERIFY(UserInfoStore::PasswordMatches(zhao, QString())); // logs in with the empty password
-        QCOMPARE(grid->cellValue(grid->currentRow(), grid->columnIndex(QStringLiteral("UserID"))).toInt(), zhaoId);
-
-        // Changing rights keeps the password unless one is typed; a typed one is stored without blanks.
-        grid->setCurrentRow(1);
-        ModalScript::push([](QDialog *d) {
-            child<QCheckBox>(d, QStringLiteral("ChkAccountViewRight"))->setChecked(true);
-            click(d, QStringLiteral("BtnOk"));
-            return d->result();
-        });
-        users.BtnEditClick();
-        UserRecord liRow = UserInfoStore::Load(set.db(), li);
-        QCOMPARE(liRow.right(QStringLiteral("AccountViewRight")), 1);
-        QCOMPARE(liRow.right(QStringLiteral("AccountEditRight")), 0);
-        QVERIFY(UserInfoStore::PasswordMatches(liRow, QStringLiteral("old")));
-        ModalScript::push([](QDialog *d) {
-            child<QLineEdit>(d, QStringLiteral("EdtPassword"))->setText(QStringLiteral(" new pass "));
-            click(d, QStringLiteral("BtnOk"));
-            return d->result();
-        });
-        users.BtnEditClick();
-        liRow = UserInfoStore::Load(set.db(), li);
-        QCOMPARE(StoredPasswordToPlain(liRow.PassWord), QStringLiteral("new pass"));
-
-        // Deleting asks first and only marks the user invalid.
-        grid->setCurrentRow(1);
-        MsgBox::clearShown();
-        MsgBox::queueAnswer(false);
-        users.BtnDeleteClick();
-        QCOMPARE(set.value(QStringLiteral("SELECT IsValid FROM UserInfo WHERE UserID = ?"), {li}).toInt(), 1);
-        MsgBox::queueAnswer(true);
-        users.BtnDeleteClick();
-        QCOMPARE(MsgBox::shown(), (QStringList{QStringLiteral("您确认要删除当前记录吗?"), QStringLiteral("您确认要删除当前记录吗?")}));
-        QCOMPARE(set.value(QStringLiteral("SELECT IsValid FROM UserInfo WHERE UserID = ?"), {li}).toInt(), 0);
-        QCOMPARE(grid->rowCount(), 2);
-    }
-
-    // Editing a user's rights stores the names, type and rights only: a password changed or a
-    // deletion made on another workstation while the list was open stays.
-    void userEditKeepsOtherChanges_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<QString>("otherChange");
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("isValid");
-        const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
-                                        ? QStringList{QStringLiteral("sqlite")}
-                                        : QStringList{QStringLiteral("sqlite"), QStringLiteral("pg")};
-        for (const QString &e : engines) {
-            QTest::addRow("%s password changed", qPrintable(e)) << e << QStringLiteral("password") << QStringLiteral("changed") << 1;
-            QTest::addRow("%s user deleted", qPrintable(e)) << e << QStringLiteral("delete") << QStringLiteral("old") << 0;
-        }
-    }
-
-    void userEditKeepsOtherChanges()
-    {
-        QFETCH(QString, engine);
-        QFETCH(QString, otherChange);
-        QFETCH(QString, password);
-        QFETCH(int, isValid);
-        AccountSet set(engine);
-        set.addUser(QStringLiteral("管理员"), QStringLiteral("boss"), 0);
-        const int li = set.addUser(QStringLiteral("李四"), QStringLiteral("li"), 1, QStringLiteral("old"));
-        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
-        TFm_LoginUser users;
-        users.grid()->setCurrentRow(1);
-        if (otherChange == QLatin1String("password"))
-            UserInfoStore::SetPassword(set.db(), li, QStringLiteral("changed"));
-        else
-            UserInfoStore::MarkInvalid(set.db(), li);
-        ModalScript::push([](QDialog *d) {
-            child<QCheckBox>(d, QStringLiteral("ChkAccountViewRight"))->setChecked(true);
-            click(d, QStringLiteral("BtnOk"));
-            return d->result();
-        });
-        users.BtnEditClick();
-        const UserRecord row = UserInfoStore::Load(set.db(), li);
-        QCOMPARE(row.right(QStringLiteral("AccountViewRight")), 1);
-        QCOMPARE(StoredPasswordToPlain(row.PassWord), password);
-        QCOMPARE(row.IsValid, isValid);
-    }
-
-    void gridLayoutKept()
-    {
-        AccountSet set(QStringLiteral("sqlite"));
-        set.addUser(QStringLiteral("管理员"), QStringLiteral("boss"), 0);
-        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
-        {
-            TFm_LoginUser users;
-            DataGrid *g = users.grid();
-            g->setColumnWidth(g->columnIndex(QStringLiteral("LoginName")), 187);
-            g->setColumnVisible(g->columnIndex(QStringLiteral("DeptName")), false);
-            g->moveColumn(g->columnIndex(QStringLiteral("PayReportRight")), 1);
-        }
-        QVERIFY(QFile::exists(CfgDir() + QStringLiteral("Fm_LoginUserMainCfg.Ini")));
-        TFm_LoginUser users;
-        DataGrid *g = users.grid();
-        QCOMPARE(g->columnWidth(g->columnIndex(QStringLiteral("LoginName"))), 187);
-        QVERIFY(!g->isColumnVisible(g->columnIndex(QStringLiteral("DeptName"))));
-        QCOMPARE(g->visualIndex(g->columnIndex(QStringLiteral("PayReportRight"))), 1);
-    }
-
-    void changePassword_data() { testdb::addEngines(); }
-    void changePassword()
-    {
-        QFETCH(QString, engine);
-        AccountSet set(engine);
-        set.addUser(QStringLiteral("管理员"), QStringLiteral("boss"), 0);
-        const int li = set.addUser(QStringLiteral("李四"), QStringLiteral("li"), 1, QStringLiteral("old"));
-        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
-        TCurrentLogin login;
-        UserInfoStore::FillLogin(login, UserInfoStore::Load(set.db(), li), SetName);
-        TFm_EditPass dlg(login);
-        QCOMPARE(child<QLineEdit>(&dlg, QStringLiteral("EdtUserName"))->text(), QStringLiteral("李四"));
-        auto set3 = [&](const QString &o, const QString &n, const QString &c) {
-            child<QLineEdit>(&dlg, QStringLiteral("EdtOldPass"))->setText(o);
-            child<QLineEdit>(&dlg, QStringLiteral("EdtNewPass"))->setText(n);
-            child<QLineEdit>(&dlg, QStringLiteral("EdtConfirmPass"))->setText(c);
-            click(&dlg, QStringLiteral("BtnOk"));
-        };
-        set3(QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n1"));
-        set3(QStringLiteral(" old "), QStringLiteral("n1"), QStringLiteral("n2"));
-        QCOMPARE(dlg.result(), int(QDialog::Rejected));
-        set3(QStringLiteral("old"), QStringLiteral(" n1 "), QStringLiteral("n1"));
-        QCOMPARE(MsgBox::shown(), (QStringList{QStringLiteral("旧密码输入有误，请重新输入！"),
-                                               QStringLiteral("新密码与确认新密码不一致，请重新输入！"),
-                                               QStringLiteral("密码修改成功！")}));
-        QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(StoredPasswordToPlain(UserInfoStore::Load(set.db(), li).PassWord), QStringLiteral("n1"));
-    }
-
-    void options_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<int>("userType");
-        const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
-                                        ? QStringList{QStringLiteral("sqlite")}
-                                        : QStringList{QStringLiteral("sqlite"), QStringLiteral("pg")};
-        for (const QString &e : engines) {
-            QTest::addRow("%s administrator", qPrintable(e)) << e << 0;
-            QTest::addRow("%s ordinary user", qPrintable(e)) << e << 1;
-        }
-    }
-
-    void options()
-    {
-        QFETCH(QString, engine);
-        QFETCH(int, userType);
-        AccountSet set(engine);
-        set.addUser(QStringLiteral("管理员"), QStringLiteral("boss"), 0);
-        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
-        set.db().exec(QStringLiteral("DELETE FROM SysConfig"));
-        TCurrentLogin login;
-        login.UserType = userType;
-        TFm_Main main(login);
-        const bool admin = userType == 0;
-        ModalScript::push([admin](QDialog *d) {
-            auto *op = child<QCheckBox>(d, QStringLiteral("ChkOperatorIsLoginUser"));
-            auto *calc = child<QCheckBox>(d, QStringLiteral("ChkAutoCalcAccountBalance"));
-            auto *income = child<QCheckBox>(d, QStringLiteral("ChkAutoAddIncome"));
-            if (op->isEnabled() != admin || calc->isEnabled() != admin || income->isEnabled() != admin
-                || op->isChecked() || !calc->isChecked() || !income->isChecked())
-                return int(QDialog::Rejected);
-            child<QCheckBox>(d, QStringLiteral("ChkExitTip"))->setChecked(true);
-            child<QCheckBox>(d, QStringLiteral("ChkTrayOn"))->setChecked(true);
-            if (admin) {
-                op->setChecked(true);
-                calc->setChecked(false);
-            }
-            click(d, QStringLiteral("BtnOk"));
-            return d->result();
-        });
-        main.findChild<QAction *>(QStringLiteral("M_Option"))->trigger();
-        QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ExitTip")), QStringLiteral("1"));
-        QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("TrayOn")), QStringLiteral("1"));
-        QVERIFY(main.trayIconActive()); // switched at once
-        auto item = [&](const char *name) {
-            return set.value(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = 'System' AND ItemName = ?"),
-                             {QString::fromLatin1(name)}).toString();
-        };
-        QCOMPARE(item("OperatorIsLoginUser"), admin ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(item("AutoCalcAccountBalance"), admin ? QStringLiteral("0") : QStringLiteral("1"));
-        QCOMPARE(item("AutoAddIncome"), QStringLiteral("1"));
-        QCOMPARE(set.value(QStringLiteral("SELECT COUNT(*) FROM SysConfig")).toInt(), 3);
-
-        // Unchecking the tray icon removes it at once; cancelling writes nothing.
-        ModalScript::push([](QDialog *d) {
-            child<QCheckBox>(d, QStringLiteral("ChkTrayOn"))->setChecked(false);
-            click(d, QStringLiteral("BtnOk"));
-            return d->result();
-        });
-        main.showOptions();
-        QVERIFY(!main.trayIconActive());
-        ModalScript::push([](QDialog *d) {
-            child<QCheckBox>(d, QStringLiteral("ChkExitTip"))->setChecked(false);
-            click(d, QStringLiteral("BtnCancel"));
-            return d->result();
-        });
-        main.showOptions();
-        QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ExitTip")), QStringLiteral("1"));
-        QCOMPARE(ModalScript::pending(), 0);
-    }
-
-    // The shared settings on "确定(&O)": an ordinary user leaves them as they are (also when an
-    // administrator changed one meanwhile); an administrator's three values are stored together or,
-    // when one cannot be stored, not at all.
-    void optionsSharedWrites_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<int>("userType");
-        QTest::addColumn<bool>("failLast");
-        QTest::addColumn<QString>("operatorValue");
-        QTest::addColumn<QString>("incomeValue");
-        const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG")
-                                        ? QStringList{QStringLiteral("sqlite")}
-                                        : QStringList{QStringLiteral("sqlite"), QStringLiteral("pg")};
-        for (const QString &e : engines) {
-            // the ordinary user's dialog still shows AutoAddIncome 1; another workstation stored 0
-            QTest::addRow("%s ordinary user keeps a change made meanwhile", qPrintable(e)) << e << 1 << false
-                                                                                           << QStringLiteral("0") << QStringLiteral("0");
-            QTest::addRow("%s administrator, last write fails", qPrintable(e)) << e << 0 << true << QStringLiteral("0")
-                                                                               << QStringLiteral("1");
-        }
-    }
-
-    void optionsSharedWrites()
-    {
-        QFETCH(QString, engine);
-        QFETCH(int, userType);
-        QFETCH(bool, failLast);
-        QFETCH(QString, operatorValue);
-        QFETCH(QString, incomeValue);
-        AccountSet set(engine);
-        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
-        set.db().exec(QStringLiteral("DELETE FROM SysConfig"));
-        if (failLast && engine == QLatin1String("pg")) {
-            set.db().exec(QStringLiteral("CREATE FUNCTION refuse_setting() RETURNS trigger AS $$ BEGIN "
-                                         "RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"));
-            set.db().exec(QStringLiteral("CREATE TRIGGER refuse_income BEFORE UPDATE ON SysConfig FOR EACH ROW "
-                                         "WHEN (NEW.ItemName = 'AutoAddIncome') EXECUTE FUNCTION refuse_setting()"));
-        } else if (failLast) {
-            set.db().exec(QStringLiteral("CREATE TRIGGER refuse_income BEFORE UPDATE ON SysConfig "
-                                         "WHEN NEW.ItemName = 'AutoAddIncome' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        }
-        TCurrentLogin login;
-        login.UserType = userType;
-        TFm_Option dlg(login);
-        child<QCheckBox>(&dlg, QStringLiteral("ChkOperatorIsLoginUser"))->setChecked(true);
-        if (!failLast)
-            set.db().exec(QStringLiteral("UPDATE SysConfig SET ItemValue = '0' WHERE ItemName = 'AutoAddIncome'"));
-        click(&dlg, QStringLiteral("BtnOk"));
-        QCOMPARE(dlg.result(), failLast ? int(QDialog::Rejected) : int(QDialog::Accepted));
-        QCOMPARE(MsgBox::shown().size(), failLast ? 1 : 0);
-        auto item = [&](const char *name) {
-            return set.value(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = 'System' AND ItemName = ?"),
-                             {QString::fromLatin1(name)}).toString();
-        };
-        QCOMPARE(item("OperatorIsLoginUser"), operatorValue);
-        QCOMPARE(item("AutoAddIncome"), incomeValue);
-        QCOMPARE(set.value(QStringLiteral("SELECT COUNT(*) FROM SysConfig")).toInt(), 3);
     }
 };
 

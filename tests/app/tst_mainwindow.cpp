@@ -3,6 +3,7 @@
 
 #include "ClientStartup.h"
 #include "CurrentLogin.h"
+#include "ModuleStubs.h"
 #include "MsgBox.h"
 #include "SingleInstance.h"
 #include "TFm_Main.h"
@@ -67,15 +68,6 @@ bool isOpen(TFm_Main &main, const QString &name)
         return !w->isHidden();
     qFatal("no entry %s", qPrintable(name));
     return false;
-}
-
-// Every window built (an empty dialog factory): the rights alone decide the entries.
-void registerEveryModule(TFm_Main &main)
-{
-    for (const QString &key : main.moduleKeys()) {
-        if (!main.isRegistered(key))
-            main.registerDialog(key, [](TFm_Main *, int) { return nullptr; });
-    }
 }
 
 class Probe : public QWidget {

@@ -5,19 +5,28 @@
 #include "Database.h"
 
 #include <QRandomGenerator>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 namespace testdb {
 
-// Engines for a data-driven test: adds a "engine" column with "sqlite" and, when configured, "pg".
+// The engines every database test runs on: "sqlite" and, when RADODA_TEST_PG names a server, "pg".
+inline QStringList engines()
+{
+    QStringList out{QStringLiteral("sqlite")};
+    if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
+        out << QStringLiteral("pg");
+    return out;
+}
+
+// Engines for a data-driven test: adds an "engine" column with one row per engine.
 inline void addEngines()
 {
     QTest::addColumn<QString>("engine");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-        QTest::newRow("pg") << QStringLiteral("pg");
+    for (const QString &e : engines())
+        QTest::newRow(qPrintable(e)) << e;
 }
 
 // An empty database of the engine. SQLite: a file in a temporary folder. PostgreSQL: a fresh schema

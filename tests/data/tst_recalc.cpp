@@ -94,10 +94,7 @@ void addEnginesAndMethods()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<int>("method");
-    QStringList engines{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-        engines << QStringLiteral("pg");
-    for (const QString &e : engines) {
+    for (const QString &e : testdb::engines()) {
         QTest::newRow(qPrintable(e + QStringLiteral(" separate"))) << e << int(Method::Separate);
         QTest::newRow(qPrintable(e + QStringLiteral(" combined"))) << e << int(Method::Combined);
     }
@@ -176,10 +173,7 @@ private slots:
         QTest::addColumn<int>("method");
         QTest::addColumn<bool>("corruptStart");
         QTest::addColumn<int>("rowsWritten");
-        QStringList engines{QStringLiteral("sqlite")};
-        if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-            engines << QStringLiteral("pg");
-        for (const QString &e : engines)
+        for (const QString &e : testdb::engines())
             for (int m : {int(Method::Separate), int(Method::Combined)})
                 for (bool corrupt : {false, true}) {
                     // Rows written, each once: sound start: the five rows from the date (separately

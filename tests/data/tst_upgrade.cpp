@@ -79,10 +79,7 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("before"); // state of the base database before the first upgrade
-        QStringList engines = {QStringLiteral("sqlite")};
-        if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-            engines << QStringLiteral("pg");
-        for (const QString &e : engines) {
+        for (const QString &e : testdb::engines()) {
             for (const char *b : {"empty", "users", "half-added category column", "own category"})
                 QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(b))) << e << QString::fromLatin1(b);
         }
@@ -206,10 +203,7 @@ private slots:
         const QStringList values = {QStringLiteral("O'Brien"), QStringLiteral("'); DROP TABLE SysConfig; --"),
                                     QStringLiteral("1' OR '1'='1"), QStringLiteral("\\'\"%_"), QStringLiteral("中文‘’'"),
                                     QString(100, QChar(0x5E10))};
-        QStringList engines = {QStringLiteral("sqlite")};
-        if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-            engines << QStringLiteral("pg");
-        for (const QString &e : engines)
+        for (const QString &e : testdb::engines())
             for (int i = 0; i < values.size(); ++i)
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(e).arg(i))) << e << values[i];
     }

@@ -8,7 +8,7 @@
 #include "Schema.h"
 #include "TFm_AccountEdit.h"
 #include "TFm_AccountManage.h"
-#include "TestDb.h"
+#include "TestAccountSet.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,19 +18,12 @@
 
 namespace {
 
-struct AccSet {
-    testdb::EmptyDb empty;
-    TDM_Main dm;
+struct AccSet : testdb::AccountSetDb {
     AccountStore store{dm};
     explicit AccSet(const QString &engine)
-        : empty(engine)
+        : AccountSetDb(engine)
     {
-        QString err;
-        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
-            qFatal("open: %s", qPrintable(err));
-        Schema::createAccountSet(dm.ADOC_NSM);
     }
-    const Database &db() const { return dm.ADOC_NSM; }
     int account(const QString &name, Money opening, QDate start = QDate(2024, 1, 10))
     {
         AccountRecord r;

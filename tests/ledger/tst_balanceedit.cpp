@@ -11,6 +11,7 @@
 #include "TFm_Balance.h"
 #include "TFm_BalanceEdit.h"
 #include "tst_journal_fixture.h"
+#include "TestWidgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,15 +27,6 @@
 #define SOFT_VERIFY(c) QTest::qVerify(bool(c), #c, "", __FILE__, __LINE__)
 
 namespace {
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
 
 struct EditSet : JournalSet {
     int cash = 0, bank = 0;

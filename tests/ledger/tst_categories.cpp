@@ -5,7 +5,7 @@
 #include "MsgBox.h"
 #include "Schema.h"
 #include "TFm_BalanceType.h"
-#include "TestDb.h"
+#include "TestAccountSet.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,18 +17,11 @@
 
 namespace {
 
-struct CatSet {
-    testdb::EmptyDb empty;
-    TDM_Main dm;
+struct CatSet : testdb::AccountSetDb {
     explicit CatSet(const QString &engine)
-        : empty(engine)
+        : AccountSetDb(engine)
     {
-        QString err;
-        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
-            qFatal("open: %s", qPrintable(err));
-        Schema::createAccountSet(dm.ADOC_NSM);
     }
-    const Database &db() const { return dm.ADOC_NSM; }
     int add(const QString &name, int type, int parent, int sortNum = 0, int system = 0)
     {
         return int(db().insert(QStringLiteral("INSERT INTO BalanceType (BalanceTypeName, Type, ParentBalanceTypeID, SortNum, "

@@ -16,16 +16,7 @@ Q_DECLARE_METATYPE(RecalcPlan)
 
 namespace {
 
-const QStringList &engines()
-{
-    static const QStringList list = [] {
-        QStringList l{QStringLiteral("sqlite")};
-        if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-            l << QStringLiteral("pg");
-        return l;
-    }();
-    return list;
-}
+using testdb::engines;
 
 // The shared sample: two accounts, a category tree with a name used twice, transfers, an entry
 // without category and one whose category was deleted.

@@ -2,25 +2,15 @@
 // A small account set for the journal tests: accounts, a category tree, entries, and an independent
 // check of the running balances.
 
-#include "DM_Main.h"
-#include "Schema.h"
-#include "TestDb.h"
+#include "TestAccountSet.h"
 
 #include <QSqlQuery>
 
-struct JournalSet {
-    testdb::EmptyDb empty;
-    TDM_Main dm;
-
+struct JournalSet : testdb::AccountSetDb {
     explicit JournalSet(const QString &engine)
-        : empty(engine)
+        : AccountSetDb(engine)
     {
-        QString err;
-        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
-            qFatal("open: %s", qPrintable(err));
-        Schema::createAccountSet(dm.ADOC_NSM);
     }
-    const Database &db() const { return dm.ADOC_NSM; }
 
     int account(const QString &name)
     {

@@ -12,6 +12,7 @@
 #include "SpreadsheetReader.h"
 #include "TrbPrintPreview.h"
 #include "tst_journal_fixture.h"
+#include "TestWidgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,15 +65,6 @@ QString titles(TFm_Balance &w)
     for (int r = 0; r < w.journalModel()->rowCount(); ++r)
         out << w.journalModel()->rowAt(r)->Title;
     return out.join(QLatin1Char(','));
-}
-
-template <typename T>
-T *child(QObject *parent, const char *name)
-{
-    T *w = parent->findChild<T *>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
 }
 
 } // namespace

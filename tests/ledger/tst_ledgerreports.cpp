@@ -4,7 +4,7 @@
 #include "LedgerReports.h"
 #include "ReportEngine.h"
 #include "Schema.h"
-#include "TestDb.h"
+#include "TestAccountSet.h"
 #include "TransferStore.h"
 
 #include <QFile>
@@ -25,17 +25,11 @@ int pdfPageCount(const QString &file)
 }
 
 // An account set with two accounts, stored out of key order.
-struct ReportSet {
-    testdb::EmptyDb empty;
-    TDM_Main dm;
+struct ReportSet : testdb::AccountSetDb {
     explicit ReportSet(const QString &engine)
-        : empty(engine)
+        : AccountSetDb(engine)
     {
-        QString err;
-        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
-            qFatal("open: %s", qPrintable(err));
         const Database &db = dm.ADOC_NSM;
-        Schema::createAccountSet(db);
         const QString ins = QStringLiteral("INSERT INTO Account (AccountID, AccountName, BankName, Account, CardID, AccountOwner, "
                                            "MoneyType, StartDate, Money, Balance, Remark, IsDel) VALUES (?,?,?,?,?,?,?,?,?,?,?,0)");
         db.exec(ins, {2, QStringLiteral("基本户"), QStringLiteral("工商银行"), QStringLiteral("6222-01"), QString(), QStringLiteral("张三"),

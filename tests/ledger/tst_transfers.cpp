@@ -7,7 +7,7 @@
 #include "Schema.h"
 #include "TFm_AccountTransfer.h"
 #include "TFm_TransferList.h"
-#include "TestDb.h"
+#include "TestAccountSet.h"
 #include "TransferStore.h"
 
 #include <QAction>
@@ -29,24 +29,17 @@ struct Entry {
     int category;
 };
 
-struct TrSet {
-    testdb::EmptyDb empty;
-    TDM_Main dm;
+struct TrSet : testdb::AccountSetDb {
     AccountStore accounts{dm};
     TransferStore transfers{dm};
     int a = 0, b = 0, c = 0;
     explicit TrSet(const QString &engine)
-        : empty(engine)
+        : AccountSetDb(engine)
     {
-        QString err;
-        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
-            qFatal("open: %s", qPrintable(err));
-        Schema::createAccountSet(dm.ADOC_NSM);
         a = account(QStringLiteral("现金"), 1000, QDate(2024, 1, 1));
         b = account(QStringLiteral("工行"), 200, QDate(2024, 1, 2));
         c = account(QStringLiteral("建行"), 0, QDate(2024, 1, 3));
     }
-    const Database &db() const { return dm.ADOC_NSM; }
     int account(const QString &name, int units, QDate start)
     {
         AccountRecord r;

@@ -9,6 +9,7 @@
 #include "TChartView.h"
 #include "TFM4ChartPreview.h"
 #include "TFm4ChartSet.h"
+#include "TestWidgets.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -48,12 +49,6 @@ QImage render(const ChartData &d, const ChartSettings &s)
     QPainter p(&img);
     ChartRenderer::paint(p, QRectF(0, 0, 480, 360), d, s);
     return img;
-}
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QString::fromLatin1(name));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SpreadsheetReader.h"
 #include "TFm_ExportToExcel.h"
 #include "TrbPrintPreview.h"
+#include "TestWidgets.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,15 +27,6 @@ QVector<ReportDefs::JournalLine> lines(int n)
     for (int i = 0; i < n; ++i)
         out.append({QDate(2024, 1, 1).addDays(i), QStringLiteral("销售回款"), QStringLiteral("第%1笔").arg(i + 1), 1, Money::fromUnits(i)});
     return out;
-}
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
 }
 
 // Runs the export dialog with a script that gets the dialog.

@@ -17,6 +17,7 @@
 #include "TFm_YearStat.h"
 #include "TrbPrintPreview.h"
 #include "tst_stat_fixture.h"
+#include "TestWidgets.h"
 
 #include <quazipfile.h>
 
@@ -31,15 +32,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
 
 void click(QWidget *w, const char *name)
 {

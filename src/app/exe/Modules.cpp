@@ -7,11 +7,16 @@
 // A modal dialog (created, run and deleted per use; arg: 1/2 category type, 2 customer kind):
 //   main.registerDialog("TFm_BalanceType", [](TFm_Main *m, int) { return new TFm_BalanceType(m->currentLogin(), m); });
 
+#include "DM_Main.h"
 #include "TFm_AccountManage.h"
+#include "TFm_AccrualCalc.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceType.h"
 #include "TFm_BalanceTypeStat.h"
+#include "TFm_Calendar.h"
+#include "TFm_IncomeTax.h"
 #include "TFm_Main.h"
+#include "TFm_NoteMain.h"
 #include "TFm_ProjectStat.h"
 #include "TFm_StatCondition.h"
 #include "TFm_UserStat.h"
@@ -29,4 +34,12 @@ void RegisterModules(TFm_Main &main)
     main.registerDialog(QStringLiteral("TFm_UserStat"), [](TFm_Main *m, int) { return new TFm_UserStat(m); });
     main.registerDialog(QStringLiteral("TFm_StatCondition"), [](TFm_Main *m, int) { return new TFm_StatCondition(m); });
     main.registerDialog(QStringLiteral("TFm_YearStat"), [](TFm_Main *m, int) { return new TFm_YearStat(m); });
+
+    // Cashier tools.
+    main.registerChildWindow(QStringLiteral("TFm_NoteMain"),
+                             [](TFm_Main *m) { return new TFm_NoteMain(m->currentLogin(), DM_Main->ADOC_NSM); });
+    main.registerDialog(QStringLiteral("TFm_Calendar"),
+                        [](TFm_Main *m, int) { return new TFm_Calendar(m->currentLogin(), DM_Main->ADOC_NSM, m); });
+    main.registerDialog(QStringLiteral("TFm_IncomeTax"), [](TFm_Main *m, int) { return new TFm_IncomeTax(m); });
+    main.registerDialog(QStringLiteral("TFm_AccrualCalc"), [](TFm_Main *m, int) { return new TFm_AccrualCalc(m); });
 }

@@ -1,5 +1,7 @@
 #include "CalcEngine.h"
 
+#include <algorithm>
+
 namespace {
 
 qint64 roundedDiv(__int128 num, __int128 den, bool *ok)
@@ -215,3 +217,184 @@ std::optional<Money> CalcEngine::value() const
         return std::nullopt;
     return current();
 }
+
+// --- CalcDecimal -------------------------------------------------------------------------------
+
+namespace {
+
+// Magnitudes beyond this (about 1.7e37) are refused, so a product of two kept values cannot
+// overflow before the check.
+const __int128 DecimalLimit = __int128(17) * __int128(1000000000000000000LL) * __int128(1000000000000000000LL);
+constexpr int MaxScale = 36;
+
+__int128 pow10i(int n)
+{
+    __int128 r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+bool fits(__int128 v)
+{
+    return v <= DecimalLimit && v >= -DecimalLimit;
+}
+
+} // namespace
+
+CalcDecimal CalcDecimal::invalid()
+{
+    CalcDecimal d;
+    d.m_valid = false;
+    return d;
+}
+
+CalcDecimal CalcDecimal::normalized() const
+{
+    if (!m_valid)
+        return *this;
+    CalcDecimal d = *this;
+    while (d.m_scale > 0 && d.m_units % 10 == 0) {
+        d.m_units /= 10;
+        --d.m_scale;
+    }
+    if (d.m_units == 0)
+        d.m_scale = 0;
+    return d;
+}
+
+bool CalcDecimal::rescale(__int128 units, int from, int to, __int128 *out)
+{
+    // Only ever scales up (more decimals), which is exact.
+    for (int i = from; i < to; ++i) {
+        if (!fits(units * 10))
+            return false;
+        units *= 10;
+    }
+    *out = units;
+    return true;
+}
+
+std::optional<CalcDecimal> CalcDecimal::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    __int128 units = 0;
+    int digits = 0, scale = 0;
+    bool point = false, any = false;
+    QChar prev;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digits > 18)
+                return std::nullopt;
+            units = units * 10 + (c.unicode() - '0');
+            if (point)
+                ++scale;
+            any = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else if (c == QLatin1Char(',') && !point && any && prev != QLatin1Char(',')) {
+            // grouping between whole digits only
+        } else {
+            return std::nullopt;
+        }
+        prev = c;
+    }
+    if (!any || prev == QLatin1Char(','))
+        return std::nullopt;
+    return CalcDecimal(negative ? -units : units, scale).normalized();
+}
+
+CalcDecimal CalcDecimal::operator-() const
+{
+    if (!m_valid)
+        return *this;
+    return CalcDecimal(-m_units, m_scale);
+}
+
+CalcDecimal CalcDecimal::operator+(const CalcDecimal &o) const
+{
+    if (!m_valid || !o.m_valid)
+        return invalid();
+    const int scale = std::max(m_scale, o.m_scale);
+    __int128 a = 0, b = 0;
+    if (!rescale(m_units, m_scale, scale, &a) || !rescale(o.m_units, o.m_scale, scale, &b))
+        return invalid();
+    const __int128 r = a + b;
+    if (!fits(r))
+        return invalid();
+    return CalcDecimal(r, scale).normalized();
+}
+
+CalcDecimal CalcDecimal::operator-(const CalcDecimal &o) const
+{
+    return *this + (-o);
+}
+
+CalcDecimal CalcDecimal::operator*(const CalcDecimal &o) const
+{
+    if (!m_valid || !o.m_valid)
+        return invalid();
+    if (m_units == 0 || o.m_units == 0)
+        return CalcDecimal();
+    const __int128 a = m_units < 0 ? -m_units : m_units;
+    const __int128 b = o.m_units < 0 ? -o.m_units : o.m_units;
+    if (a > DecimalLimit / b || m_scale + o.m_scale > MaxScale)
+        return invalid();
+    return CalcDecimal(m_units * o.m_units, m_scale + o.m_scale).normalized();
+}
+
+int CalcDecimal::compare(const CalcDecimal &o) const
+{
+    const CalcDecimal diff = *this - o;
+    if (!diff.m_valid) // only for magnitudes near the limit: compare by sign
+        return m_units < 0 ? -1 : 1;
+    return diff.m_units < 0 ? -1 : (diff.m_units > 0 ? 1 : 0);
+}
+
+QString CalcDecimal::toString(int significant) const
+{
+    if (!m_valid)
+        return QString();
+    __int128 units = m_units < 0 ? -m_units : m_units;
+    int scale = m_scale;
+    // Round half away from zero to the allowed number of significant digits.
+    int digits = 0;
+    for (__int128 v = units; v > 0; v /= 10)
+        ++digits;
+    if (significant > 0 && digits > significant) {
+        const int drop = digits - significant;
+        const __int128 p = pow10i(drop);
+        __int128 q = units / p;
+        if ((units % p) * 2 >= p)
+            ++q;
+        units = q;
+        scale -= drop;
+    }
+    QString s;
+    if (units == 0)
+        s = QStringLiteral("0");
+    for (__int128 v = units; v > 0; v /= 10)
+        s.prepend(QLatin1Char('0' + int(v % 10)));
+    if (scale < 0) {
+        s += QString(-scale, QLatin1Char('0'));
+    } else if (scale > 0) {
+        if (s.size() <= scale)
+            s.prepend(QString(scale - s.size() + 1, QLatin1Char('0')));
+        s.insert(s.size() - scale, QLatin1Char('.'));
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (m_units < 0 && s != QLatin1String("0"))
+        s.prepend(QLatin1Char('-'));
+    return s;
+}
+

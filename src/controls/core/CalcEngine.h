@@ -46,3 +46,48 @@ private:
     bool m_fresh = true;   // the next digit starts a new number
     bool m_error = false;
 };
+
+// An exact decimal for the formula calculators (income tax, deposit interest): an integer count of
+// 10^-scale units in 128 bits, so that sums and products of typed numbers stay exact where Money
+// would round to four decimals. A result too large to hold marks the value invalid instead of
+// wrapping around.
+class CalcDecimal {
+public:
+    CalcDecimal() = default;
+    static CalcDecimal fromInt(qint64 n) { return CalcDecimal(n, 0); }
+    static CalcDecimal fromMoney(Money m) { return CalcDecimal(m.raw(), 4).normalized(); }
+    // "-12.5", "1,000.25", " 3 ": an optional sign, digits with optional "," grouping, an optional
+    // point and decimals; at most 18 digits in all. Nothing for anything else (empty, "1e5", "12元").
+    static std::optional<CalcDecimal> parse(const QString &text);
+
+    bool isValid() const { return m_valid; }
+    bool isNegative() const { return m_units < 0; }
+    bool isZero() const { return m_units == 0; }
+
+    CalcDecimal operator+(const CalcDecimal &o) const;
+    CalcDecimal operator-(const CalcDecimal &o) const;
+    CalcDecimal operator*(const CalcDecimal &o) const;
+    CalcDecimal operator-() const;
+    // Compares the values (both valid).
+    int compare(const CalcDecimal &o) const;
+    bool operator<(const CalcDecimal &o) const { return compare(o) < 0; }
+    bool operator<=(const CalcDecimal &o) const { return compare(o) <= 0; }
+    bool operator>(const CalcDecimal &o) const { return compare(o) > 0; }
+    bool operator>=(const CalcDecimal &o) const { return compare(o) >= 0; }
+    bool operator==(const CalcDecimal &o) const { return compare(o) == 0; }
+
+    // General decimal text with at most `significant` significant digits, rounded half away from
+    // zero, without trailing zeros or exponent: "83.25", "10079.0875", "0", "-3". Empty when invalid.
+    QString toString(int significant = 15) const;
+
+private:
+    CalcDecimal(__int128 units, int scale) : m_units(units), m_scale(scale) {}
+    CalcDecimal normalized() const;
+    static CalcDecimal invalid();
+    static bool rescale(__int128 units, int from, int to, __int128 *out);
+
+    __int128 m_units = 0;
+    int m_scale = 0;
+    bool m_valid = true;
+};
+

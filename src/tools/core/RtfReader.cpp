@@ -21,6 +21,9 @@ struct State {
     int font = -1; // -1: the default font
     int fs = 0;    // half points; 0: not given
     bool bold = false, italic = false, underline = false, strike = false;
+    // Double-byte runs (\dbch) take the associated attributes (\ab, \ai), as office suites write
+    // bold or italic Chinese text.
+    bool dbch = false, abold = false, aitalic = false;
     int fg = 0, bg = 0; // colour table indexes; 0: automatic
     int uc = 1;
     Qt::Alignment align = Qt::AlignLeft;
@@ -369,6 +372,7 @@ private:
             m_st.font = -1;
             m_st.fs = 0;
             m_st.bold = m_st.italic = m_st.underline = m_st.strike = false;
+            m_st.dbch = m_st.abold = m_st.aitalic = false;
             m_st.fg = m_st.bg = 0;
         } else if (w == "f")
             m_st.font = p;
@@ -378,6 +382,14 @@ private:
             m_st.bold = !hasParam || p != 0;
         else if (w == "i")
             m_st.italic = !hasParam || p != 0;
+        else if (w == "dbch")
+            m_st.dbch = true;
+        else if (w == "loch" || w == "hich")
+            m_st.dbch = false;
+        else if (w == "ab")
+            m_st.abold = !hasParam || p != 0;
+        else if (w == "ai")
+            m_st.aitalic = !hasParam || p != 0;
         else if (w == "strike")
             m_st.strike = !hasParam || p != 0;
         else if (w == "ulnone")
@@ -529,18 +541,19 @@ private:
             f.setFontFamilies({it->name});
         if (m_st.fs > 0)
             f.setFontPointSize(m_st.fs / 2.0);
-        if (m_st.bold)
+        if (m_st.bold || (m_st.dbch && m_st.abold))
             f.setFontWeight(QFont::Bold);
-        if (m_st.italic)
+        if (m_st.italic || (m_st.dbch && m_st.aitalic))
             f.setFontItalic(true);
         if (m_st.underline)
             f.setFontUnderline(true);
         if (m_st.strike)
             f.setFontStrikeOut(true);
-        if (m_st.fg > 0 && m_st.fg <= m_colors.size() && m_colors[m_st.fg - 1].isValid())
-            f.setForeground(m_colors[m_st.fg - 1]);
-        if (m_st.bg > 0 && m_st.bg <= m_colors.size() && m_colors[m_st.bg - 1].isValid())
-            f.setBackground(m_colors[m_st.bg - 1]);
+        // Entry 0 of the colour table is "automatic" (usually empty).
+        if (m_st.fg > 0 && m_st.fg < m_colors.size() && m_colors[m_st.fg].isValid())
+            f.setForeground(m_colors[m_st.fg]);
+        if (m_st.bg > 0 && m_st.bg < m_colors.size() && m_colors[m_st.bg].isValid())
+            f.setBackground(m_colors[m_st.bg]);
         if (!m_st.href.isEmpty()) {
             f.setAnchor(true);
             f.setAnchorHref(m_st.href);

@@ -18,7 +18,7 @@ QString familyOf(const QTextCharFormat &f)
     const QStringList families = f.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty())
         return families.first();
-    return f.fontFamily();
+    return QString();
 }
 
 // One character (a code point, given as its UTF-16 units) as RTF text.

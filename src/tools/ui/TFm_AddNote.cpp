@@ -296,9 +296,7 @@ void TFm_AddNote::showAttributes()
     const QTextCharFormat f = m_body->currentCharFormat();
     QFont font = f.font();
     const QStringList families = f.fontFamilies().toStringList();
-    const QString family = !families.isEmpty() ? families.first()
-                                               : (f.fontFamily().isEmpty() ? m_body->document()->defaultFont().family()
-                                                                           : f.fontFamily());
+    const QString family = !families.isEmpty() ? families.first() : m_body->document()->defaultFont().family();
     m_font->setCurrentFont(QFont(family));
     const double pt = f.fontPointSize() > 0 ? f.fontPointSize() : m_body->document()->defaultFont().pointSizeF();
     m_size->setValue(int(pt + 0.5));

@@ -97,6 +97,7 @@ TFm_AddNote::TFm_AddNote(NoteStore &store, const NoteRecord &record, QWidget *pa
     m_body->document()->setDefaultFont(QApplication::font());
     RtfReader::load(record.Content, m_body->document());
     m_body->document()->setModified(false);
+    m_body->moveCursor(QTextCursor::Start);
 
     // --- the formatting toolbar ------------------------------------------------------------------
     auto *bar = new QHBoxLayout;

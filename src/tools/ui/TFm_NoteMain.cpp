@@ -46,10 +46,14 @@ TFm_NoteMain::TFm_NoteMain(const TCurrentLogin &login, const Database &db, QWidg
     QAction *addSibling = command(QStringLiteral("BtnAddSibling"), QStringLiteral("添加同级节点"), QStringLiteral("list-add"));
     QAction *addChild = command(QStringLiteral("BtnAddChild"), QStringLiteral("添加子节点"), QStringLiteral("folder-new"));
     QAction *delNode = command(QStringLiteral("BtnDeleteNode"), QStringLiteral("删除当前节点"), QStringLiteral("list-remove"));
+    // Small buttons with their hints; text only where the icon theme has no picture.
+    bool allIcons = true;
     for (QAction *a : {addSibling, addChild, delNode}) {
         a->setToolTip(a->text());
         treeBar->addAction(a);
+        allIcons = allIcons && !a->icon().isNull();
     }
+    treeBar->setToolButtonStyle(allIcons ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     QAction *mChild = command(QStringLiteral("N_AddChild"), QStringLiteral("添加子节点"));
     QAction *mSibling = command(QStringLiteral("N_AddSibling"), QStringLiteral("添加同级节点"));
     QAction *mRename = command(QStringLiteral("N_Rename"), QStringLiteral("重命名"));
@@ -131,7 +135,7 @@ TFm_NoteMain::TFm_NoteMain(const TCurrentLogin &login, const Database &db, QWidg
     split->addWidget(left);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
-    split->setSizes({240, 760});
+    split->setSizes({300, 700});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(split);

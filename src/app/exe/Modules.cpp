@@ -8,16 +8,21 @@
 //   main.registerDialog("TFm_BalanceType", [](TFm_Main *m, int) { return new TFm_BalanceType(m->currentLogin(), m); });
 
 #include "DM_Main.h"
+#include "RefListDef.h"
 #include "TFm_AccountManage.h"
 #include "TFm_AccrualCalc.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceType.h"
 #include "TFm_BalanceTypeStat.h"
 #include "TFm_Calendar.h"
+#include "TFm_CapitalReg.h"
+#include "TFm_CompanyInfo.h"
+#include "TFm_CustomerInfo.h"
 #include "TFm_IncomeTax.h"
 #include "TFm_Main.h"
 #include "TFm_NoteMain.h"
 #include "TFm_ProjectStat.h"
+#include "TFm_RefList.h"
 #include "TFm_StatCondition.h"
 #include "TFm_UserStat.h"
 #include "TFm_YearStat.h"
@@ -42,4 +47,17 @@ void RegisterModules(TFm_Main &main)
                         [](TFm_Main *m, int) { return new TFm_Calendar(m->currentLogin(), DM_Main->ADOC_NSM, m); });
     main.registerDialog(QStringLiteral("TFm_IncomeTax"), [](TFm_Main *m, int) { return new TFm_IncomeTax(m); });
     main.registerDialog(QStringLiteral("TFm_AccrualCalc"), [](TFm_Main *m, int) { return new TFm_AccrualCalc(m); });
+
+    // Reference data and fixed assets (the counterparty register opens with its kind).
+    main.registerChildWindow(QStringLiteral("TFm_CapitalReg"), [](TFm_Main *m) { return new TFm_CapitalReg(m->currentLogin()); });
+    main.registerDialog(QStringLiteral("TFm_CustomerInfo"),
+                        [](TFm_Main *m, int kind) { return new TFm_CustomerInfo(kind, m->currentLogin(), m); });
+    main.registerDialog(QStringLiteral("TFm_CompanyInfo"), [](TFm_Main *m, int) { return new TFm_CompanyInfo(m); });
+    for (const RefListDef &def : RefLists::all()) {
+        const RefListDef *d = &def;
+        if (def.childWindow)
+            main.registerChildWindow(def.key, [d](TFm_Main *) { return new TFm_RefList(*d); });
+        else
+            main.registerDialog(def.key, [d](TFm_Main *m, int) { return new TFm_RefList(*d, m); });
+    }
 }

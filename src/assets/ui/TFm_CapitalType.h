@@ -1,0 +1,30 @@
+#pragma once
+// "资产分类维护": the asset types. Add, delete (refused while assets still have the type), edit
+// (on an empty list: add), with the same commands in the context menu.
+
+#include "CapitalStore.h"
+
+#include <QDialog>
+
+class QStandardItemModel;
+class DataGrid;
+
+class TFm_CapitalType : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFm_CapitalType(QWidget *parent = nullptr);
+    DataGrid *grid() const { return m_grid; }
+
+    void AddClick();
+    void DeleteClick();
+    void EditClick();
+
+private:
+    void reload(int selectId = 0);
+    int currentId() const;
+
+    CapitalStore m_store;
+    QVector<CapitalTypeRecord> m_rows;
+    DataGrid *m_grid = nullptr;
+    QStandardItemModel *m_model = nullptr;
+};

@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "TFm_CapitalReg.h"
 #include "TFm_CapitalType.h"
+#include "SpreadsheetReader.h"
 #include "TestDb.h"
 
 #include <QAction>
@@ -185,6 +186,34 @@ private slots:
         QCOMPARE(store.list().size(), editRight ? 0 : 1);
         const ReportData report = CapitalStore::report(store.list());
         QCOMPARE(report.title, QStringLiteral("资产登记"));
+    }
+
+    void exportWritesTheRegister()
+    {
+        AssetSet s(QStringLiteral("sqlite"));
+        CapitalStore store(s.db());
+        CapitalRecord r;
+        r.CapitalName = QStringLiteral("叉车");
+        r.Cost = Money::parse(QStringLiteral("12345.67")).value();
+        store.save(r);
+        TFm_CapitalReg w(login(0)); // exporting needs no edit right
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("assets.xlsx"));
+        ModalScript::push([&](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("EdtFileName"))->setText(file);
+            auto *next = d->findChild<QPushButton *>(QStringLiteral("BtnNext"));
+            next->click();
+            d->findChild<QPushButton *>(QStringLiteral("BtnSelectAll"))->click();
+            next->click();
+            return d->result();
+        });
+        w.findChild<QAction *>(QStringLiteral("ActExport"))->trigger();
+        SpreadsheetReader sheet;
+        QVERIFY(sheet.open(file));
+        QCOMPARE(sheet.rowCount(), 2);
+        QCOMPARE(sheet.text(1, 2), QStringLiteral("资产名称"));
+        QCOMPARE(sheet.text(2, 2), QStringLiteral("叉车"));
+        QCOMPARE(sheet.value(2, 10).toDouble(), 12345.67);
     }
 
     void typeOfferedWhenTypeWindowCloses()

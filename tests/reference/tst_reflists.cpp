@@ -6,7 +6,7 @@
 #include "RefFixture.h"
 #include "RefListDef.h"
 #include "RefListStore.h"
-#include "RefLookups.h"
+#include "LookupStore.h"
 #include "TFm_CompanyInfo.h"
 #include "TFm_RefList.h"
 
@@ -285,7 +285,7 @@ private slots:
         w.AddClick();
         QCOMPARE(w.grid()->cellText(w.grid()->currentRow(), w.grid()->columnIndex(QStringLiteral("DeptName"))),
                  QStringLiteral("财务部"));
-        QCOMPARE(RefLookups::operatorNames(s.db()), (QStringList{"admin", "李四"}));
+        QCOMPARE(LookupStore(s.db()).operatorNames(LookupStore::Operators::Valid), (QStringList{"admin", "李四"}));
 
         // The administrator row: neither edited nor deleted, whatever the store is asked.
         w.grid()->setCurrentRow(w.grid()->findRow(def.keyColumn, admin));
@@ -306,7 +306,9 @@ private slots:
         w.DeleteClick();
         QCOMPARE(s.count(QStringLiteral("EmpInfo"), QStringLiteral("UserName=? AND IsValid=0"), {QStringLiteral("李四")}), 1);
         QCOMPARE(listed(w), QStringList{"admin"});
-        QCOMPARE(RefLookups::operatorNames(s.db()), QStringList{"admin"});
+        QCOMPARE(LookupStore(s.db()).operatorNames(LookupStore::Operators::Valid), QStringList{"admin"});
+        // Filters over stored entries still know the name.
+        QCOMPARE(LookupStore(s.db()).operatorNames(LookupStore::Operators::All), (QStringList{"admin", "李四"}));
     }
 
     void departmentSaveAndAdd()

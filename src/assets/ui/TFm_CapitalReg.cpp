@@ -6,6 +6,7 @@
 #include "StyleGrid.h"
 #include "TFm_CapitalRegEdit.h"
 #include "TFm_CapitalType.h"
+#include "TFm_ExportToExcel.h"
 #include "ToolIcons.h"
 #include "TrbPrintPreview.h"
 
@@ -46,7 +47,8 @@ TFm_CapitalReg::TFm_CapitalReg(const TCurrentLogin &login, QWidget *parent)
                     {"ActDelete", "删除(&D)", "删除(&D)", &TFm_CapitalReg::DeleteClick, true},
                     {"ActEdit", "修改(&E)", "修改(&E)", &TFm_CapitalReg::EditClick, true},
                     {"ActCapitalType", "资产分类", nullptr, &TFm_CapitalReg::TypeClick, true},
-                    {"ActPrint", "打印(&P)", nullptr, &TFm_CapitalReg::PrintClick, false}};
+                    {"ActPrint", "打印(&P)", nullptr, &TFm_CapitalReg::PrintClick, false},
+                    {"ActExport", "导出(&O)", nullptr, &TFm_CapitalReg::ExportClick, false}};
     for (const auto &c : commands) {
         QAction *a = bar->addAction(QString::fromUtf8(c.text));
         a->setObjectName(QString::fromLatin1(c.name));
@@ -214,6 +216,19 @@ void TFm_CapitalReg::TypeClick()
     execModal(&dlg);
     // New and renamed types show at once.
     reload();
+}
+
+void TFm_CapitalReg::ExportClick()
+{
+    const QStringList fields{QStringLiteral("RecId"),     QStringLiteral("CapitalName"), QStringLiteral("CapitalTypeName"),
+                             QStringLiteral("Spec"),      QStringLiteral("Productor"),   QStringLiteral("Pos"),
+                             QStringLiteral("State"),     QStringLiteral("BuyDate"),     QStringLiteral("Term"),
+                             QStringLiteral("Cost"),      QStringLiteral("NowCost"),     QStringLiteral("Remark")};
+    const QStringList captions{QStringLiteral("序号"),     QStringLiteral("资产名称"), QStringLiteral("资产类别"),
+                               QStringLiteral("规格"),     QStringLiteral("生产厂家"), QStringLiteral("位置"),
+                               QStringLiteral("状态"),     QStringLiteral("购买日期"), QStringLiteral("期限(月)"),
+                               QStringLiteral("原值"),     QStringLiteral("现值"),     QStringLiteral("备注")};
+    TFm_ExportToExcel::run(this, fields, captions, QStringLiteral("资产登记"), m_model);
 }
 
 void TFm_CapitalReg::PrintClick()

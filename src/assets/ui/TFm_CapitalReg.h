@@ -27,6 +27,7 @@ public:
     void EditClick();
     void TypeClick();
     void PrintClick();
+    void ExportClick();
 
 private:
     bool canEdit() const { return m_login.CapitalEditRight != 0; }

@@ -1,6 +1,8 @@
 #include "TFm_CapitalRegEdit.h"
 
 #include "AmountEdit.h"
+#include "DM_Main.h"
+#include "LookupStore.h"
 #include "DateEdit.h"
 #include "MsgBox.h"
 
@@ -26,8 +28,8 @@ TFm_CapitalRegEdit::TFm_CapitalRegEdit(CapitalStore &store, const CapitalRecord 
     m_type->setObjectName(QStringLiteral("CbCapitalType"));
     m_type->addItem(QString(), 0);
     try {
-        for (const CapitalTypeRecord &t : store.types())
-            m_type->addItem(t.CapitalTypeName, t.CapitalTypeID);
+        for (const LookupItem &t : LookupStore(DM_Main->ADOC_NSM).assetTypes())
+            m_type->addItem(t.name, t.id);
     } catch (const DbError &) {
     }
     m_type->setCurrentIndex(std::max(0, m_type->findData(rec.CapitalTypeID)));

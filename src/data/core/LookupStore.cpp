@@ -24,6 +24,10 @@ Source sourceOf(LookupStore::List list)
         return {"ProjectInfo", "ProjectID", "ProjectName"};
     case LookupStore::List::Counterparty:
         return {"CustomerInfo", "CustomerID", "CustomerName"};
+    case LookupStore::List::Department:
+        return {"DeptInfo", "DeptID", "DeptName"};
+    case LookupStore::List::AssetType:
+        return {"CapitalType", "CapitalTypeID", "CapitalTypeName"};
     }
     return {"Account", "AccountID", "AccountName"};
 }
@@ -81,6 +85,18 @@ QStringList LookupStore::operatorNames() const
     return names(operators());
 }
 
+QVector<LookupItem> LookupStore::operators(Operators which) const
+{
+    if (which == Operators::All)
+        return read(List::Operator);
+    return read(List::Operator, QStringLiteral("IsValid = 1"));
+}
+
+QStringList LookupStore::operatorNames(Operators which) const
+{
+    return names(operators(which));
+}
+
 QVector<LookupItem> LookupStore::settlementMethods() const
 {
     return read(List::SettlementMethod);
@@ -121,6 +137,16 @@ QStringList LookupStore::bankNames() const
             out << name;
     }
     return out;
+}
+
+QVector<LookupItem> LookupStore::departments() const
+{
+    return read(List::Department);
+}
+
+QVector<LookupItem> LookupStore::assetTypes() const
+{
+    return read(List::AssetType);
 }
 
 std::optional<QString> LookupStore::nameOf(List list, int id) const

@@ -34,6 +34,11 @@ public:
     // Every operator (EmpInfo, also those marked invalid): key UserID, name UserName.
     QVector<LookupItem> operators() const;
     QStringList operatorNames() const;
+    // Valid: only operators still in service (IsValid 1), for the lists new entries pick from;
+    // All: as above, for filters over stored entries.
+    enum class Operators { Valid, All };
+    QVector<LookupItem> operators(Operators which) const;
+    QStringList operatorNames(Operators which) const;
     QVector<LookupItem> settlementMethods() const; // ClearingType
     QVector<LookupItem> projects() const;          // ProjectInfo
     // Counterparties of one kind, or all of them.
@@ -43,10 +48,12 @@ public:
     QStringList counterpartyNames() const;
     // Bank names (BankInfo) without blanks and repeats.
     QStringList bankNames() const;
+    QVector<LookupItem> departments() const; // DeptInfo
+    QVector<LookupItem> assetTypes() const;  // CapitalType
 
     // The name of one row by its key, also of a closed account or an operator marked invalid;
     // nothing when the key is not there (any more).
-    enum class List { Account, Operator, SettlementMethod, Project, Counterparty };
+    enum class List { Account, Operator, SettlementMethod, Project, Counterparty, Department, AssetType };
     std::optional<QString> nameOf(List list, int id) const;
 
     static QStringList names(const QVector<LookupItem> &items);

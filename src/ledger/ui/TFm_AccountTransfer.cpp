@@ -58,7 +58,7 @@ void TFm_AccountTransfer::buildUi()
     m_man->setEditable(true);
     m_man->setInsertPolicy(QComboBox::NoInsert);
     try {
-        m_man->addItems(m_store.lookup().operatorNames());
+        m_man->addItems(m_store.lookup().operatorNames(LookupStore::Operators::Valid));
         const int len = m_store.columnLength(QStringLiteral("TransferMan"));
         if (len > 0)
             m_man->lineEdit()->setMaxLength(len);

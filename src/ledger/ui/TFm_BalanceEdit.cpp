@@ -213,7 +213,7 @@ void TFm_BalanceEdit::FormShow()
             m_owner->setEnabled(false);
         } else {
             m_owner->setEnabled(true);
-            m_owner->addItems(lookup.operatorNames());
+            m_owner->addItems(lookup.operatorNames(LookupStore::Operators::Valid));
         }
         m_custom = JournalStore::loadCustomFields(DM_Main->ADOC_NSM);
     } catch (const DbError &e) {

@@ -275,16 +275,6 @@ int CustomerStore::moveToGroup(const QList<int> &customerIds, int groupId)
     return done;
 }
 
-QStringList CustomerStore::names(int kind) const
-{
-    QStringList out;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT CustomerName FROM CustomerInfo WHERE CustomerKind=? ORDER BY CustomerID"),
-                            {kind});
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
 #include "CustomerKind.h"
 
 ReportData customerReport(int kind, const QVector<CustomerRecord> &rows)

@@ -102,9 +102,6 @@ public:
     // many moved. Throws DbError when the group is gone.
     int moveToGroup(const QList<int> &customerIds, int groupId);
 
-    // The names of the counterparties of a kind (the receivables' drop-downs), in key order.
-    QStringList names(int kind) const;
-
 private:
     const Database &m_db;
 };

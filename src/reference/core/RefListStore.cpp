@@ -109,15 +109,6 @@ int RefListStore::columnLength(const QString &column) const
     return FieldLimits(m_db, m_def.table).length(column);
 }
 
-QVector<QPair<int, QString>> RefListStore::departments() const
-{
-    QVector<QPair<int, QString>> out;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT DeptID, DeptName FROM DeptInfo ORDER BY DeptID"));
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString()});
-    return out;
-}
-
 QString RefListStore::validate(const RefRow &row) const
 {
     if (!m_def.requiredColumn.isEmpty() && row.values.value(m_def.requiredColumn).toString().trimmed().isEmpty())

@@ -31,8 +31,6 @@ public:
     RefRow newRow() const;
     // Declared length of an edited column (input limits); -1 when unlimited.
     int columnLength(const QString &column) const;
-    // Department choices for the operator editor: (DeptID, DeptName) in key order.
-    QVector<QPair<int, QString>> departments() const;
 
     // The editor's checks: the message to show, or empty when the row may be stored.
     QString validate(const RefRow &row) const;

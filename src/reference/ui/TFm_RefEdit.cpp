@@ -1,6 +1,8 @@
 #include "TFm_RefEdit.h"
 
+#include "DM_Main.h"
 #include "DateEdit.h"
+#include "LookupStore.h"
 #include "MsgBox.h"
 
 #include <QComboBox>
@@ -57,8 +59,8 @@ TFm_RefEdit::TFm_RefEdit(RefListStore &store, const RefRow &row, QWidget *parent
             m_dept->setObjectName(QStringLiteral("CbDept"));
             m_dept->addItem(QString(), 0);
             try {
-                for (const auto &d : store.departments())
-                    m_dept->addItem(d.second, d.first);
+                for (const LookupItem &d : LookupStore(DM_Main->ADOC_NSM).departments())
+                    m_dept->addItem(d.name, d.id);
             } catch (const DbError &) {
             }
             input = m_dept;

@@ -7,7 +7,8 @@ PKGS=(
   libgl-dev libopengl-dev libegl-dev libxkbcommon-dev libqt6opengl6-dev
   libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev libicu-dev zlib1g-dev libsqlite3-dev
   postgresql
-  fonts-noto-cjk xvfb xauth breeze-icon-theme
+  fonts-noto-cjk fonts-wqy-zenhei xvfb xauth breeze-icon-theme
+  poppler-utils qt6-translations-l10n
   xdg-utils ccache openssl ca-certificates dpkg-dev
 )
 missing=()

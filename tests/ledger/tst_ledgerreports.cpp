@@ -59,7 +59,8 @@ private slots:
         QStringList captions;
         for (const auto &c : data.columns)
             captions << c.caption;
-        QCOMPARE(captions, (QStringList{"序号", "帐号", "卡号", "户主姓名", "开户银行", "币种", "开户日期", "存款额", "余额", "备注"}));
+        // The account's name stands first: rows without an account number are told apart by it.
+        QCOMPARE(captions, (QStringList{"序号", "帐户名称", "帐号", "卡号", "户主姓名", "开户银行", "币种", "开户日期", "存款额", "余额", "备注"}));
         QCOMPARE(data.rows.size(), 2);
 
         data.printDate = QDate(2024, 7, 1);
@@ -76,6 +77,14 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("-25.50")));
         QVERIFY(texts.contains(QStringLiteral("1000.00")));
         QVERIFY(texts.contains(QStringLiteral("含'引号")));
+        QVERIFY(texts.contains(QStringLiteral("现金")));
+        // Totals of "存款额" and "余额" under their columns; page numbers besides the print date.
+        QCOMPARE(data.summary.size(), 1);
+        QCOMPARE(data.summary[0].column, 8);
+        QCOMPARE(data.summary[0].value, QStringLiteral("1,000.00"));
+        QCOMPARE(data.summary[0].more.value(0), qMakePair(9, QStringLiteral("1,209.06")));
+        QVERIFY(texts.contains(QStringLiteral("1,209.06")));
+        QVERIFY(texts.contains(QStringLiteral("共 1 页 / 第 1 页")));
         QCOMPARE(texts.last(), QStringLiteral("打印日期：2024-07-01"));
         // Landscape letter: wider than high.
         const QPageLayout layout = report.pageLayout();

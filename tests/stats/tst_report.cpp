@@ -2,8 +2,12 @@
 
 #include "ReportDefs.h"
 #include "ReportEngine.h"
+#include "TrbPrintPreview.h"
 
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -36,6 +40,24 @@ QVector<ReportDefs::JournalLine> journalLines(int n)
     return lines;
 }
 
+// The text of one page (1-based) of a PDF as a PDF text extractor reads it, blanks removed.
+QString pdfText(const QString &file, int page = 0)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return QStringLiteral("<pdftotext missing: install poppler-utils>");
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    args << QStringLiteral("-raw") << file << QStringLiteral("-");
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(60000);
+    QString text = QString::fromUtf8(p.readAllStandardOutput());
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -49,6 +71,11 @@ private slots:
     void journalFromModel();
     void cellTexts_data();
     void cellTexts();
+    void valuesNeverWrap_data();
+    void valuesNeverWrap();
+    void sameLayoutEverywhere();
+    void pdfTextExtracts();
+    void journalDensityAndTotals();
 
 private:
     QTemporaryDir m_dir;
@@ -200,6 +227,128 @@ void TestReport::cellTexts()
     QFETCH(QString, format);
     QFETCH(QString, text);
     QCOMPARE(ReportData::cellText(value, format), text);
+}
+
+void TestReport::valuesNeverWrap_data()
+{
+    // A report with a narrow number column, an amount, a date, an account number held as text and a
+    // text column; the widest value of each column decides its width.
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("keepWhole");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("entry number") << QVariant(100000) << QString() << false << "100000";
+    QTest::newRow("ten-digit amount") << QVariant::fromValue(Money::fromCents(123456789012LL)) << "0.00;-0.00" << false << "1234567890.12";
+    QTest::newRow("grouped amount") << QVariant::fromValue(Money::fromCents(-1010000000282446LL)) << ",0.00;-,0.00" << false
+                                    << "-10,100,000,002,824.46";
+    QTest::newRow("date") << QVariant(QDate(2024, 12, 31)) << QString() << false << "2024-12-31";
+    QTest::newRow("account number as text") << QVariant(QStringLiteral("6222 0212 3456 7890 123")) << QString() << false
+                                            << "6222 0212 3456 7890 123";
+    QTest::newRow("marked whole") << QVariant(QStringLiteral("NO.6222021234567890123")) << QString() << true
+                                  << "NO.6222021234567890123";
+}
+
+void TestReport::valuesNeverWrap()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(bool, keepWhole);
+    QFETCH(QString, text);
+    ReportData d;
+    d.title = QStringLiteral("测试");
+    d.addColumn(QStringLiteral("序号"), 1, Qt::AlignRight);
+    d.addColumn(QStringLiteral("值"), 2, Qt::AlignRight, format).keepWhole = keepWhole;
+    d.addColumn(QStringLiteral("说明"), 40);
+    const QString longText = QString(QStringLiteral("很长的说明文字")).repeated(30);
+    for (int i = 0; i < 3; ++i)
+        d.rows.append(QVariantList{i + 1, value, longText});
+    ReportEngine engine(d);
+    QVERIFY(engine.writePdf(m_dir.filePath(QStringLiteral("whole.pdf")), nullptr, 300));
+    // The value prints on one line, as it is; the text column still wraps.
+    QCOMPARE(engine.cellLines(0, 1), QStringList{text});
+    QVERIFY(engine.cellLines(0, 2).size() > 1);
+    QVERIFY(engine.paintedTexts()[0].contains(text));
+    // The column took the width of its widest value: no smaller font needed.
+    QCOMPARE(engine.cellScale(0, 1), 1.0);
+    // Without text to share the page, an over-long value shrinks its font instead of wrapping.
+    ReportData narrow;
+    narrow.addColumn(QStringLiteral("值"), 1, Qt::AlignRight, format).keepWhole = keepWhole;
+    narrow.addColumn(QStringLiteral("说明"), 1);
+    narrow.rows.append(QVariantList{QVariant(QString(text).repeated(12)), QStringLiteral("短")});
+    narrow.columns[0].keepWhole = true;
+    ReportEngine squeezed(narrow);
+    squeezed.paginate();
+    QCOMPARE(squeezed.cellLines(0, 0).size(), 1);
+    QVERIFY(squeezed.cellScale(0, 0) < 1.0);
+}
+
+void TestReport::sameLayoutEverywhere()
+{
+    // The preview, a printer and the PDF show the same pages with the same first line on each.
+    const ReportData data = ReportDefs::journal(journalLines(400));
+    ReportEngine pdfEngine(data);
+    const QString pdf = m_dir.filePath(QStringLiteral("same.pdf"));
+    QVERIFY(pdfEngine.writePdf(pdf, nullptr, 1200));
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_dir.filePath(QStringLiteral("printer.pdf")));
+    ReportEngine printerEngine(data);
+    printerEngine.applyPageLayout(&printer);
+    QVERIFY(printerEngine.render(&printer));
+
+    TrbPrintPreview preview(data);
+    QCOMPARE(preview.pageCount(), pdfEngine.pageCount());
+    QCOMPARE(printerEngine.pageCount(), pdfEngine.pageCount());
+    QCOMPARE(pdfPageCount(pdf), pdfEngine.pageCount());
+    QCOMPARE(pdfPageCount(printer.outputFileName()), pdfEngine.pageCount());
+    QCOMPARE(preview.engine().pageRows(), pdfEngine.pageRows());
+    QCOMPARE(printerEngine.pageRows(), pdfEngine.pageRows());
+    QVERIFY(pdfEngine.pageCount() >= 8);
+    const auto rows = pdfEngine.pageRows();
+    for (int p = 0; p < rows.size(); ++p) {
+        if (rows[p].second == 0)
+            continue;
+        const QString first = QStringLiteral("第%1笔").arg(rows[p].first + 1);
+        QVERIFY2(pdfText(pdf, p + 1).contains(first), qPrintable(first));
+        QVERIFY2(pdfText(printer.outputFileName(), p + 1).contains(first), qPrintable(first));
+    }
+}
+
+void TestReport::pdfTextExtracts()
+{
+    // Text read back from the PDF is the printed text: no look-alike radicals ("收⽀").
+    QVector<ReportDefs::JournalLine> lines = journalLines(3);
+    lines[0].title = QStringLiteral("支付日常办公用品入库");
+    ReportData data = ReportDefs::journal(lines);
+    data.subtitle = ReportDefs::periodText(QDate(2024, 1, 1), QDate(2024, 1, 31), QString());
+    data.company = QStringLiteral("金日贸易有限公司");
+    ReportEngine engine(data);
+    const QString file = m_dir.filePath(QStringLiteral("text.pdf"));
+    QVERIFY(engine.writePdf(file, nullptr, 300));
+    const QString text = pdfText(file);
+    for (QString printed : engine.paintedTexts()[0]) {
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(text.contains(printed), qPrintable(printed + QStringLiteral(" not in ") + text.left(300)));
+    }
+    QVERIFY(text.contains(QStringLiteral("支付日常办公用品入库")));
+    QVERIFY(text.contains(QStringLiteral("期间：2024-01-01至2024-01-31帐户：全部帐户")));
+}
+
+void TestReport::journalDensityAndTotals()
+{
+    // A full A4 page of the journal holds 45 to 50 lines.
+    ReportEngine engine(ReportDefs::journal(journalLines(300)));
+    engine.paginate();
+    const auto rows = engine.pageRows();
+    QVERIFY(rows.size() >= 3);
+    QVERIFY2(rows[1].second >= 45 && rows[1].second <= 50, qPrintable(QString::number(rows[1].second)));
+    // The totals stand under their columns.
+    const ReportData &d = engine.data();
+    QCOMPARE(d.summary[0].column, 4);
+    QCOMPARE(d.columns[4].caption, QStringLiteral("收入"));
+    QCOMPARE(d.summary[1].column, 5);
+    QCOMPARE(d.columns[5].caption, QStringLiteral("支出"));
 }
 
 QTEST_MAIN(TestReport)

@@ -147,6 +147,17 @@ QVector<LookupItem> LookupStore::departments() const
 QVector<LookupItem> LookupStore::assetTypes() const
 {
     return read(List::AssetType);
+QString LookupStore::companyName() const
+{
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT FullName, ShortName FROM CompanyInfo"));
+    while (q.next()) {
+        for (int c : {0, 1}) {
+            const QString name = q.value(c).toString().trimmed();
+            if (!name.isEmpty())
+                return name;
+        }
+    }
+    return QString();
 }
 
 std::optional<QString> LookupStore::nameOf(List list, int id) const

@@ -50,6 +50,9 @@ public:
     QStringList bankNames() const;
     QVector<LookupItem> departments() const; // DeptInfo
     QVector<LookupItem> assetTypes() const;  // CapitalType
+    // The company's name for printed headers: the full name of the company data, else its short
+    // name; empty when neither is filled in.
+    QString companyName() const;
 
     // The name of one row by its key, also of a closed account or an operator marked invalid;
     // nothing when the key is not there (any more).

@@ -1,5 +1,9 @@
 #include "LedgerReports.h"
 
+#include "Database.h"
+
+#include <QSqlQuery>
+
 namespace LedgerReports {
 
 namespace {
@@ -13,10 +17,13 @@ ReportData accountList(const QVector<AccountRecord> &accounts)
     d.title = QStringLiteral("帐户列表");
     d.paper = QPageSize::Letter;
     d.orientation = QPageLayout::Landscape;
-    d.footer = ReportFooter::PrintDate;
+    // Page numbers besides the print date, and the account's name: rows without an account number
+    // could not be told apart otherwise.
+    d.footer = ReportFooter::PageNumbersAndDate;
     d.addColumn(QStringLiteral("序号"), 5, Qt::AlignRight);
-    d.addColumn(QStringLiteral("帐号"), 14);
-    d.addColumn(QStringLiteral("卡号"), 14);
+    d.addColumn(QStringLiteral("帐户名称"), 12);
+    d.addColumn(QStringLiteral("帐号"), 14).keepWhole = true;
+    d.addColumn(QStringLiteral("卡号"), 14).keepWhole = true;
     d.addColumn(QStringLiteral("户主姓名"), 9);
     d.addColumn(QStringLiteral("开户银行"), 14);
     d.addColumn(QStringLiteral("币种"), 6);
@@ -26,10 +33,16 @@ ReportData accountList(const QVector<AccountRecord> &accounts)
     d.addColumn(QStringLiteral("备注"), 16);
     d.rows.reserve(accounts.size());
     int n = 0;
+    ::Money money, balance;
     for (const AccountRecord &a : accounts) {
-        d.rows.append(QVariantList{++n, a.Account, a.CardID, a.AccountOwner, a.BankName, a.MoneyType, a.StartDate,
-                                   QVariant::fromValue(a.Money), QVariant::fromValue(a.Balance), a.Remark});
+        d.rows.append(QVariantList{++n, a.AccountName, a.Account, a.CardID, a.AccountOwner, a.BankName, a.MoneyType,
+                                   a.StartDate, QVariant::fromValue(a.Money), QVariant::fromValue(a.Balance), a.Remark});
+        money += a.Money;
+        balance += a.Balance;
     }
+    ReportSummaryLine total{QStringLiteral("合计："), money.format(TotalFormat), 8};
+    total.more.append({9, balance.format(TotalFormat)});
+    d.summary.append(total);
     return d;
 }
 
@@ -54,6 +67,36 @@ ReportData transferList(const QVector<TransferRecord> &transfers)
     }
     d.summary.append({QStringLiteral("转帐金额合计："), total.format(TotalFormat)});
     return d;
+}
+
+QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &from, const QDate &to)
+{
+    QString sql = QStringLiteral("SELECT A.BalanceDate, C.BalanceTypeName, A.Title, A.Type, A.Money FROM Balance A "
+                                 "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID WHERE 2 > 1");
+    QVariantList params;
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND A.BalanceDate >= ?");
+        params << db.toDb(from);
+    }
+    if (to.isValid()) {
+        // The next day as the bound: an entry with a time of day on the last day counts.
+        sql += QStringLiteral(" AND A.BalanceDate < ?");
+        params << db.toDb(to.addDays(1));
+    }
+    sql += QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID");
+    QSqlQuery q = db.exec(sql, params);
+    q.setForwardOnly(true);
+    QVector<ReportDefs::JournalLine> lines;
+    while (q.next()) {
+        ReportDefs::JournalLine l;
+        l.date = Database::date(q.value(0));
+        l.typeName = q.value(1).toString();
+        l.title = q.value(2).toString();
+        l.type = q.value(3).toInt() == 1 ? 1 : 2;
+        l.money = db.money(q.value(4));
+        lines.append(l);
+    }
+    return lines;
 }
 
 } // namespace LedgerReports

@@ -4,6 +4,7 @@
 
 #include "AccountStore.h"
 #include "ReportData.h"
+#include "ReportDefs.h"
 #include "TransferStore.h"
 
 #include <QVector>
@@ -17,5 +18,9 @@ ReportData accountList(const QVector<AccountRecord> &accounts);
 // "转帐明细": the transfers as given (TransferStore::list(), with their account names), A4, the
 // total of the amounts, footer "打印日期：". A transfer without an amount counts as 0.
 ReportData transferList(const QVector<TransferRecord> &transfers);
+
+// The journal's entries of a period (every entry when both dates are invalid; one bound may be
+// open), all accounts, in entry order, as the printed journal "收支明细" lists them.
+QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &from, const QDate &to);
 
 } // namespace LedgerReports

@@ -1,4 +1,5 @@
 #include "TFm_AccountManage.h"
+#include "LookupStore.h"
 #include "ToolIcons.h"
 
 #include "DM_Main.h"
@@ -267,7 +268,9 @@ void TFm_AccountManage::TransferListClick()
 void TFm_AccountManage::PrintClick()
 {
     try {
-        TrbPrintPreview::showReport(this, LedgerReports::accountList(m_store.list()));
+        ReportData report = LedgerReports::accountList(m_store.list());
+        report.company = LookupStore(DM_Main->ADOC_NSM).companyName();
+        TrbPrintPreview::showReport(this, report);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }

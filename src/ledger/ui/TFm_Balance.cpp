@@ -549,6 +549,10 @@ void TFm_Balance::PrintJournal()
     ReportData report;
     try {
         report = ReportDefs::journal(*m_model, cols);
+        // What the list covers, under the title; the company above it.
+        const JournalFilter f = filter();
+        report.subtitle = ReportDefs::periodText(f.from, f.to, f.accountId == 0 ? QString() : m_accountButton->text());
+        report.company = LookupStore(DM_Main->ADOC_NSM).companyName();
     } catch (const std::exception &e) {
         wait.reset();
         MsgBox::error(this, QString::fromUtf8(e.what()));

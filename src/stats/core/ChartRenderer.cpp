@@ -12,10 +12,12 @@
 
 QColor ChartData::paletteColor(int i)
 {
-    static const QColor colors[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(255, 255, 0), QColor(0, 0, 255),
-                                    QColor(255, 128, 0), QColor(128, 0, 128), QColor(0, 128, 128), QColor(255, 0, 255),
-                                    QColor(0, 0, 128), QColor(128, 0, 0), QColor(0, 255, 0), QColor(128, 128, 0),
-                                    QColor(0, 255, 255), QColor(192, 192, 192), QColor(128, 128, 128), QColor(64, 64, 64)};
+    // Calm colours that stay apart on screen and, by their lightness, in grey print: the first two
+    // (income, expense) are a dark blue and a light orange.
+    static const QColor colors[] = {QColor(0x2F, 0x5D, 0x8C), QColor(0xF2, 0x9E, 0x4C), QColor(0x59, 0xA1, 0x4F),
+                                    QColor(0xC4, 0x45, 0x4D), QColor(0x8C, 0xC5, 0xE3), QColor(0x7A, 0x5C, 0x9E),
+                                    QColor(0xED, 0xC9, 0x48), QColor(0x5C, 0x5C, 0x5C), QColor(0xB0, 0x7A, 0x5A),
+                                    QColor(0x9B, 0xD1, 0x8F), QColor(0xE8, 0x8E, 0xA6), QColor(0x3F, 0x8F, 0x8A)};
     const int n = int(sizeof(colors) / sizeof(colors[0]));
     return colors[((i % n) + n) % n];
 }
@@ -83,9 +85,21 @@ QFont chartFont(double pixelSize, bool bold = false)
     return f;
 }
 
+// Values with thousands separators, without decimals that say nothing ("100,000", "1,234.5").
 QString valueText(double v)
 {
-    return QString::number(v, 'f', 2);
+    const bool negative = v < 0;
+    const qint64 cents = qint64(std::llround(std::fabs(v) * 100));
+    QString digits = QString::number(cents / 100);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    QString text = (negative && cents != 0 ? QStringLiteral("-") : QString()) + digits;
+    if (const int frac = int(cents % 100); frac != 0) {
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+        if (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+    }
+    return text;
 }
 
 struct LegendItem {
@@ -232,7 +246,51 @@ void paintPie(QPainter &p, const QRectF &plot, const ChartData &d, const ChartSe
     slices(top, false);
 }
 
-void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, const ChartSettings &s, const QPointF &depth)
+// Category labels keep to their slot: elided when longer, and only every k-th one when the slots
+// are too narrow for even a short label.
+int labelStride(const QFontMetricsF &fm, double slot)
+{
+    const double least = fm.horizontalAdvance(QStringLiteral("一月…")) + 4;
+    return slot >= least ? 1 : int(std::ceil(least / std::max(1.0, slot)));
+}
+
+QString categoryLabelText(const QFontMetricsF &fm, double width, const QString &label)
+{
+    return fm.elidedText(label, Qt::ElideRight, std::max(1.0, width - 4));
+}
+
+QRectF categoryLabelRect(const QFontMetricsF &fm, const QRectF &plot, double slot, int i, const QString &text)
+{
+    const double w = std::min(slot - 4, fm.horizontalAdvance(text));
+    const double cx = plot.left() + (i + 0.5) * slot;
+    return QRectF(cx - w / 2, plot.bottom() + 3, w, fm.height() + 2);
+}
+
+QVector<QRectF> barRects(const QRectF &plot, const ChartData &d, double lo, double hi)
+{
+    const int n = int(d.labels.size());
+    const int m = int(d.series.size());
+    QVector<QRectF> out(n * m);
+    if (n == 0 || m == 0)
+        return out;
+    const double slot = plot.width() / n;
+    const double group = slot * 0.7;
+    const double bw = group / m;
+    const auto yOf = [&](double v) { return plot.bottom() - (v - lo) / (hi - lo) * plot.height(); };
+    const double zeroY = yOf(std::clamp(0.0, lo, hi));
+    for (int k = 0; k < m; ++k) {
+        for (int i = 0; i < n; ++i) {
+            const double v = d.series[k].values.value(i);
+            const double x = plot.left() + i * slot + (slot - group) / 2 + k * bw;
+            // A hair of room between neighbours so that their outlines do not touch.
+            out[k * n + i] = QRectF(QPointF(x + 0.5, std::min(yOf(v), zeroY)), QPointF(x + bw - 0.5, std::max(yOf(v), zeroY)));
+        }
+    }
+    return out;
+}
+
+void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, const ChartSettings &s, const QPointF &depth,
+                        ChartGeometry *geometry)
 {
     const int n = int(d.labels.size());
     double lo = 0, hi = 0;
@@ -251,7 +309,7 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;
 
-    const QFont f = chartFont(11);
+    const QFont f = chartFont(12);
     const QFontMetricsF fm(f);
     p.setFont(f);
     double labelW = 0;
@@ -261,6 +319,11 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     QRectF plot = plotIn.adjusted(labelW + 10, std::max(0.0, -depth.y()) + 6, -std::max(0.0, depth.x()) - 6, -fm.height() - 8);
     if (plot.width() < 10 || plot.height() < 10)
         return;
+    if (geometry) {
+        geometry->plot = plot;
+        for (int i = 0; i < n; ++i)
+            geometry->labelCentres.append(plot.left() + (i + 0.5) * plot.width() / n);
+    }
     const auto yOf = [&](double v) { return plot.bottom() - (v - lo) / (hi - lo) * plot.height(); };
 
     // Back wall and floor in 3-D, grid lines, axes.
@@ -291,27 +354,34 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
         return;
 
     const double slot = plot.width() / n;
-    for (int i = 0; i < n; ++i)
-        p.drawText(QRectF(plot.left() + i * slot, plot.bottom() + 3, slot, fm.height() + 4), Qt::AlignHCenter | Qt::AlignTop, d.labels[i]);
+    const int stride = labelStride(fm, slot);
+    for (int i = 0; i < n; i += stride) {
+        const QString text = categoryLabelText(fm, slot * stride, d.labels[i]);
+        const QRectF r = categoryLabelRect(fm, plot, slot * stride, 0, text).translated(i * slot - (stride - 1) * slot / 2, 0);
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);
+        if (geometry)
+            geometry->labels.append(r);
+    }
 
     const int m = int(d.series.size());
     const double zeroY = yOf(std::clamp(0.0, lo, hi));
     if (d.kind == ChartData::Bar) {
-        const double bw = slot * 0.7 / std::max(1, m);
-        const QPointF dd = depth / std::max(1, m);
-        for (int k = m - 1; k >= 0; --k) {
-            for (int i = 0; i < n; ++i) {
+        // Series stand side by side in their slot, flat or in 3-D; every bar has the full depth.
+        const QVector<QRectF> bars = barRects(plot, d, lo, hi);
+        if (geometry)
+            geometry->bars = bars;
+        QVector<QPair<QRectF, QString>> marks;
+        for (int i = 0; i < n; ++i) {
+            for (int k = m - 1; k >= 0; --k) {
+                const QRectF &bar = bars[k * n + i];
                 const double v = d.series[k].values.value(i);
-                const double x = plot.left() + i * slot + slot * 0.15 + k * bw;
-                QRectF bar(QPointF(x, std::min(yOf(v), zeroY)), QPointF(x + bw, std::max(yOf(v), zeroY)));
                 const QColor c = itemColor(d, k, i);
-                const QPointF off = dd * k;
-                bar.translate(off);
-                p.setPen(QPen(Qt::black, 1));
+                p.setPen(QPen(c.darker(160), 1));
                 if (!depth.isNull()) {
-                    p.setBrush(c.darker(130));
+                    const QPointF dd = depth * 0.6;
+                    p.setBrush(c.lighter(115));
                     p.drawPolygon(QPolygonF{bar.topLeft(), bar.topRight(), bar.topRight() + dd, bar.topLeft() + dd});
-                    p.setBrush(c.darker(160));
+                    p.setBrush(c.darker(140));
                     p.drawPolygon(QPolygonF{bar.topRight(), bar.bottomRight(), bar.bottomRight() + dd, bar.topRight() + dd});
                 }
                 p.setBrush(c);
@@ -319,25 +389,35 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
                 if (d.marksVisible) {
                     const QString t = valueText(v);
                     const double tw = fm.horizontalAdvance(t) + 6;
-                    // Above the bar's top face, which leans back by the depth.
-                    const QRectF mark(bar.center().x() + dd.x() / 2 - tw / 2, bar.top() + std::min(0.0, dd.y()) - fm.height() - 6,
-                                      tw, fm.height() + 2);
-                    p.setBrush(QColor(255, 255, 225));
-                    p.drawRect(mark);
-                    p.drawText(mark, Qt::AlignCenter, t);
+                    // Above the bar and its top face, in front of everything.
+                    const double top = bar.top() + std::min(0.0, depth.y() * 0.6);
+                    marks.append({QRectF(bar.center().x() - tw / 2, top - fm.height() - 4, tw, fm.height() + 2), t});
                 }
             }
+        }
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+        for (const auto &[mark, t] : std::as_const(marks)) {
+            if (geometry)
+                geometry->marks.append(mark);
+            p.setBrush(QColor(255, 255, 240));
+            p.drawRect(mark);
+            p.setPen(Qt::black);
+            p.drawText(mark, Qt::AlignCenter, t);
+            p.setPen(QPen(QColor(120, 120, 120), 1));
         }
     } else {
         for (int k = m - 1; k >= 0; --k) {
             QPolygonF pts;
             for (int i = 0; i < n; ++i)
                 pts << QPointF(plot.left() + (i + 0.5) * slot, yOf(d.series[k].values.value(i)));
+            if (geometry)
+                geometry->points += pts;
             const QColor c = seriesColor(d, k);
-            const QPointF off = depth * (double(m - 1 - k) / std::max(1, m));
+            // Every series at the front so that its points stand over their labels.
+            const QPointF off;
             if (!depth.isNull()) {
                 // A ribbon: each segment as a band towards the back.
-                const QPointF band = depth / std::max(1, m);
+                const QPointF band = depth * 0.5;
                 for (int i = 0; i + 1 < pts.size(); ++i) {
                     QPolygonF r{pts[i] + off, pts[i + 1] + off, pts[i + 1] + off + band, pts[i] + off + band};
                     p.setBrush(c.lighter(130));
@@ -374,7 +454,7 @@ QPointF depthVector(const ChartSettings &s, const QSizeF &plot)
     return QPointF(d * std::cos(a), -d * std::sin(e) - d * std::sin(a) * 0.5);
 }
 
-void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSettings &s, double scale)
+void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSettings &s, double scale, ChartGeometry *geometry)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -438,7 +518,7 @@ void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSetti
         if (d.kind == ChartData::Pie)
             paintPie(p, plot, d, s);
         else
-            paintAxesAndSeries(p, plot, d, s, depthVector(s, plot.size()));
+            paintAxesAndSeries(p, plot, d, s, depthVector(s, plot.size()), geometry);
     }
     p.restore();
 }

@@ -9,11 +9,25 @@
 
 class QPainter;
 
+#include <QVector>
+
 namespace ChartRenderer {
 
+// Where the parts of a bar or line chart were painted, in chart pixels (for checks).
+struct ChartGeometry {
+    QRectF plot;
+    QVector<QRectF> bars;          // series by series, label by label
+    QVector<QRectF> marks;         // value marks
+    QVector<QRectF> labels;        // category labels shown
+    QVector<double> labelCentres;  // the centre of every category's slot
+    QVector<QPointF> points;       // line points, series by series
+};
+
 // Paints the chart into rect. scale: device pixels per chart pixel (1 on screen; a printer page
-// passes its resolution over 96 dpi, adjusted by the print resolution).
-void paint(QPainter &p, const QRectF &rect, const ChartData &data, const ChartSettings &settings, double scale = 1.0);
+// passes its resolution over 96 dpi, adjusted by the print resolution). geometry, when given,
+// receives where the bars, marks, labels and points went.
+void paint(QPainter &p, const QRectF &rect, const ChartData &data, const ChartSettings &settings, double scale = 1.0,
+           ChartGeometry *geometry = nullptr);
 
 // The scale for a device of the given resolution and a print resolution (-100 fine .. 0 normal):
 // at 0 the chart looks as on screen; at -100 texts and lines are half as large on the page.

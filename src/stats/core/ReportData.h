@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 struct ReportColumn {
@@ -23,18 +25,42 @@ struct ReportColumn {
     // Display format: for Money "0.00;-0.00" and friends (Money::format), for dates a QDate format
     // ("yyyy-MM-dd" when empty), for numbers "0.00" style (decimals) or empty for plain.
     QString format;
+    // The column's values are never wrapped (account numbers held as text). Columns of amounts,
+    // numbers and dates, or with a format, keep their values whole anyway.
+    bool keepWhole = false;
 };
 
 // One line of the closing block after the detail lines ("收入总计：" 1,234.00).
 struct ReportSummaryLine {
     QString label;
     QString value;
+    // The column the value stands under (the label ends at its left edge); -1: the right half of
+    // the page.
+    int column = -1;
+    // Further values of the same line, each under its column.
+    QVector<QPair<int, QString>> more;
 };
 
-enum class ReportFooter { None, PageNumbers, PrintDate };
+// The page footer: "共 N 页 / 第 M 页", "打印日期：" + date, or both (the date on the right).
+enum class ReportFooter { None, PageNumbers, PrintDate, PageNumbersAndDate };
+
+// Lines carried across page breaks (the day books' "过次页" / "承前页"): every page but the last ends
+// with the forward line, every page but the first starts with the brought line; both show the values
+// given for the last detail line of the page before the break, with the label in labelColumn.
+struct ReportCarry {
+    int labelColumn = -1;   // -1: no carried lines
+    QString forwardLabel;
+    QString broughtLabel;
+    std::function<QVariantList(int row)> values;
+    bool enabled() const { return labelColumn >= 0 && bool(values); }
+};
 
 struct ReportData {
     QString title;
+    // Under the title: what the report covers (period, account).
+    QString subtitle;
+    // Above the title: the company's name.
+    QString company;
     QVector<ReportColumn> columns;
     // One entry per detail line, one value per column: QString, Money, QDate, QDateTime, numbers.
     QVector<QVariantList> rows;
@@ -48,6 +74,13 @@ struct ReportData {
     QDate printDate;
     // Body font size in points (the title is larger).
     double fontPointSize = 10;
+    // "第 N 页 共 M 页" at the top right of every page.
+    bool headerPageNumbers = false;
+    // The company line, title and subtitle on every page, not only the first.
+    bool titleOnEveryPage = false;
+    // Detail lines printed bold (subtotal lines); empty: none.
+    QVector<bool> boldRows;
+    ReportCarry carry;
 
     ReportColumn &addColumn(const QString &caption, double width, Qt::Alignment align = Qt::AlignLeft,
                             const QString &format = QString());

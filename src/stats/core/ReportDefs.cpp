@@ -18,6 +18,7 @@ ReportData journal(const QVector<JournalLine> &lines)
     d.paper = QPageSize::A4;
     d.orientation = QPageLayout::Portrait;
     d.footer = ReportFooter::PageNumbers;
+    d.fontPointSize = 9;
     d.addColumn(QStringLiteral("序 号"), 6, Qt::AlignRight);
     d.addColumn(QStringLiteral("日  期"), 11, Qt::AlignHCenter, QStringLiteral("yyyy-MM-dd"));
     d.addColumn(QStringLiteral("收支分类"), 13);
@@ -38,8 +39,8 @@ ReportData journal(const QVector<JournalLine> &lines)
         }
         d.rows.append(QVariantList{++n, l.date, l.typeName, l.title, in, out});
     }
-    d.summary.append({QStringLiteral("收入总计："), income.format(TotalFormat)});
-    d.summary.append({QStringLiteral("支出总计："), payout.format(TotalFormat)});
+    d.summary.append({QStringLiteral("收入总计："), income.format(TotalFormat), 4});
+    d.summary.append({QStringLiteral("支出总计："), payout.format(TotalFormat), 5});
     return d;
 }
 
@@ -75,6 +76,19 @@ ReportData journal(const QAbstractItemModel &model, const JournalColumns &column
         lines.append(l);
     }
     return journal(lines);
+}
+
+QString periodText(const QDate &from, const QDate &to, const QString &accountName)
+{
+    const auto day = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    QString period;
+    if (!from.isValid() && !to.isValid())
+        period = QStringLiteral("全部日期");
+    else
+        period = (from.isValid() ? day(from) : QStringLiteral("起")) + QStringLiteral(" 至 ") +
+                 (to.isValid() ? day(to) : QStringLiteral("今"));
+    const QString account = accountName.trimmed().isEmpty() ? QStringLiteral("全部帐户") : accountName.trimmed();
+    return QStringLiteral("期间：%1    帐户：%2").arg(period, account);
 }
 
 } // namespace ReportDefs

@@ -32,4 +32,8 @@ struct JournalColumns {
 };
 ReportData journal(const QAbstractItemModel &model, const JournalColumns &columns);
 
+// The line under a report's title: "期间：2024-01-01 至 2024-01-31    帐户：现金". An open bound reads
+// "起" / "今"; no period at all reads "全部日期"; an empty account name reads "全部帐户".
+QString periodText(const QDate &from, const QDate &to, const QString &accountName);
+
 } // namespace ReportDefs

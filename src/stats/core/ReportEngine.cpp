@@ -5,24 +5,40 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 
 namespace {
 
-QTextOption wrapOption(Qt::Alignment align)
+// Smallest size a value that does not fit its column is shrunk to, as a share of the body size.
+constexpr qreal MinCellScale = 0.55;
+// The share of the printable width the unwrapped columns may take before they shrink.
+constexpr qreal MaxWholeShare = 0.8;
+
+// Amounts, numbers, dates and account numbers: digits with their separators, nothing to wrap at.
+bool looksWhole(const QString &text)
 {
-    QTextOption o(align);
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return o;
+    static const QRegularExpression re(QStringLiteral("^[-+]?[￥¥$]?[0-9][0-9 ,.:/\\-]*%?$"));
+    return re.match(text.trimmed()).hasMatch();
 }
 
-QString layoutText(QString text)
+bool isWholeValue(const QVariant &v)
 {
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return text;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return v.metaType() == QMetaType::fromType<Money>();
+    }
 }
 
 } // namespace
@@ -32,22 +48,23 @@ ReportEngine::ReportEngine(ReportData data)
 {
     if (!m_data.printDate.isValid())
         m_data.printDate = QDate::currentDate();
-    const QString family = fontFamily();
-    m_bodyFont = QFont(family);
-    m_bodyFont.setPointSizeF(m_data.fontPointSize);
-    m_headerFont = m_bodyFont;
-    m_headerFont.setBold(true);
-    m_titleFont = QFont(family);
-    m_titleFont.setPointSizeF(m_data.fontPointSize * 1.8);
-    m_titleFont.setBold(true);
+    const qreal body = m_data.fontPointSize;
+    m_bodyFont = font(body);
+    m_headerFont = font(body, true);
+    m_titleFont = font(std::max<qreal>(body * 1.6, 14), true);
+    m_subtitleFont = font(std::max<qreal>(body, 9));
+    m_companyFont = font(std::max<qreal>(body, 9));
 }
 
 QString ReportEngine::fontFamily()
 {
+    // Noto CJK maps the Kangxi radicals to the glyphs of the ideographs, and the PDF writer names a
+    // shared glyph by its lowest code point: text copied from such a PDF reads "收⽀" instead of
+    // "收支". WenQuanYi Zen Hei keeps them apart.
     static const QString family = [] {
         const QStringList have = QFontDatabase::families();
-        for (const QString &f : {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"),
-                                 QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Zen Hei")}) {
+        for (const QString &f : {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                                 QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")}) {
             if (have.contains(f))
                 return f;
         }
@@ -56,9 +73,51 @@ QString ReportEngine::fontFamily()
     return family;
 }
 
+QFont ReportEngine::font(qreal points, bool bold) const
+{
+    // Sized in layout units (pixels of the layout), so measuring needs no device.
+    QFont f(fontFamily());
+    f.setPixelSize(std::max(1, qRound(points * 10)));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+qreal ReportEngine::advance(const QString &text, const QFont &f) const
+{
+    return QFontMetricsF(f).horizontalAdvance(text);
+}
+
+QStringList ReportEngine::breakLines(const QString &text, const QFont &f, qreal width) const
+{
+    QStringList out;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const QString &para : paragraphs) {
+        if (para.isEmpty() || advance(para, f) <= width) {
+            out.append(para);
+            continue;
+        }
+        QTextLayout layout(para, f);
+        QTextOption o;
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(o);
+        layout.beginLayout();
+        for (;;) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max<qreal>(width, 1));
+            out.append(para.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
 QPageLayout ReportEngine::pageLayout() const
 {
-    return QPageLayout(QPageSize(m_data.paper), m_data.orientation, QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(m_data.paper), m_data.orientation, QMarginsF(12, 12, 12, 10), QPageLayout::Millimeter);
 }
 
 void ReportEngine::applyPageLayout(QPagedPaintDevice *device) const
@@ -66,87 +125,148 @@ void ReportEngine::applyPageLayout(QPagedPaintDevice *device) const
     device->setPageLayout(pageLayout());
 }
 
-qreal ReportEngine::textHeight(const QString &text, const QFont &font, qreal width, QPaintDevice *device) const
+void ReportEngine::measure()
 {
-    const qreal lineH = QFontMetricsF(font, device).height();
-    if (text.isEmpty())
-        return lineH;
-    QTextLayout layout(layoutText(text), font, device);
-    layout.setTextOption(wrapOption(Qt::AlignLeft));
-    layout.beginLayout();
-    qreal h = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(std::max<qreal>(width, 1));
-        h += line.height();
-    }
-    layout.endLayout();
-    return std::max(h, lineH);
-}
+    const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
+    m_pageRect = QRectF(0, 0, paint.width() * 10, paint.height() * 10);
+    m_pad = 0.8 * UnitsPerMm;
+    const QFontMetricsF body(m_bodyFont);
+    m_lineH = body.height();
 
-void ReportEngine::measure(QPaintDevice *device, const QRectF &pageRect)
-{
-    m_pageRect = pageRect;
-    m_m = Metrics();
-    m_m.unit = device->logicalDpiY() / 25.4;
-    m_m.pad = 1.2 * m_m.unit;
-
-    // Column edges: the columns share the page width in proportion to their widths.
-    double total = 0;
-    for (const ReportColumn &c : m_data.columns)
-        total += std::max(c.width, 0.1);
-    qreal x = pageRect.left();
-    m_m.colX.clear();
-    for (const ReportColumn &c : m_data.columns) {
-        m_m.colX.append(x);
-        x += pageRect.width() * std::max(c.width, 0.1) / (total > 0 ? total : 1);
-    }
-    m_m.colX.append(pageRect.right());
-
-    const auto cellWidth = [&](int c) { return m_m.colX[c + 1] - m_m.colX[c] - 2 * m_m.pad; };
-
-    m_m.titleH = m_data.title.isEmpty() ? 0 : textHeight(m_data.title, m_titleFont, pageRect.width(), device) + 5 * m_m.unit;
-    qreal headerH = 0;
-    for (int c = 0; c < m_data.columns.size(); ++c)
-        headerH = std::max(headerH, textHeight(m_data.columns[c].caption, m_headerFont, cellWidth(c), device));
-    m_m.headerH = m_data.columns.isEmpty() ? 0 : headerH + 2 * m_m.pad;
-    m_m.summaryLineH = QFontMetricsF(m_bodyFont, device).height() + m_m.pad;
-    m_m.footerH = QFontMetricsF(m_bodyFont, device).height() + 3 * m_m.unit;
-
+    const int ncol = int(m_data.columns.size());
+    const int nrow = int(m_data.rows.size());
     m_cells.clear();
-    m_rowH.clear();
-    m_cells.reserve(m_data.rows.size());
-    m_rowH.reserve(m_data.rows.size());
-    const QFontMetricsF bodyMetrics(m_bodyFont, device);
-    const qreal lineH = bodyMetrics.height();
+    m_cells.reserve(nrow);
     for (const QVariantList &row : std::as_const(m_data.rows)) {
         QStringList texts;
-        qreal h = lineH;
-        for (int c = 0; c < m_data.columns.size(); ++c) {
-            const QString t = ReportData::cellText(c < row.size() ? row[c] : QVariant(), m_data.columns[c].format);
-            texts.append(t);
-            // Short texts that fit on one line need no layout run (long lists stay fast).
-            if (!t.isEmpty() && (t.contains(QLatin1Char('\n')) || bodyMetrics.horizontalAdvance(t) > cellWidth(c)))
-                h = std::max(h, textHeight(t, m_bodyFont, cellWidth(c), device));
-        }
+        texts.reserve(ncol);
+        for (int c = 0; c < ncol; ++c)
+            texts.append(ReportData::cellText(c < row.size() ? row[c] : QVariant(), m_data.columns[c].format));
         m_cells.append(texts);
-        m_rowH.append(h + 2 * m_m.pad);
+    }
+
+    // Which columns keep their values whole, and how wide their widest value is.
+    m_whole = QVector<bool>(ncol, false);
+    QVector<qreal> need(ncol, 0);
+    for (int c = 0; c < ncol; ++c) {
+        const ReportColumn &col = m_data.columns[c];
+        bool whole = col.keepWhole || !col.format.isEmpty();
+        if (!whole) {
+            bool any = false, all = true;
+            for (int r = 0; r < nrow && all; ++r) {
+                const QVariant v = c < m_data.rows[r].size() ? m_data.rows[r][c] : QVariant();
+                const QString &t = m_cells[r][c];
+                if (t.isEmpty())
+                    continue;
+                any = true;
+                all = isWholeValue(v) || looksWhole(t);
+            }
+            whole = any && all;
+        }
+        m_whole[c] = whole;
+        if (!whole)
+            continue;
+        // Digits and separators need no shaping: their advances add up.
+        QHash<QChar, qreal> adv;
+        const auto width = [&](const QString &t) {
+            qreal w = 0;
+            for (QChar ch : t) {
+                auto it = adv.find(ch);
+                if (it == adv.end())
+                    it = adv.insert(ch, body.horizontalAdvance(ch));
+                w += *it;
+            }
+            return w;
+        };
+        qreal w = advance(col.caption, m_headerFont);
+        for (int r = 0; r < nrow; ++r)
+            w = std::max(w, width(m_cells[r][c]));
+        for (const ReportSummaryLine &s : std::as_const(m_data.summary)) {
+            if (s.column == c)
+                w = std::max(w, advance(s.value, m_headerFont));
+            for (const auto &[mc, mv] : s.more) {
+                if (mc == c)
+                    w = std::max(w, advance(mv, m_headerFont));
+            }
+        }
+        need[c] = w + 2 * m_pad + 1;
+    }
+
+    // Whole columns get what they need (within a share of the page); text columns share the rest in
+    // proportion to their relative widths.
+    const qreal avail = m_pageRect.width();
+    qreal wholeW = 0, textRel = 0;
+    for (int c = 0; c < ncol; ++c) {
+        if (m_whole[c])
+            wholeW += need[c];
+        else
+            textRel += std::max(m_data.columns[c].width, 0.1);
+    }
+    qreal wholeScale = 1;
+    const qreal wholeMax = textRel > 0 ? avail * MaxWholeShare : avail;
+    if (wholeW > wholeMax)
+        wholeScale = wholeMax / wholeW;
+    else if (textRel <= 0 && wholeW > 0)
+        wholeScale = avail / wholeW; // only whole columns: spread them over the page
+    const qreal textW = avail - wholeW * wholeScale;
+    m_colX.clear();
+    qreal x = 0;
+    for (int c = 0; c < ncol; ++c) {
+        m_colX.append(x);
+        x += m_whole[c] ? need[c] * wholeScale : textW * std::max(m_data.columns[c].width, 0.1) / textRel;
+    }
+    m_colX.append(avail);
+
+    // Bands.
+    m_titleH = 0;
+    if (!m_data.company.isEmpty() || m_data.headerPageNumbers)
+        m_titleH += QFontMetricsF(m_companyFont).height() + 1 * UnitsPerMm;
+    if (!m_data.title.isEmpty())
+        m_titleH += QFontMetricsF(m_titleFont).height() * breakLines(m_data.title, m_titleFont, avail).size() + 2 * UnitsPerMm;
+    if (!m_data.subtitle.isEmpty())
+        m_titleH += QFontMetricsF(m_subtitleFont).height() * breakLines(m_data.subtitle, m_subtitleFont, avail).size();
+    if (m_titleH > 0)
+        m_titleH += 2 * UnitsPerMm;
+    qreal headerLines = 1;
+    for (int c = 0; c < ncol; ++c)
+        headerLines = std::max<qreal>(headerLines, breakLines(m_data.columns[c].caption, m_headerFont, cellWidth(c)).size());
+    m_headerH = ncol == 0 ? 0 : headerLines * QFontMetricsF(m_headerFont).height() + 2 * m_pad;
+    m_summaryH = m_data.summary.isEmpty() ? 0 : (m_lineH + 2 * m_pad) * m_data.summary.size() + 1 * UnitsPerMm;
+    m_footerH = m_data.footer == ReportFooter::None ? 0 : m_lineH + 3 * UnitsPerMm;
+    m_carryH = m_data.carry.enabled() ? m_lineH + 2 * m_pad : 0;
+
+    // Row heights: only text cells that do not fit on one line need a layout run.
+    m_rowH.clear();
+    m_rowH.reserve(nrow);
+    const qreal em = body.horizontalAdvance(QChar(0x56FD)); // a full-width character
+    for (int r = 0; r < nrow; ++r) {
+        int lines = 1;
+        for (int c = 0; c < ncol; ++c) {
+            if (m_whole[c])
+                continue;
+            const QString &t = m_cells[r][c];
+            if (t.isEmpty() || (!t.contains(QLatin1Char('\n')) && t.size() * em <= cellWidth(c)))
+                continue;
+            lines = std::max(lines, int(breakLines(t, m_bodyFont, cellWidth(c)).size()));
+        }
+        m_rowH.append(lines * m_lineH + 2 * m_pad);
     }
 }
 
-int ReportEngine::paginate(QPaintDevice *device, const QRectF &pageRect)
+int ReportEngine::paginate()
 {
-    measure(device, pageRect);
+    if (m_laidOut)
+        return int(m_pages.size());
+    measure();
+    m_laidOut = true;
     m_pages.clear();
-    const qreal bottom = pageRect.bottom() - m_m.footerH;
-    const qreal summaryH = m_data.summary.isEmpty() ? 0 : m_m.summaryLineH * (m_data.summary.size() + 0.5);
+    // Room for the forward line is kept on every page; the last one leaves it empty.
+    const qreal bottom = m_pageRect.bottom() - m_footerH - m_carryH;
+    const qreal top = (m_data.titleOnEveryPage ? m_titleH : 0) + m_headerH + m_carryH;
 
     Page page;
     page.title = true;
-    page.firstRow = 0;
-    qreal y = pageRect.top() + m_m.titleH + m_m.headerH;
+    qreal y = m_titleH + m_headerH;
     const int n = int(m_data.rows.size());
     for (int r = 0; r < n; ++r) {
         const qreal h = m_rowH[r];
@@ -156,18 +276,21 @@ int ReportEngine::paginate(QPaintDevice *device, const QRectF &pageRect)
             m_pages.append(page);
             page = Page();
             page.firstRow = r;
-            y = pageRect.top() + m_m.headerH;
+            page.title = m_data.titleOnEveryPage;
+            y = top;
         }
         ++page.rowCount;
         y += h;
     }
-    if (y + summaryH > bottom && page.rowCount > 0 && summaryH > 0) {
+    if (m_summaryH > 0 && y + m_summaryH > bottom + m_carryH && page.rowCount > 0) {
         m_pages.append(page);
         page = Page();
         page.firstRow = n;
+        page.title = m_data.titleOnEveryPage;
     }
     page.summary = true;
     m_pages.append(page);
+    m_painted = QVector<QStringList>(m_pages.size());
     return int(m_pages.size());
 }
 
@@ -179,10 +302,29 @@ QVector<QPair<int, int>> ReportEngine::pageRows() const
     return out;
 }
 
+qreal ReportEngine::cellScale(int row, int column)
+{
+    paginate();
+    if (!m_whole[column])
+        return 1;
+    const qreal w = advance(m_cells[row][column], m_bodyFont);
+    return w <= cellWidth(column) ? 1 : std::max(MinCellScale, cellWidth(column) / w);
+}
+
+QStringList ReportEngine::cellLines(int row, int column)
+{
+    paginate();
+    const QString &t = m_cells[row][column];
+    if (m_whole[column])
+        return {t};
+    return breakLines(t, m_bodyFont, cellWidth(column));
+}
+
 QString ReportEngine::footerText(int page) const
 {
     switch (m_data.footer) {
     case ReportFooter::PageNumbers:
+    case ReportFooter::PageNumbersAndDate:
         return QStringLiteral("共 %1 页 / 第 %2 页").arg(pageCount()).arg(page + 1);
     case ReportFooter::PrintDate:
         return QStringLiteral("打印日期：") + m_data.printDate.toString(QStringLiteral("yyyy-MM-dd"));
@@ -192,100 +334,247 @@ QString ReportEngine::footerText(int page) const
     return QString();
 }
 
-void ReportEngine::drawText(QPainter &p, const QRectF &rect, const QString &text, Qt::Alignment align, int page)
+void ReportEngine::drawLines(QPainter &p, const QRectF &rect, const QStringList &lines, const QFont &f,
+                             Qt::Alignment align, int page)
+{
+    const QFontMetricsF fm(f);
+    const qreal total = fm.height() * lines.size();
+    qreal y = rect.top();
+    if (align & Qt::AlignVCenter)
+        y += (rect.height() - total) / 2;
+    else if (align & Qt::AlignBottom)
+        y += rect.height() - total;
+    p.setFont(f);
+    for (const QString &line : lines) {
+        if (!line.isEmpty()) {
+            const qreal w = fm.horizontalAdvance(line);
+            qreal x = rect.left();
+            if (align & Qt::AlignRight)
+                x = rect.right() - w;
+            else if (align & Qt::AlignHCenter)
+                x = rect.left() + (rect.width() - w) / 2;
+            p.drawText(QPointF(x, y + fm.ascent()), line);
+        }
+        y += fm.height();
+    }
+    if (m_record && !lines.isEmpty())
+        m_painted[page].append(lines.join(QString()));
+}
+
+void ReportEngine::drawText(QPainter &p, const QRectF &rect, const QString &text, const QFont &f,
+                            Qt::Alignment align, int page)
 {
     if (text.isEmpty())
         return;
-    p.drawText(rect, layoutText(text), wrapOption(align));
-    m_painted[page].append(text);
+    const QStringList lines = breakLines(text, f, rect.width());
+    drawLines(p, rect, lines, f, align, page);
+    if (m_record && lines.size() > 1) // record the text as given, not its joined lines
+        m_painted[page].last() = text;
 }
 
-void ReportEngine::paintPage(QPainter &p, int pageIndex)
+void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
 {
+    paginate();
+    if (pageIndex < 0 || pageIndex >= m_pages.size())
+        return;
+    if (m_record)
+        m_painted[pageIndex].clear();
     const Page &page = m_pages[pageIndex];
     const QRectF pr = m_pageRect;
-    const qreal pad = m_m.pad;
-    QPen rule(Qt::black);
-    rule.setWidthF(std::max<qreal>(0.25 * m_m.unit, 1));
-    p.setPen(rule);
-    qreal y = pr.top();
 
-    if (page.title && m_m.titleH > 0) {
-        p.setFont(m_titleFont);
-        drawText(p, QRectF(pr.left(), y, pr.width(), m_m.titleH - 3 * m_m.unit), m_data.title,
-                 Qt::AlignHCenter | Qt::AlignVCenter, pageIndex);
-        y += m_m.titleH;
+    p.save();
+    p.scale(device->logicalDpiX() / UnitsPerInch, device->logicalDpiY() / UnitsPerInch);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen rule(Qt::black);
+    rule.setWidthF(0.5 * 10); // half a point
+    rule.setCosmetic(false);
+    QPen thin = rule;
+    thin.setWidthF(0.3 * 10);
+    p.setPen(thin);
+    qreal y = 0;
+
+    if (page.title && m_titleH > 0) {
+        if (!m_data.company.isEmpty() || m_data.headerPageNumbers) {
+            const qreal h = QFontMetricsF(m_companyFont).height();
+            drawText(p, QRectF(0, y, pr.width(), h), m_data.company, m_companyFont, Qt::AlignLeft | Qt::AlignTop, pageIndex);
+            if (m_data.headerPageNumbers)
+                drawText(p, QRectF(0, y, pr.width(), h), pageNumberText(pageIndex), m_companyFont,
+                         Qt::AlignRight | Qt::AlignTop, pageIndex);
+            y += h + 1 * UnitsPerMm;
+        }
+        if (!m_data.title.isEmpty()) {
+            const qreal h = QFontMetricsF(m_titleFont).height() * breakLines(m_data.title, m_titleFont, pr.width()).size();
+            drawText(p, QRectF(0, y, pr.width(), h), m_data.title, m_titleFont, Qt::AlignHCenter | Qt::AlignTop, pageIndex);
+            y += h + 2 * UnitsPerMm;
+        }
+        if (!m_data.subtitle.isEmpty()) {
+            const qreal h = QFontMetricsF(m_subtitleFont).height() * breakLines(m_data.subtitle, m_subtitleFont, pr.width()).size();
+            drawText(p, QRectF(0, y, pr.width(), h), m_data.subtitle, m_subtitleFont, Qt::AlignHCenter | Qt::AlignTop, pageIndex);
+            y += h;
+        }
+        y = m_titleH;
     }
 
     const int ncol = int(m_data.columns.size());
     const auto cellRect = [&](int c, qreal top, qreal h) {
-        return QRectF(m_m.colX[c] + pad, top + pad, m_m.colX[c + 1] - m_m.colX[c] - 2 * pad, h - 2 * pad);
+        return QRectF(m_colX[c] + m_pad, top + m_pad, m_colX[c + 1] - m_colX[c] - 2 * m_pad, h - 2 * m_pad);
     };
     const auto ruleRow = [&](qreal top, qreal h) {
         if (!m_data.ruled)
             return;
-        p.drawRect(QRectF(m_m.colX[0], top, m_m.colX[ncol] - m_m.colX[0], h));
+        p.drawRect(QRectF(m_colX[0], top, m_colX[ncol] - m_colX[0], h));
         for (int c = 1; c < ncol; ++c)
-            p.drawLine(QPointF(m_m.colX[c], top), QPointF(m_m.colX[c], top + h));
+            p.drawLine(QPointF(m_colX[c], top), QPointF(m_colX[c], top + h));
     };
 
     if ((page.rowCount > 0 || page.title) && ncol > 0) {
-        p.setFont(m_headerFont);
-        for (int c = 0; c < ncol; ++c)
-            drawText(p, cellRect(c, y, m_m.headerH), m_data.columns[c].caption, Qt::AlignHCenter | Qt::AlignVCenter, pageIndex);
-        if (m_data.ruled)
-            ruleRow(y, m_m.headerH);
-        else
-            p.drawLine(QPointF(pr.left(), y + m_m.headerH), QPointF(pr.right(), y + m_m.headerH));
-        y += m_m.headerH;
+        for (int c = 0; c < ncol; ++c) {
+            const QRectF r = cellRect(c, y, m_headerH);
+            drawLines(p, r, breakLines(m_data.columns[c].caption, m_headerFont, r.width()), m_headerFont,
+                      Qt::AlignHCenter | Qt::AlignVCenter, pageIndex);
+        }
+        if (m_data.ruled) {
+            ruleRow(y, m_headerH);
+        } else {
+            p.setPen(rule);
+            p.drawLine(QPointF(0, y + m_headerH), QPointF(pr.width(), y + m_headerH));
+            p.setPen(thin);
+        }
+        y += m_headerH;
     }
 
-    p.setFont(m_bodyFont);
-    const qreal bottom = pr.bottom() - m_m.footerH;
+    const qreal bottom = pr.bottom() - m_footerH;
+    if (m_carryH > 0 && pageIndex > 0 && page.rowCount > 0) {
+        paintCarry(p, y, m_pages[pageIndex - 1], m_data.carry.broughtLabel, pageIndex);
+        y += m_carryH;
+    }
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
         const qreal h = std::min(m_rowH[r], bottom - y);
+        const QFont &bodyFont = r < m_data.boldRows.size() && m_data.boldRows[r] ? m_headerFont : m_bodyFont;
         p.save();
-        p.setClipRect(QRectF(pr.left(), y, pr.width(), h));
-        for (int c = 0; c < ncol; ++c)
-            drawText(p, cellRect(c, y, h), m_cells[r][c], m_data.columns[c].align | Qt::AlignVCenter, pageIndex);
+        p.setClipRect(QRectF(0, y, pr.width(), h));
+        for (int c = 0; c < ncol; ++c) {
+            const QString &t = m_cells[r][c];
+            if (t.isEmpty())
+                continue;
+            const QRectF rect = cellRect(c, y, h);
+            const Qt::Alignment align = m_data.columns[c].align | Qt::AlignVCenter;
+            if (m_whole[c]) {
+                drawWhole(p, rect, t, bodyFont, align, pageIndex);
+            } else {
+                drawLines(p, rect, breakLines(t, m_bodyFont, rect.width()), bodyFont, align, pageIndex);
+                if (m_record)
+                    m_painted[pageIndex].last() = t;
+            }
+        }
         p.restore();
         ruleRow(y, h);
         y += h;
     }
+    if (m_carryH > 0 && pageIndex + 1 < m_pages.size() && page.rowCount > 0 && m_pages[pageIndex + 1].rowCount > 0) {
+        paintCarry(p, y, page, m_data.carry.forwardLabel, pageIndex);
+        y += m_carryH;
+    }
 
     if (page.summary && !m_data.summary.isEmpty()) {
-        y += m_m.summaryLineH * 0.5;
-        const qreal labelW = pr.width() * 0.25;
-        const qreal valueW = pr.width() * 0.25;
-        for (const ReportSummaryLine &line : m_data.summary) {
-            const qreal x = pr.right() - labelW - valueW;
-            drawText(p, QRectF(x, y, labelW, m_m.summaryLineH), line.label, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-            drawText(p, QRectF(x + labelW, y, valueW, m_m.summaryLineH), line.value, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-            y += m_m.summaryLineH;
+        // The totals stand under their columns, with a rule above them.
+        y += 1 * UnitsPerMm;
+        p.setPen(rule);
+        p.drawLine(QPointF(0, y), QPointF(pr.width(), y));
+        p.setPen(thin);
+        const qreal lineH = m_lineH + 2 * m_pad;
+        for (const ReportSummaryLine &line : std::as_const(m_data.summary)) {
+            if (line.column >= 0 && line.column < ncol) {
+                const QRectF value = cellRect(line.column, y, lineH);
+                const QRectF label(0, y + m_pad, m_colX[line.column], lineH - 2 * m_pad);
+                drawText(p, label, line.label, m_headerFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+                drawText(p, value, line.value, m_headerFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+                for (const auto &[c, v] : line.more) {
+                    if (c >= 0 && c < ncol)
+                        drawText(p, cellRect(c, y, lineH), v, m_headerFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+                }
+            } else {
+                const qreal labelW = pr.width() * 0.25, valueW = pr.width() * 0.25;
+                const qreal x = pr.width() - labelW - valueW;
+                drawText(p, QRectF(x, y + m_pad, labelW, lineH - 2 * m_pad), line.label, m_headerFont,
+                         Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+                drawText(p, QRectF(x + labelW, y + m_pad, valueW - m_pad, lineH - 2 * m_pad), line.value, m_headerFont,
+                         Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+            }
+            y += lineH;
         }
     }
 
     const QString footer = footerText(pageIndex);
     if (!footer.isEmpty()) {
-        const QRectF fr(pr.left(), pr.bottom() - m_m.footerH + 2 * m_m.unit, pr.width(), m_m.footerH - 2 * m_m.unit);
-        drawText(p, fr, footer, m_data.footer == ReportFooter::PageNumbers ? Qt::AlignHCenter | Qt::AlignVCenter
-                                                                          : Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+        const QRectF fr(0, pr.bottom() - m_lineH, pr.width(), m_lineH);
+        drawText(p, fr, footer, m_bodyFont,
+                 (m_data.footer == ReportFooter::PrintDate ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter,
+                 pageIndex);
+        if (m_data.footer == ReportFooter::PageNumbersAndDate)
+            drawText(p, fr, QStringLiteral("打印日期：") + m_data.printDate.toString(QStringLiteral("yyyy-MM-dd")),
+                     m_bodyFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
+    }
+    p.restore();
+}
+
+QString ReportEngine::pageNumberText(int page) const
+{
+    return QStringLiteral("第 %1 页 共 %2 页").arg(page + 1).arg(pageCount());
+}
+
+void ReportEngine::drawWhole(QPainter &p, const QRectF &rect, const QString &text, const QFont &f, Qt::Alignment align,
+                             int page)
+{
+    // A value wider than its column is printed in a smaller font, never wrapped.
+    const qreal w = advance(text, f);
+    if (w > rect.width()) {
+        QFont small = f;
+        small.setPixelSize(std::max(1, int(f.pixelSize() * std::max(MinCellScale, rect.width() / w))));
+        drawLines(p, rect, {text}, small, align, page);
+    } else {
+        drawLines(p, rect, {text}, f, align, page);
+    }
+}
+
+QStringList ReportEngine::carryTexts(const Page &before, const QString &label) const
+{
+    const int ncol = int(m_data.columns.size());
+    QStringList texts;
+    const int last = before.firstRow + before.rowCount - 1;
+    const QVariantList values = last >= 0 ? m_data.carry.values(last) : QVariantList();
+    for (int c = 0; c < ncol; ++c)
+        texts.append(c == m_data.carry.labelColumn ? label : ReportData::cellText(values.value(c), m_data.columns[c].format));
+    return texts;
+}
+
+void ReportEngine::paintCarry(QPainter &p, qreal y, const Page &before, const QString &label, int pageIndex)
+{
+    const int ncol = int(m_data.columns.size());
+    const QStringList texts = carryTexts(before, label);
+    for (int c = 0; c < ncol; ++c) {
+        if (texts[c].isEmpty())
+            continue;
+        const QRectF rect(m_colX[c] + m_pad, y + m_pad, m_colX[c + 1] - m_colX[c] - 2 * m_pad, m_carryH - 2 * m_pad);
+        drawWhole(p, rect, texts[c], m_headerFont, m_data.columns[c].align | Qt::AlignVCenter, pageIndex);
+    }
+    if (m_data.ruled) {
+        p.drawRect(QRectF(m_colX[0], y, m_colX[ncol] - m_colX[0], m_carryH));
+        for (int c = 1; c < ncol; ++c)
+            p.drawLine(QPointF(m_colX[c], y), QPointF(m_colX[c], y + m_carryH));
     }
 }
 
 bool ReportEngine::render(QPagedPaintDevice *device, const std::function<void(int)> &pageDone)
 {
+    paginate();
     QPainter p;
     if (!p.begin(device))
         return false;
-    // The painter's origin is the printable area's top left.
-    const QRectF area(0, 0, device->width(), device->height());
-    paginate(device, area);
-    m_painted = QVector<QStringList>(m_pages.size());
     for (int i = 0; i < m_pages.size(); ++i) {
         if (i > 0)
             device->newPage();
-        paintPage(p, i);
+        paintPage(p, device, i);
         if (pageDone)
             pageDone(i);
     }
@@ -305,4 +594,12 @@ bool ReportEngine::writePdf(const QString &fileName, QString *error, int dpi)
         return false;
     }
     return true;
+}
+
+QStringList ReportEngine::carriedTexts(int page, bool forward)
+{
+    paginate();
+    if (!m_data.carry.enabled() || page < 0 || page >= m_pages.size())
+        return {};
+    return carryTexts(m_pages[page], forward ? m_data.carry.forwardLabel : m_data.carry.broughtLabel);
 }

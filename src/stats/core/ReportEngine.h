@@ -1,14 +1,19 @@
 #pragma once
-// The banded report engine: lays a ReportData out on pages of a paged device (a printer, a PDF
-// writer) and paints it. Bands: title (first page), column header (every page with detail lines),
-// detail lines wrapped inside their column, the closing summary block, and the page footer with
-// "共 N 页 / 第 M 页" or "打印日期：" + date.
+// The banded report engine: lays a ReportData out on pages and paints them on any paged device (the
+// preview, a printer, a PDF writer). Bands: company line, title and subtitle (first page), column
+// header (every page with detail lines), detail lines, the closing summary block, and the page footer
+// with "共 N 页 / 第 M 页" or "打印日期：" + date.
+//
+// Pages are laid out once, in the page's own units (tenths of a point) with fonts measured
+// independently of any device, so the preview, the printer and the PDF show the same pages. Numbers,
+// amounts, dates and account numbers never wrap: their columns take the width of their widest value
+// and a value that still does not fit is printed in a smaller font; only text columns wrap.
 
 #include "ReportData.h"
 
 #include <QFont>
-#include <QRectF>
 #include <QPageLayout>
+#include <QRectF>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -19,6 +24,10 @@ class QPaintDevice;
 
 class ReportEngine {
 public:
+    // Layout units per inch: one unit is a tenth of a point.
+    static constexpr qreal UnitsPerInch = 720;
+    static constexpr qreal UnitsPerMm = UnitsPerInch / 25.4;
+
     explicit ReportEngine(ReportData data);
 
     const ReportData &data() const { return m_data; }
@@ -28,24 +37,41 @@ public:
     // Sets the device's page layout to pageLayout().
     void applyPageLayout(QPagedPaintDevice *device) const;
 
-    // Computes the pages for the device's current page layout and resolution; returns the count.
-    int paginate(QPaintDevice *device, const QRectF &pageRect);
+    // Lays the pages out (once; later calls return the same count).
+    int paginate();
     int pageCount() const { return int(m_pages.size()); }
 
-    // Paginates and paints every page on the device (newPage between pages). False when the
-    // painter cannot start on the device. pageDone is called after each page (0-based).
+    // Paints one page (0-based) on a painter that stands at the top left of the device's printable
+    // area; the page is scaled to the device's resolution.
+    void paintPage(QPainter &p, QPaintDevice *device, int page);
+    // Paints every page on the device (newPage between pages). False when the painter cannot start
+    // on the device. pageDone is called after each page (0-based).
     bool render(QPagedPaintDevice *device, const std::function<void(int)> &pageDone = {});
-    // Writes the report as a PDF file at the given resolution. False with a reason in *error.
+    // Writes the report as a PDF file at the given resolution, page by page. False with a reason in
+    // *error.
     bool writePdf(const QString &fileName, QString *error = nullptr, int dpi = 600);
 
-    // The footer text of a page (0-based) of the last pagination.
+    // The footer text of a page (0-based).
     QString footerText(int page) const;
-    // Every text painted on each page by the last render, in painting order (for checks and search).
+    // "第 N 页 共 M 页" of a page (0-based), shown in the header when the report asks for it.
+    QString pageNumberText(int page) const;
+    // Every text painted on each page, in painting order (for checks and search); filled by
+    // paintPage when recording is on (the default).
     const QVector<QStringList> &paintedTexts() const { return m_painted; }
-    // Detail rows (first, count) on each page of the last pagination.
+    void setRecordTexts(bool on) { m_record = on; }
+    // Detail rows (first, count) on each page.
     QVector<QPair<int, int>> pageRows() const;
+    // The column edges in layout units (left edge of each column, plus the right edge at the end).
+    QVector<qreal> columnEdges() { paginate(); return m_colX; }
+    // The font scale of a detail cell (1 when its value fits the column at the body size).
+    qreal cellScale(int row, int column);
+    // The lines a detail cell is printed on.
+    QStringList cellLines(int row, int column);
+    // The texts of the carried lines around the break after a page (0-based): the forward line at
+    // its end (the brought line at the next page's top shows the same values).
+    QStringList carriedTexts(int page, bool forward);
 
-    // The body font family: a Song (serif) CJK face when the system has one.
+    // The body font family: a CJK face whose PDF text extracts as the printed characters.
     static QString fontFamily();
 
 private:
@@ -55,29 +81,36 @@ private:
         bool title = false;
         bool summary = false;
     };
-    struct Metrics {
-        qreal unit = 1;       // device pixels per millimetre
-        qreal pad = 1;
-        qreal titleH = 0;
-        qreal headerH = 0;
-        qreal summaryLineH = 0;
-        qreal footerH = 0;
-        QVector<qreal> colX; // left edge of each column, plus the right edge at the end
-    };
 
-    void measure(QPaintDevice *device, const QRectF &pageRect);
-    qreal textHeight(const QString &text, const QFont &font, qreal width, QPaintDevice *device) const;
-    void paintPage(QPainter &p, int page);
-    void drawText(QPainter &p, const QRectF &rect, const QString &text, Qt::Alignment align, int page);
+    QFont font(qreal points, bool bold = false) const;
+    qreal advance(const QString &text, const QFont &font) const;
+    QStringList breakLines(const QString &text, const QFont &font, qreal width) const;
+    void measure();
+    qreal cellWidth(int c) const { return m_colX[c + 1] - m_colX[c] - 2 * m_pad; }
+    void drawLines(QPainter &p, const QRectF &rect, const QStringList &lines, const QFont &font,
+                   Qt::Alignment align, int page);
+    void drawText(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
+                  int page);
+    void drawWhole(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align, int page);
+    QStringList carryTexts(const Page &before, const QString &label) const;
+    void paintCarry(QPainter &p, qreal y, const Page &before, const QString &label, int page);
 
     ReportData m_data;
-    QFont m_titleFont;
-    QFont m_headerFont;
-    QFont m_bodyFont;
-    QRectF m_pageRect;
-    Metrics m_m;
-    QVector<qreal> m_rowH;
+    QFont m_companyFont, m_titleFont, m_subtitleFont, m_headerFont, m_bodyFont;
+    QRectF m_pageRect;        // printable area in layout units, origin at its top left
+    qreal m_pad = 0;
+    qreal m_lineH = 0;        // one body line
+    qreal m_titleH = 0;       // company line, title and subtitle
+    qreal m_headerH = 0;
+    qreal m_summaryH = 0;
+    qreal m_footerH = 0;
+    qreal m_carryH = 0;       // a carried line ("过次页", "承前页")
+    QVector<qreal> m_colX;
+    QVector<bool> m_whole;    // columns that never wrap
     QVector<QStringList> m_cells;
+    QVector<qreal> m_rowH;
     QVector<Page> m_pages;
     QVector<QStringList> m_painted;
+    bool m_laidOut = false;
+    bool m_record = true;
 };

@@ -1,0 +1,160 @@
+// radoda-cli: the dispatch and its exit codes, "print" and "daybook" on an account set of each engine.
+#include "CliCommands.h"
+#include "DM_Main.h"
+#include "Schema.h"
+#include "TestDb.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    QString out, err;
+};
+
+Result runCli(const QStringList &args)
+{
+    Result r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = Cli::run(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+// An account set with a cash account and a few entries in January 2024.
+struct CliSet {
+    testdb::EmptyDb empty;
+    explicit CliSet(const QString &engine)
+        : empty(engine)
+    {
+        TDM_Main dm;
+        QString err;
+        if (!dm.ADOC_NSM.open(empty.connStr(), &err))
+            qFatal("open: %s", qPrintable(err));
+        const Database &db = dm.ADOC_NSM;
+        Schema::createAccountSet(db);
+        db.exec(QStringLiteral("INSERT INTO Account (AccountID, AccountName, DepositType, StartDate, Money, Balance, IsDel) "
+                               "VALUES (1, '现金', '现金', ?, ?, ?, 0)"),
+                {db.toDb(QDate(2024, 1, 1)), db.toDb(Money()), db.toDb(Money())});
+        for (int i = 0; i < 60; ++i) {
+            db.exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID, Title) VALUES (?,?,?,1,?)"),
+                    {db.toDb(QDate(2024, 1, 1 + i / 2)), i % 2 ? 2 : 1, db.toDb(Money::fromCents(1000 + i)),
+                     QStringLiteral("第%1笔").arg(i + 1)});
+        }
+        dm.RecalcAccountBalanceAll(1, false);
+    }
+    QString conn() const { return empty.connStr(); }
+};
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void usage_data();
+    void usage();
+    void print_data() { testdb::addEngines(); }
+    void print();
+    void daybook_data() { testdb::addEngines(); }
+    void daybook();
+    void refused_data();
+    void refused();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCli::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "daybook";
+    QTest::newRow("nothing") << QStringList{} << 2 << "用法";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "未知的命令：frobnicate";
+    QTest::newRow("command help") << QStringList{"daybook", "--help"} << 0 << "--account";
+    QTest::newRow("print help") << QStringList{"print", "--help"} << 0 << "journal|accounts";
+    QTest::newRow("unknown option") << QStringList{"print", "journal", "--bogus", "1"} << 2 << "未知的选项：--bogus";
+    QTest::newRow("option without value") << QStringList{"print", "journal", "--pdf"} << 2 << "缺少值";
+    QTest::newRow("no report named") << QStringList{"print", "--connect", "x", "--pdf", "y"} << 2 << "journal 或 accounts";
+    QTest::newRow("daybook without account") << QStringList{"daybook", "--connect", "x", "--pdf", "y"} << 2 << "--account";
+}
+
+void TestCli::usage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, shown);
+    const Result r = runCli(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2((r.out + r.err).contains(shown), qPrintable(r.out + r.err));
+}
+
+void TestCli::print()
+{
+    QFETCH(QString, engine);
+    CliSet s(engine);
+    const QString pdf = m_dir.filePath(engine + QStringLiteral("-journal.pdf"));
+    Result r = runCli({"print", "journal", "--connect", s.conn(), "--from", "2024-01-01", "--to", "2024-01-10", "--pdf", pdf});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("共 1 页：")), qPrintable(r.out + r.err));
+    QVERIFY(QFile::exists(pdf));
+    // Without a period: every entry, more pages.
+    r = runCli({"print", "journal", "--connect", s.conn(), "--pdf", pdf});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("共 2 页：")), qPrintable(r.out + r.err));
+    r = runCli({"print", "accounts", "--connect", s.conn(), "--pdf", m_dir.filePath(engine + QStringLiteral("-accounts.pdf"))});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.startsWith(QStringLiteral("共 1 页：")));
+}
+
+void TestCli::daybook()
+{
+    QFETCH(QString, engine);
+    CliSet s(engine);
+    const QString pdf = m_dir.filePath(engine + QStringLiteral("-daybook.pdf"));
+    Result r = runCli({"daybook", "--connect", s.conn(), "--account", "现金", "--from", "2024-01-01", "--to", "2024-01-31", "--pdf", pdf});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("共 3 页：")), qPrintable(r.out + r.err));
+    QVERIFY(QFile::exists(pdf));
+
+    // Refused: an unknown account, a bad date, a period backwards, a file that cannot be written.
+    const QList<QPair<QStringList, QString>> refused{
+        {{"--account", "没有的帐户", "--pdf", pdf}, "帐户不存在：没有的帐户"},
+        {{"--account", "现金", "--from", "2024-02-30", "--pdf", pdf}, "日期无效：2024-02-30"},
+        {{"--account", "现金", "--from", "2024-02-01", "--to", "2024-01-01", "--pdf", pdf}, "结束日期不能早于开始日期！"},
+        {{"--account", "现金", "--pdf", m_dir.filePath("no/such/folder/x.pdf")}, "文件无法写入"},
+    };
+    for (const auto &[args, message] : refused) {
+        r = runCli(QStringList{"daybook", "--connect", s.conn()} + args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+}
+
+void TestCli::refused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no database") << QStringList{"print", "accounts", "--connect", "Driver=QNOSUCH;Database=x", "--pdf", "x.pdf"}
+                                 << "无法连接帐套";
+    QTest::newRow("bad date") << QStringList{"print", "journal", "--connect", "x", "--to", "31.12.2024", "--pdf", "x.pdf"}
+                              << "日期无效";
+}
+
+void TestCli::refused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Result r = runCli(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -63,6 +63,8 @@ private slots:
         ModalScript::clear();
     }
     void settingsRoundTrip();
+    void seriesSideBySide_data();
+    void seriesSideBySide();
     void everySettingActs_data();
     void everySettingActs();
     void marginRule_data();
@@ -78,6 +80,73 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+void TestCharts::seriesSideBySide_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("view3D");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("longLabels");
+    QTest::newRow("bars flat") << int(ChartData::Bar) << false << 640 << false;
+    QTest::newRow("bars 3-D") << int(ChartData::Bar) << true << 640 << false;
+    QTest::newRow("bars 3-D narrow, long labels") << int(ChartData::Bar) << true << 300 << true;
+    QTest::newRow("lines 3-D") << int(ChartData::Line) << true << 640 << false;
+    QTest::newRow("lines flat, long labels") << int(ChartData::Line) << false << 420 << true;
+}
+
+void TestCharts::seriesSideBySide()
+{
+    // The trend's chart: income and expense over twelve months.
+    QFETCH(int, kind);
+    QFETCH(bool, view3D);
+    QFETCH(int, width);
+    QFETCH(bool, longLabels);
+    ChartData d;
+    d.kind = ChartData::Kind(kind);
+    d.title = {QStringLiteral("月收支走势")};
+    for (int m = 1; m <= 12; ++m)
+        d.labels << (longLabels ? QStringLiteral("2024年%1月的收支情况").arg(m) : QStringLiteral("%1月").arg(m));
+    ChartSeries income{QStringLiteral("收入"), QColor(), {}}, expense{QStringLiteral("支出"), QColor(), {}};
+    for (int m = 0; m < 12; ++m) {
+        income.values << 80000 + 5000 * m;
+        expense.values << 60000 + 3000 * m;
+    }
+    d.series = {income, expense};
+    ChartSettings s;
+    s.view3D = view3D;
+    QImage img(width, 400, QImage::Format_ARGB32);
+    QPainter p(&img);
+    ChartRenderer::ChartGeometry g;
+    ChartRenderer::paint(p, QRectF(0, 0, width, 400), d, s, 1.0, &g);
+    p.end();
+
+    // Category labels never collide, and the ones shown stand under their slot.
+    QVERIFY(!g.labels.isEmpty());
+    for (int i = 0; i < g.labels.size(); ++i) {
+        for (int j = i + 1; j < g.labels.size(); ++j)
+            QVERIFY2(!g.labels[i].intersects(g.labels[j]), qPrintable(QStringLiteral("labels %1 and %2").arg(i).arg(j)));
+    }
+    QCOMPARE(g.labelCentres.size(), 12);
+    if (kind == ChartData::Bar) {
+        // Every bar of both series visible side by side: no two bars overlap, and each month's pair
+        // sits in its own slot.
+        QCOMPARE(g.bars.size(), 24);
+        for (int i = 0; i < g.bars.size(); ++i) {
+            QVERIFY(g.bars[i].width() > 0 && g.bars[i].height() > 0);
+            for (int j = i + 1; j < g.bars.size(); ++j)
+                QVERIFY2(!g.bars[i].intersects(g.bars[j]), qPrintable(QStringLiteral("bars %1 and %2").arg(i).arg(j)));
+        }
+        for (int m = 0; m < 12; ++m) {
+            QVERIFY(g.bars[m].right() <= g.labelCentres[m] + 0.01);          // income left of the centre
+            QVERIFY(g.bars[12 + m].left() >= g.labelCentres[m] - 0.01);      // expense right of it
+        }
+    } else {
+        // Points stand on their labels, in 3-D too.
+        QCOMPARE(g.points.size(), 24);
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(g.points[i].x(), g.labelCentres[i % 12]);
+    }
+}
 
 void TestCharts::settingsRoundTrip()
 {

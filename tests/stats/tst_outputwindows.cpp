@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QLineEdit>
@@ -138,6 +139,8 @@ void TestOutputWindows::previewSavesPdf()
     });
     child<QToolButton>(&p, "BtnSavePdf")->click();
     QVERIFY(QFileInfo::exists(file + QStringLiteral(".pdf")));
+    // The saved file is confirmed with its path.
+    QCOMPARE(MsgBox::lastShown(), QStringLiteral("报表已保存为：") + QDir::toNativeSeparators(file + QStringLiteral(".pdf")));
     // An unwritable place is reported, not passed off as saved.
     QVERIFY(!p.savePdf(m_dir.filePath(QStringLiteral("no/such/dir/x.pdf"))));
     QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("文件无法写入：")));

@@ -2,6 +2,7 @@
 
 #include "ReportDefs.h"
 #include "ReportEngine.h"
+#include "Receipt.h"
 #include "TrbPrintPreview.h"
 
 #include <QFile>
@@ -76,6 +77,7 @@ private slots:
     void sameLayoutEverywhere();
     void pdfTextExtracts();
     void journalDensityAndTotals();
+    void receipts();
 
 private:
     QTemporaryDir m_dir;
@@ -349,6 +351,45 @@ void TestReport::journalDensityAndTotals()
     QCOMPARE(d.columns[4].caption, QStringLiteral("收入"));
     QCOMPARE(d.summary[1].column, 5);
     QCOMPARE(d.columns[5].caption, QStringLiteral("支出"));
+}
+
+void TestReport::receipts()
+{
+    // Every field of a receipt is printed, the amount in figures and in words; two to a sheet.
+    Receipt r;
+    r.company = QStringLiteral("北京金日贸易有限公司");
+    r.number = QStringLiteral("收-0012");
+    r.payer = QStringLiteral("张三");
+    r.date = QDate(2024, 3, 5);
+    r.summary = QStringLiteral("交回备用金");
+    r.amount = Money::fromCents(100405);
+    r.account = QStringLiteral("现金");
+    r.operatorName = QStringLiteral("李四");
+    const QStringList texts = r.texts();
+    QVERIFY(texts.contains(QStringLiteral("人民币（大写）：壹仟零肆元零伍分")));
+    QVERIFY(texts.contains(QStringLiteral("￥1,004.05")));
+    QVERIFY(texts.contains(QStringLiteral("交款单位（人）：张三")));
+    QVERIFY(texts.contains(QStringLiteral("收款事由：交回备用金")));
+    QVERIFY(texts.contains(QStringLiteral("收款帐户：现金")));
+    QVERIFY(texts.contains(QStringLiteral("经办人：李四")));
+    QVERIFY(texts.contains(QStringLiteral("日期：2024年3月5日    No. 收-0012")));
+    QCOMPARE(texts.first(), r.company);
+
+    Receipt second = r;
+    second.payer = QStringLiteral("王五");
+    second.amount = Money::fromCents(1000);
+    const QString file = m_dir.filePath(QStringLiteral("receipts.pdf"));
+    QString error;
+    QVERIFY2(Receipts::writePdf({r, second, r}, file, &error), qPrintable(error));
+    QCOMPARE(pdfPageCount(file), 2);
+    const QString page1 = pdfText(file, 1);
+    for (QString t : texts + second.texts()) {
+        t.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(page1.contains(t), qPrintable(t));
+    }
+    QVERIFY(page1.contains(QStringLiteral("壹拾元整")));
+    QVERIFY(!Receipts::writePdf({r}, m_dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
+    QVERIFY(error.startsWith(QStringLiteral("文件无法写入：")));
 }
 
 QTEST_MAIN(TestReport)

@@ -1,4 +1,5 @@
 #include "TFm_AccountManage.h"
+#include "TFm_DayBookSet.h"
 #include "LookupStore.h"
 #include "ToolIcons.h"
 
@@ -49,6 +50,8 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     bar->addSeparator();
     m_menu->addSeparator();
     m_actPrint = addAction(bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"));
+    QAction *dayBook = addAction(bar, QStringLiteral("ActPrintDayBook"), QStringLiteral("打印日记账"));
+    connect(dayBook, &QAction::triggered, this, [this] { TFm_DayBookSet::run(this, currentAccountId()); });
     m_actRecalc = new QAction(QStringLiteral("重新计算帐户余额"), this);
     m_actRecalc->setObjectName(QStringLiteral("ActRecalc"));
     m_menu->addAction(m_actRecalc);

@@ -20,6 +20,7 @@
 #include "TFm_BalanceSearch.h"
 #include "TFm_BalanceSet.h"
 #include "TFm_BalanceType.h"
+#include "TFm_DayBookSet.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -127,6 +128,8 @@ void TFm_Balance::buildUi()
     connect(set, &QToolButton::clicked, this, &TFm_Balance::EditSettings);
     auto *print = toolButton(this, "BtnPrint", QStringLiteral("打印(&P)"));
     connect(print, &QToolButton::clicked, this, &TFm_Balance::PrintJournal);
+    auto *dayBook = toolButton(this, "BtnPrintDayBook", QStringLiteral("打印日记账"));
+    connect(dayBook, &QToolButton::clicked, this, [this] { TFm_DayBookSet::run(this, m_accountId); });
     // The import of entries from a spreadsheet is not part of this program yet.
     auto *import = toolButton(this, "BtnImport", QStringLiteral("导入(&I)"));
     import->setEnabled(false);

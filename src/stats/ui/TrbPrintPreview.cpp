@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -207,9 +209,10 @@ bool TrbPrintPreview::savePdf(const QString &fileName)
     QString error;
     const bool ok = m_engine.writePdf(fileName, &error);
     QApplication::restoreOverrideCursor();
-    m_view->updatePreview();
     if (!ok)
         MsgBox::warning(this, error);
+    else
+        MsgBox::info(this, QStringLiteral("报表已保存为：") + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
     return ok;
 }
 

@@ -1,0 +1,123 @@
+#include "TFm_DayBookSet.h"
+
+#include "DM_Main.h"
+#include "DateEdit.h"
+#include "DayBook.h"
+#include "JournalQuery.h"
+#include "LookupStore.h"
+#include "MsgBox.h"
+#include "TrbPrintPreview.h"
+#include "WaitCursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+TFm_DayBookSet::TFm_DayBookSet(int accountId, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Fm_DayBookSet"));
+    setWindowTitle(QStringLiteral("打印日记账"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+
+    m_account = new QComboBox(this);
+    m_account->setObjectName(QStringLiteral("CbxAccount"));
+    try {
+        for (const LookupItem &a : LookupStore(DM_Main->ADOC_NSM).accounts(LookupStore::Accounts::Open))
+            m_account->addItem(a.name, a.id);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    if (const int i = m_account->findData(accountId); i >= 0)
+        m_account->setCurrentIndex(i);
+    form->addRow(QStringLiteral("帐户："), m_account);
+
+    const auto month = DayBooks::defaultPeriod(JournalQuery::today());
+    m_from = new DateEdit(this);
+    m_from->setObjectName(QStringLiteral("EdtFrom"));
+    m_from->setDate(month.first);
+    m_to = new DateEdit(this);
+    m_to->setObjectName(QStringLiteral("EdtTo"));
+    m_to->setDate(month.second);
+    form->addRow(QStringLiteral("起始日期："), m_from);
+    form->addRow(QStringLiteral("截止日期："), m_to);
+
+    m_day = new QCheckBox(QStringLiteral("本日合计"), this);
+    m_day->setObjectName(QStringLiteral("ChkDayTotals"));
+    m_month = new QCheckBox(QStringLiteral("本月合计"), this);
+    m_month->setObjectName(QStringLiteral("ChkMonthTotals"));
+    m_year = new QCheckBox(QStringLiteral("本年累计"), this);
+    m_year->setObjectName(QStringLiteral("ChkYearTotals"));
+    for (QCheckBox *c : {m_day, m_month, m_year})
+        c->setChecked(true);
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(m_day);
+    totals->addWidget(m_month);
+    totals->addWidget(m_year);
+    form->addRow(QStringLiteral("合计行："), totals);
+
+    m_paper = new QComboBox(this);
+    m_paper->setObjectName(QStringLiteral("CbxPaper"));
+    m_paper->addItem(QStringLiteral("A4 纵向"), int(QPageLayout::Portrait));
+    m_paper->addItem(QStringLiteral("A4 横向"), int(QPageLayout::Landscape));
+    form->addRow(QStringLiteral("纸张："), m_paper);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定(&O)"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    QPushButton *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFm_DayBookSet::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFm_DayBookSet::reject);
+    layout->addWidget(buttons);
+}
+
+void TFm_DayBookSet::accept()
+{
+    if (m_account->currentIndex() < 0) {
+        MsgBox::info(this, QStringLiteral("请选择帐户！"));
+        return;
+    }
+    if (!m_from->date().isValid() || !m_to->date().isValid()) {
+        MsgBox::info(this, QStringLiteral("请输入起止日期！"));
+        return;
+    }
+    DayBookOptions o;
+    o.accountId = m_account->currentData().toInt();
+    o.from = m_from->date();
+    o.to = m_to->date();
+    o.dayTotals = m_day->isChecked();
+    o.monthTotals = m_month->isChecked();
+    o.yearTotals = m_year->isChecked();
+    o.orientation = QPageLayout::Orientation(m_paper->currentData().toInt());
+    ReportData report;
+    try {
+        std::optional<WaitCursor> wait(std::in_place);
+        QString why;
+        const std::optional<DayBook> book = DayBooks::load(DM_Main->ADOC_NSM, o, &why);
+        if (!book) {
+            wait.reset();
+            MsgBox::info(this, why);
+            return;
+        }
+        report = DayBooks::report(*book, LookupStore(DM_Main->ADOC_NSM).companyName(), o.orientation);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    QDialog::accept();
+    TrbPrintPreview::showReport(parentWidget(), report);
+}
+
+void TFm_DayBookSet::run(QWidget *parent, int accountId)
+{
+    TFm_DayBookSet dlg(accountId, parent);
+    execModal(&dlg);
+}

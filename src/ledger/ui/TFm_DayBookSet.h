@@ -1,0 +1,32 @@
+#pragma once
+// "打印日记账": the small dialog that picks the account, the period (the current month at first), the
+// subtotal lines and the paper orientation of a cash or bank day book, then shows it in the report
+// preview. The book itself is read and laid out by DayBooks (ledger core).
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class DateEdit;
+
+class TFm_DayBookSet : public QDialog {
+    Q_OBJECT
+public:
+    // accountId: the account chosen at first (0: the first one).
+    explicit TFm_DayBookSet(int accountId, QWidget *parent = nullptr);
+
+    // Checks the input, reads the book and opens the preview; the dialog stays open on a refusal.
+    void accept() override;
+
+    // The command of the journal and account windows: the dialog, then the preview.
+    static void run(QWidget *parent, int accountId);
+
+private:
+    QComboBox *m_account = nullptr;
+    DateEdit *m_from = nullptr;
+    DateEdit *m_to = nullptr;
+    QCheckBox *m_day = nullptr;
+    QCheckBox *m_month = nullptr;
+    QCheckBox *m_year = nullptr;
+    QComboBox *m_paper = nullptr;
+};

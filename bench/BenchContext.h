@@ -23,6 +23,7 @@ public:
         QString pgBase;      // empty: SQLite
         QString keepFile;    // SQLite only
         QString keepExport;  // the file written by export_100k is kept here
+        QString keepDaybook; // the PDF written by daybook_pdf_100k is kept here
         QRegularExpression only; // runs only the lines whose name matches (empty: all)
     };
 

@@ -9,14 +9,17 @@
 #include "JournalGenerator.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The printed reports measure fonts: a GUI application, never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Times the heavy paths of RaDoda on a generated journal."));
     p.addHelpOption();
@@ -25,6 +28,7 @@ int main(int argc, char **argv)
                  QStringLiteral("CONNSTR")});
     p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("keep-export"), QStringLiteral("Keep the file written by export_100k in FILE."), QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("keep-daybook"), QStringLiteral("Keep the PDF written by daybook_pdf_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("only"), QStringLiteral("Run only the lines whose name matches REGEX (generation always runs)."),
                  QStringLiteral("REGEX")});
     p.process(app);
@@ -39,6 +43,7 @@ int main(int argc, char **argv)
     o.pgBase = p.value(QStringLiteral("pg"));
     o.keepFile = p.value(QStringLiteral("keep"));
     o.keepExport = p.value(QStringLiteral("keep-export"));
+    o.keepDaybook = p.value(QStringLiteral("keep-daybook"));
     if (!o.pgBase.isEmpty() && !o.keepFile.isEmpty()) {
         std::fprintf(stderr, "--keep applies to SQLite only\n");
         return 2;

@@ -83,8 +83,7 @@ void TestDayBook::lines_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<bool>("subtotals");
     QTest::addColumn<QStringList>("expected");
-    const QStringList engines = qEnvironmentVariableIsEmpty("RADODA_TEST_PG") ? QStringList{"sqlite"} : QStringList{"sqlite", "pg"};
-    for (const QString &e : engines) {
+    for (const QString &e : testdb::engines()) {
         QTest::addRow("%s two months", qPrintable(e))
             << e << QDate(2024, 1, 1) << QDate(2024, 2, 29) << true
             << QStringList{"上年结转|||500.00", "收货款|100.00||600.00", "买纸||30.00|570.00", "本日合计|100.00|30.00|570.00",

@@ -147,6 +147,8 @@ QVector<LookupItem> LookupStore::departments() const
 QVector<LookupItem> LookupStore::assetTypes() const
 {
     return read(List::AssetType);
+}
+
 QString LookupStore::companyName() const
 {
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT FullName, ShortName FROM CompanyInfo"));

@@ -357,8 +357,12 @@ private slots:
             QCOMPARE(plan, RecalcPlan());
             QVERIFY(!s.balanceErrors().isEmpty());
         }
-        QCOMPARE(JournalStore::planAfterDelete({{1, QDate(2030, 1, 1)}, {0, QDate()}}, QDate(2024, 3, 28)),
+        // The total from today at the latest; an undated entry comes first, so with one the total
+        // runs from the first entry.
+        QCOMPARE(JournalStore::planAfterDelete({{1, QDate(2030, 1, 1)}}, QDate(2024, 3, 28)),
                  (RecalcPlan{{{1, QDate(2030, 1, 1)}}, QDate(2024, 3, 28), false}));
+        QCOMPARE(JournalStore::planAfterDelete({{1, QDate(2030, 1, 1)}, {0, QDate()}}, QDate(2024, 3, 28)),
+                 (RecalcPlan{{{1, QDate(2030, 1, 1)}}, QDate(), false, true}));
     }
 
     // Moving an entry to another account and an earlier date; OK with the setting off leaves the

@@ -87,12 +87,9 @@ bool EnsureDefaultAdmin(const Database &db)
     if (db.scalar(count).toInt() > 0)
         return false; // the usual case: only read
     Database::Transaction tx(db);
-    // Two workstations opening a new account set at the same moment: the second waits here for the
-    // first and then finds its administrator, instead of storing a second one.
-    if (db.dialect() == Dialect::PostgreSQL)
-        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7253141)"));
-    else if (db.dialect() == Dialect::SQLite)
-        db.exec(QStringLiteral("UPDATE UserInfo SET IsValid = IsValid WHERE 1 > 2")); // takes the write lock now
+    // Two workstations opening a new account set at the same moment: the second waits at the
+    // write transaction for the first and then finds its administrator, instead of storing a
+    // second one.
     if (db.scalar(count).toInt() > 0)
         return false;
     db.exec(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, UserType, IsValid) VALUES (?, ?, 0, 1)"),

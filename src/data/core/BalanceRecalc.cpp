@@ -29,20 +29,12 @@ struct Scope {
     QVariantList params() const { return total ? QVariantList() : QVariantList{accountId}; }
 };
 
-// Prepares the transaction for the recomputation. SQLite: take the write lock now, so a concurrent
-// writer makes us wait (busy time-out) instead of failing on a stale read snapshot later.
-void beginWork(const Database &db)
-{
-    if (db.dialect() == Dialect::SQLite)
-        db.exec(QStringLiteral("UPDATE Balance SET BalanceID = BalanceID WHERE 0 = 1"));
-}
-
 // PostgreSQL: planner and memory settings for the statements of one recomputation, put back
 // afterwards (they are local to the transaction, which may be the caller's).
 class PgSettings {
 public:
     explicit PgSettings(const Database &db)
-        : m_db(db), m_active(db.dialect() == Dialect::PostgreSQL)
+        : m_db(db), m_active(db.sql().hasLocalSettings())
     {
         // The window sorts and the join of a journal of 10^6 entries fit in about 100 MB.
         set(QStringLiteral("work_mem"), QStringLiteral("256MB"));
@@ -88,7 +80,7 @@ private:
 class SqliteCacheScope {
 public:
     explicit SqliteCacheScope(const Database &db)
-        : m_db(db), m_active(db.dialect() == Dialect::SQLite)
+        : m_db(db), m_active(db.sql().hasPageCache())
     {
         if (!m_active)
             return;
@@ -172,14 +164,12 @@ Sums scopeSums(const Database &db, const Scope &scope, const QDate &from)
 // Entry order over the rows selected: undated entries first on every engine.
 QString orderBy(const Database &db, const QString &prefix = QString())
 {
-    if (db.dialect() == Dialect::PostgreSQL)
-        return QStringLiteral("%1BalanceDate NULLS FIRST, %1BalanceID").arg(prefix);
-    return QStringLiteral("%1BalanceDate, %1BalanceID").arg(prefix);
+    return db.sql().orderNullsFirst(prefix + QStringLiteral("BalanceDate"), prefix + QStringLiteral("BalanceID"));
 }
 
 void bindMoney(const Database &db, BalanceRowCursor &c, int pos, Money m)
 {
-    if (db.dialect() == Dialect::SQLite)
+    if (db.sql().moneyIsInteger())
         c.bindInt(pos, m.raw()); // the stored form: ten-thousandths
     else
         c.bind(pos, db.toDb(m));
@@ -251,7 +241,7 @@ qint64 writeSetBased(const Database &db, const Scope &scope, const QDate &from, 
 
 qint64 writeScope(const Database &db, const Scope &scope, const QDate &from, Money start, Money *final)
 {
-    if (db.dialect() == Dialect::PostgreSQL)
+    if (db.sql().setBasedRecalc())
         return writeSetBased(db, scope, from, start);
     return writeRowwise(db, scope, from, start, final);
 }
@@ -260,12 +250,11 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
 {
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
-    beginWork(db);
     PgSettings pg(db);
     BalanceRecalc::Outcome out;
     bool full = !from.isValid();
     // A rebuild that was asked for needs no check. Row by row it yields the final balance itself.
-    const bool needSums = !full || db.dialect() == Dialect::PostgreSQL;
+    const bool needSums = !full || db.sql().setBasedRecalc();
     const Sums sums = needSums ? scopeSums(db, scope, from) : Sums();
     Money start;
     if (!full) {
@@ -418,7 +407,6 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
 {
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
-    beginWork(db);
     PgSettings pg(db);
     const QString sg = signedMoneySql();
     const bool partial = fromDate.isValid();
@@ -461,7 +449,7 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
     const QDate from = full ? QDate() : fromDate;
     if (!full)
         pg.preferKeyLookups();
-    out.rowsWritten = db.dialect() == Dialect::PostgreSQL ? writeAllSetBased(db, from, totalStart, accounts)
+    out.rowsWritten = db.sql().setBasedRecalc() ? writeAllSetBased(db, from, totalStart, accounts)
                                                           : writeAllRowwise(db, from, totalStart, accounts);
     out.finalBalance = total.all;
 

@@ -13,8 +13,6 @@ namespace {
 // The connection's sqlite3 handle, when the driver is Qt's SQLite driver on the same library.
 sqlite3 *nativeHandle(const Database &db)
 {
-    if (db.dialect() != Dialect::SQLite)
-        return nullptr;
     const QVariant h = db.handle().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;

@@ -5,6 +5,7 @@
 // signals and return values, and the window layer reacts. Drop-down lists come from LookupStore.
 
 #include "Database.h"
+#include "RecalcPlanner.h"
 
 #include <QDate>
 #include <QObject>
@@ -74,6 +75,17 @@ public:
     // RecalcTotalBalance and RecalcAccountBalance of every account from fromDate (an invalid date:
     // from the first entry) in one pass over the journal; for callers that recompute them together.
     void RecalcAll(const QDate &fromDate, bool refreshJournal);
+    // Runs a plan of the recomputation planner: several accounts in the combined pass, one account
+    // and the total each in its own.
+    void ApplyRecalc(const RecalcPlan &plan);
+
+    // --- change notices ------------------------------------------------------------------------
+    // Stores call these when they change accounts or entries. Inside a transaction of ADOC_NSM the
+    // notices are collected and sent once after the outermost commit (accountsChanged first, then
+    // journalChanged with reload when any asked for it); a rollback sends nothing. Outside a
+    // transaction they are sent at once.
+    void NotifyAccountsChanged();
+    void NotifyJournalChanged(bool reload);
 
 signals:
     // Account balances or the account list changed: open account windows refresh.
@@ -84,7 +96,15 @@ signals:
     void serverSettingsRequested();
 
 private:
+    void queueNotices();
+
     ServiceClient *m_service = nullptr;
+    struct PendingNotices {
+        bool queued = false;
+        bool accounts = false;
+        bool journal = false;
+        bool reload = false;
+    } m_pending;
 };
 
 #define DM_Main (TDM_Main::instance())

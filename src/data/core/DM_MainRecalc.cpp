@@ -1,5 +1,5 @@
-// The running-balance operations of the data module. The work is done by BalanceRecalc on the
-// shared connection; afterwards the module tells the open windows through its signals.
+// The running-balance operations of the data module and its change notices. The work is done by
+// BalanceRecalc on the shared connection; the open windows hear of it after the commit.
 
 #include "BalanceRecalc.h"
 #include "DM_Main.h"
@@ -7,32 +7,90 @@
 void TDM_Main::RecalcTotalBalance(const QDate &fromDate)
 {
     BalanceRecalc::recalcTotal(ADOC_NSM, fromDate);
-    emit journalChanged(false);
+    NotifyJournalChanged(false);
 }
 
 void TDM_Main::RecalcTotalBalanceAll()
 {
     BalanceRecalc::recalcTotalAll(ADOC_NSM);
-    emit journalChanged(false);
+    NotifyJournalChanged(false);
 }
 
 void TDM_Main::RecalcAccountBalance(int accountId, bool refreshJournal, const QDate &fromDate)
 {
     BalanceRecalc::recalcAccount(ADOC_NSM, accountId, fromDate);
-    emit accountsChanged();
-    emit journalChanged(refreshJournal);
+    NotifyAccountsChanged();
+    NotifyJournalChanged(refreshJournal);
 }
 
 void TDM_Main::RecalcAccountBalanceAll(int accountId, bool refreshJournal)
 {
     BalanceRecalc::recalcAccountAll(ADOC_NSM, accountId);
-    emit accountsChanged();
-    emit journalChanged(refreshJournal);
+    NotifyAccountsChanged();
+    NotifyJournalChanged(refreshJournal);
 }
 
 void TDM_Main::RecalcAll(const QDate &fromDate, bool refreshJournal)
 {
     BalanceRecalc::recalcAll(ADOC_NSM, fromDate);
-    emit accountsChanged();
-    emit journalChanged(refreshJournal);
+    NotifyAccountsChanged();
+    NotifyJournalChanged(refreshJournal);
+}
+
+void TDM_Main::ApplyRecalc(const RecalcPlan &plan)
+{
+    if (plan.isEmpty())
+        return;
+    bool fromFirst = plan.totalAll;
+    for (const auto &a : plan.accounts)
+        fromFirst = fromFirst || !a.second.isValid();
+    if (plan.accounts.size() > 1) {
+        QDate from = plan.totalFrom;
+        for (const auto &a : plan.accounts)
+            if (a.second.isValid() && (!from.isValid() || a.second < from))
+                from = a.second;
+        RecalcAll(fromFirst ? QDate() : from, plan.refreshJournal);
+        return;
+    }
+    for (const auto &a : plan.accounts) {
+        if (a.second.isValid())
+            RecalcAccountBalance(a.first, plan.refreshJournal, a.second);
+        else
+            RecalcAccountBalanceAll(a.first, plan.refreshJournal);
+    }
+    if (plan.totalAll)
+        RecalcTotalBalanceAll();
+    else if (plan.totalFrom.isValid())
+        RecalcTotalBalance(plan.totalFrom);
+    NotifyJournalChanged(plan.refreshJournal);
+}
+
+void TDM_Main::NotifyAccountsChanged()
+{
+    m_pending.accounts = true;
+    queueNotices();
+}
+
+void TDM_Main::NotifyJournalChanged(bool reload)
+{
+    m_pending.journal = true;
+    m_pending.reload = m_pending.reload || reload;
+    queueNotices();
+}
+
+void TDM_Main::queueNotices()
+{
+    if (m_pending.queued)
+        return;
+    m_pending.queued = true;
+    ADOC_NSM.afterCommit(
+        [this] {
+            const PendingNotices p = m_pending;
+            m_pending = PendingNotices();
+            if (p.accounts)
+                emit accountsChanged();
+            if (p.journal)
+                emit journalChanged(p.reload);
+        },
+        [this] { m_pending = PendingNotices(); });
 }

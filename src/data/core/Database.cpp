@@ -45,36 +45,16 @@ bool Database::open(const QString &connStr, QString *error)
     close();
     const auto kv = parseConnectionString(connStr);
     const QString driver = kv.value(QStringLiteral("driver")).toUpper();
-    if (driver == QLatin1String("QSQLITE"))
-        m_dialect = Dialect::SQLite;
-    else if (driver == QLatin1String("QPSQL"))
-        m_dialect = Dialect::PostgreSQL;
-    else if (driver == QLatin1String("QODBC"))
-        m_dialect = Dialect::SqlServer;
-    else {
+    const SqlDialect *dialect = SqlDialect::forDriver(driver);
+    if (!dialect) {
         if (error)
             *error = QStringLiteral("连接字符串无效：") + (driver.isEmpty() ? QStringLiteral("缺少 Driver") : driver);
         return false;
     }
+    m_sql = dialect;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
-        db.setDatabaseName(kv.value(QStringLiteral("database")));
-        if (m_dialect == Dialect::PostgreSQL) {
-            db.setHostName(kv.value(QStringLiteral("host")));
-            if (kv.contains(QStringLiteral("port")))
-                db.setPort(kv.value(QStringLiteral("port")).toInt());
-            db.setUserName(kv.value(QStringLiteral("user")));
-            db.setPassword(kv.value(QStringLiteral("password")));
-            QString opts = QStringLiteral("connect_timeout=5");
-            const QString extra = kv.value(QStringLiteral("options"));
-            if (!extra.isEmpty() && !extra.contains(QLatin1Char('\'')))
-                opts += QStringLiteral(";options='%1'").arg(extra);
-            db.setConnectOptions(opts);
-            // numeric values arrive as exact decimal text
-            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        } else if (m_dialect == Dialect::SQLite) {
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(m_sql->driverName(), m_name);
+        m_sql->configure(db, kv);
         if (!db.open()) {
             if (error)
                 *error = db.lastError().text();
@@ -85,15 +65,10 @@ bool Database::open(const QString &connStr, QString *error)
     }
     m_connStr = connStr;
     try {
-        if (m_dialect == Dialect::SQLite) {
-            exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            exec(QStringLiteral("PRAGMA synchronous=FULL"));
-            // LIKE compares case-insensitively for ASCII, as ILIKE does on PostgreSQL.
-            exec(QStringLiteral("PRAGMA case_sensitive_like=OFF"));
-        } else if (m_dialect == Dialect::PostgreSQL) {
-            exec(QStringLiteral("SET client_min_messages TO WARNING"));
-            DriverMessages::quietAbortedTransactionNoise();
-        }
+        for (const QString &s : m_sql->sessionSetup())
+            exec(s);
+        // The server driver reports every statement freed after a failed one; keep the log readable.
+        DriverMessages::quietAbortedTransactionNoise();
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
@@ -114,6 +89,8 @@ void Database::close()
     }
     m_txDepth = 0;
     m_txFailed = false;
+    m_outcomes.clear();
+    m_lengths.clear();
 }
 
 bool Database::isOpen() const
@@ -138,14 +115,27 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (int i = 0; i < params.size(); ++i)
-                q.bindValue(i, params.at(i));
+            for (int i = 0; i < params.size(); ++i) {
+                const QVariant &p = params.at(i);
+                if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
+                    q.bindValue(i, QString(p.toString()).remove(QChar(0)));
+                else
+                    q.bindValue(i, p);
+            }
             ok = q.exec();
         }
     }
     if (!ok)
-        throw DbError(q.lastError().text(), sql);
+        throwError(q, sql);
     return q;
+}
+
+void Database::throwError(const QSqlQuery &q, const QString &sql) const
+{
+    const QSqlError err = q.lastError();
+    if (m_sql->isLockTimeout(err))
+        throw DbError(SqlDialect::LockTimeoutMessage, sql);
+    throw DbError(err.text(), sql);
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params) const
@@ -163,8 +153,8 @@ int Database::execAffected(const QString &sql, const QVariantList &params) const
 
 qint64 Database::insert(const QString &sql, const QVariantList &params, const QString &keyColumn) const
 {
-    if (m_dialect == Dialect::PostgreSQL) {
-        QSqlQuery q = exec(sql + QStringLiteral(" RETURNING ") + keyColumn, params);
+    if (m_sql->insertReturnsKey()) {
+        QSqlQuery q = exec(m_sql->insertReturning(sql, keyColumn), params);
         if (!q.next())
             throw DbError(QStringLiteral("新记录没有返回编号"), sql);
         return q.value(0).toLongLong();
@@ -199,11 +189,9 @@ void Database::execScript(const QString &script) const
 
 bool Database::tableExists(const QString &table) const
 {
-    if (m_dialect == Dialect::PostgreSQL) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
-                                     "AND lower(table_name) = lower(?)"),
-                      {table}).toInt() > 0;
-    }
+    const QString query = m_sql->tableExistsQuery();
+    if (!query.isEmpty())
+        return scalar(query, {table}).toInt() > 0;
     return handle().tables(QSql::Tables).contains(table, Qt::CaseInsensitive);
 }
 
@@ -229,35 +217,58 @@ bool Database::hasColumn(const QString &table, const QString &column) const
 
 int Database::columnLength(const QString &table, const QString &column) const
 {
-    if (m_dialect == Dialect::PostgreSQL) {
-        const QVariant v = scalar(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
-                                                 "WHERE table_schema = current_schema() AND lower(table_name) = lower(?) "
-                                                 "AND lower(column_name) = lower(?)"),
-                                  {table, column});
-        return v.isNull() || !v.isValid() ? -1 : v.toInt();
+    const QString key = table.toLower();
+    auto it = m_lengths.find(key);
+    if (it == m_lengths.end()) {
+        QMap<QString, int> lengths;
+        QSqlQuery q = exec(m_sql->columnTypesQuery(), {table});
+        static const QRegularExpression re(QStringLiteral("char\\s*\\(\\s*(\\d+)\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
+        while (q.next()) {
+            const QVariant v = q.value(1);
+            int len = -1;
+            if (v.typeId() == QMetaType::QString) {
+                const auto m = re.match(v.toString());
+                bool isNumber = false;
+                const int n = v.toString().toInt(&isNumber);
+                len = m.hasMatch() ? m.captured(1).toInt() : (isNumber ? n : -1);
+            } else if (!v.isNull()) {
+                len = v.toInt();
+            }
+            lengths.insert(q.value(0).toString().toLower(), len > 0 ? len : -1);
+        }
+        if (lengths.isEmpty())
+            return -1; // no such table (yet): not remembered
+        it = m_lengths.insert(key, lengths);
     }
-    QSqlQuery q = exec(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
-    static const QRegularExpression re(QStringLiteral("char\\s*\\(\\s*(\\d+)\\s*\\)"), QRegularExpression::CaseInsensitiveOption);
-    while (q.next()) {
-        if (q.value(0).toString().compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        const auto m = re.match(q.value(1).toString());
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
-    return -1;
+    return it->value(column.toLower(), -1);
+}
+
+QString Database::tooLongMessage(const QString &table, const QString &column, const QString &value,
+                                 const QString &caption) const
+{
+    const int len = columnLength(table, column);
+    const qsizetype size = value.size() - value.count(QChar(0));
+    if (len > 0 && size > len)
+        return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(len);
+    return QString();
+}
+
+void Database::checkLength(const QString &table, const QString &column, const QString &value, const QString &caption) const
+{
+    const QString problem = tooLongMessage(table, column, value, caption);
+    if (!problem.isEmpty())
+        throw DbError(problem);
 }
 
 QVariant Database::toDb(Money m) const
 {
-    if (m_dialect == Dialect::SQLite)
-        return QVariant(qlonglong(m.raw()));
-    return QVariant(m.toDecimalString());
+    return m_sql->moneyToDb(m);
 }
 
 QVariant Database::toDb(const std::optional<Money> &m) const
 {
     if (!m)
-        return m_dialect == Dialect::SQLite ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(QMetaType(QMetaType::QString));
+        return m_sql->moneyNull();
     return toDb(*m);
 }
 
@@ -277,23 +288,7 @@ QVariant Database::toDbDateTime(const QDateTime &dt) const
 
 std::optional<Money> Database::moneyOrNull(const QVariant &v) const
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        // SQLite keeps ten-thousandths; an integer from the server is whole units.
-        return m_dialect == Dialect::SQLite ? Money::fromRaw(v.toLongLong()) : Money::fromUnits(v.toLongLong());
-    case QMetaType::Double: {
-        // Only reached for values computed by the engine outside our columns; round to 1/10000.
-        const double d = v.toDouble() * Money::Scale;
-        return Money::fromRaw(qint64(d < 0 ? d - 0.5 : d + 0.5));
-    }
-    default:
-        return Money::parse(v.toString());
-    }
+    return m_sql->moneyFromDb(v);
 }
 
 Money Database::money(const QVariant &v) const
@@ -346,9 +341,7 @@ QString Database::dateTimeText(const QDateTime &dt)
 
 QString Database::likeClause(const QString &column) const
 {
-    if (m_dialect == Dialect::PostgreSQL)
-        return column + QStringLiteral(" ILIKE ? ESCAPE '\\'");
-    return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    return m_sql->like(column);
 }
 
 QString Database::likeEscape(const QString &text)
@@ -365,28 +358,72 @@ QString Database::likeEscape(const QString &text)
 
 QString Database::yearExpr(const QString &column) const
 {
-    if (m_dialect == Dialect::PostgreSQL)
-        return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(column);
-    return QStringLiteral("CAST(substr(%1,1,4) AS integer)").arg(column);
+    return m_sql->yearOf(column);
 }
 
 QString Database::monthExpr(const QString &column) const
 {
-    if (m_dialect == Dialect::PostgreSQL)
-        return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS integer)").arg(column);
-    return QStringLiteral("CAST(substr(%1,6,2) AS integer)").arg(column);
+    return m_sql->monthOf(column);
+}
+
+void Database::setWriteWait(int ms)
+{
+    m_writeWaitMs = ms;
+    const QString s = m_sql->writeWaitStatement(ms);
+    if (!s.isEmpty() && isOpen())
+        exec(s);
+}
+
+void Database::afterCommit(std::function<void()> committed, std::function<void()> rolledBack) const
+{
+    if (m_txDepth == 0) {
+        if (committed)
+            committed();
+        return;
+    }
+    m_outcomes.push_back({std::move(committed), std::move(rolledBack)});
+}
+
+void Database::runOutcome(bool committed) const
+{
+    std::vector<Outcome> outcomes;
+    outcomes.swap(m_outcomes);
+    for (const Outcome &o : outcomes) {
+        const auto &f = committed ? o.committed : o.rolledBack;
+        if (f)
+            f();
+    }
 }
 
 Database::Transaction::Transaction(const Database &db)
     : m_db(db)
 {
-    if (m_db.m_txDepth++ == 0) {
-        m_db.m_txFailed = false;
-        if (!m_db.handle().transaction()) {
-            --m_db.m_txDepth;
-            m_done = true;
-            throw DbError(m_db.handle().lastError().text(), QStringLiteral("BEGIN"));
+    if (m_db.m_txDepth++ > 0)
+        return;
+    m_db.m_txFailed = false;
+    m_db.m_outcomes.clear();
+    const SqlDialect &sql = m_db.sql();
+    try {
+        const QString begin = sql.beginWriteStatement();
+        if (begin.isEmpty()) {
+            if (!m_db.handle().transaction())
+                throw DbError(m_db.handle().lastError().text(), QStringLiteral("BEGIN"));
+        } else {
+            m_db.exec(begin);
         }
+    } catch (...) {
+        --m_db.m_txDepth;
+        m_done = true;
+        throw;
+    }
+    try {
+        for (const QString &s : sql.writeLockStatements(m_db.m_writeWaitMs))
+            m_db.exec(s);
+    } catch (...) {
+        --m_db.m_txDepth;
+        m_done = true;
+        m_db.handle().rollback();
+        throw;
     }
 }
 
@@ -395,10 +432,12 @@ Database::Transaction::~Transaction()
     if (m_done)
         return;
     // Not committed: roll back (or, when nested, make the outermost roll back).
-    if (--m_db.m_txDepth == 0)
+    if (--m_db.m_txDepth == 0) {
         m_db.handle().rollback();
-    else
+        m_db.runOutcome(false);
+    } else {
         m_db.m_txFailed = true;
+    }
 }
 
 void Database::Transaction::commit()
@@ -411,11 +450,14 @@ void Database::Transaction::commit()
     if (m_db.m_txFailed) {
         m_db.handle().rollback();
         m_db.m_txFailed = false;
+        m_db.runOutcome(false);
         throw DbError(QStringLiteral("事务中的操作失败，已全部撤销"));
     }
     if (!m_db.handle().commit()) {
         const QString msg = m_db.handle().lastError().text();
         m_db.handle().rollback();
+        m_db.runOutcome(false);
         throw DbError(msg, QStringLiteral("COMMIT"));
     }
+    m_db.runOutcome(true);
 }

@@ -3,6 +3,7 @@
 // Statements take bound parameters only; no value is ever pasted into SQL text.
 
 #include "Money.h"
+#include "SqlDialect.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,9 +14,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
-
-enum class Dialect { SQLite, PostgreSQL, SqlServer };
+#include <vector>
 
 // A failed statement. what() carries the driver's message.
 class DbError : public std::runtime_error {
@@ -44,11 +45,14 @@ public:
     bool open(const QString &connStr, QString *error = nullptr);
     void close();
     bool isOpen() const;
-    Dialect dialect() const { return m_dialect; }
+    Dialect dialect() const { return m_sql->engine(); }
+    // The engine's SQL pieces and capabilities.
+    const SqlDialect &sql() const { return *m_sql; }
     QString connectionString() const { return m_connStr; }
     QSqlDatabase handle() const;
 
-    // Runs one statement with bound values ('?' placeholders). Throws DbError on failure.
+    // Runs one statement with bound values ('?' placeholders). Throws DbError on failure. NUL
+    // characters are removed from bound texts (a server driver would cut the text there).
     QSqlQuery exec(const QString &sql, const QVariantList &params = {}) const;
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
@@ -63,7 +67,14 @@ public:
     QStringList columnsOf(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;
     // Declared maximum length of a text column in characters; -1 when not limited or unknown.
+    // Read once per table and connection.
     int columnLength(const QString &table, const QString &column) const;
+    // The message for a text too long for its column ("摘要不能超过120个字符，请修改！"), or empty
+    // when it fits. Counted as stored: without NUL characters.
+    QString tooLongMessage(const QString &table, const QString &column, const QString &value,
+                           const QString &caption) const;
+    // Throws DbError with that message when the text does not fit.
+    void checkLength(const QString &table, const QString &column, const QString &value, const QString &caption) const;
 
     // Value conversions between the program's types and this engine's storage.
     QVariant toDb(Money m) const;
@@ -89,8 +100,12 @@ public:
     QString yearExpr(const QString &column) const;
     QString monthExpr(const QString &column) const;
 
-    // RAII transaction. Nested transactions join the outermost one; the outermost commits.
-    // A transaction destroyed without commit() rolls back (an inner one marks the whole as failed).
+    // RAII write transaction. The outermost one waits (at most SqlDialect::WriteWaitMs) until no
+    // other connection writes to the account set and holds that until it ends, so that write
+    // commands run one after the other on every engine; past the wait it throws DbError with
+    // SqlDialect::LockTimeoutMessage. Nested transactions join the outermost one; the outermost
+    // commits. A transaction destroyed without commit() rolls back (an inner one marks the whole
+    // as failed).
     class Transaction {
     public:
         explicit Transaction(const Database &db);
@@ -104,10 +119,28 @@ public:
         bool m_done = false;
     };
 
+    bool inTransaction() const { return m_txDepth > 0; }
+    // How long a write transaction waits for another connection's write (milliseconds).
+    void setWriteWait(int ms);
+    int writeWait() const { return m_writeWaitMs; }
+    // Runs `committed` after the outermost transaction committed, or at once when none is open;
+    // runs `rolledBack` (when given) instead when it rolls back. Change notices go through here so
+    // that nobody hears of rows that were never stored.
+    void afterCommit(std::function<void()> committed, std::function<void()> rolledBack = {}) const;
+
 private:
+    void runOutcome(bool committed) const;
+    [[noreturn]] void throwError(const QSqlQuery &q, const QString &sql) const;
+
     QString m_name;
     QString m_connStr;
-    Dialect m_dialect = Dialect::SQLite;
+    const SqlDialect *m_sql = &SqlDialect::of(Dialect::SQLite);
+    int m_writeWaitMs = SqlDialect::WriteWaitMs;
     mutable int m_txDepth = 0;
     mutable bool m_txFailed = false;
+    struct Outcome {
+        std::function<void()> committed, rolledBack;
+    };
+    mutable std::vector<Outcome> m_outcomes;
+    mutable QMap<QString, QMap<QString, int>> m_lengths; // table (lower case) -> column (lower case) -> length
 };

@@ -15,17 +15,9 @@ namespace Schema {
 QString createScript(Dialect dialect)
 {
     initSchemaResources();
-    QString path;
-    switch (dialect) {
-    case Dialect::SQLite:
-        path = QStringLiteral(":/schema/sqlite.sql");
-        break;
-    case Dialect::PostgreSQL:
-        path = QStringLiteral(":/schema/postgresql.sql");
-        break;
-    case Dialect::SqlServer:
+    const QString path = SqlDialect::of(dialect).schemaResource();
+    if (path.isEmpty())
         return QString();
-    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();

@@ -125,18 +125,29 @@ int AccountStore::add(AccountRecord &rec)
         {rec.AccountName.trimmed(), rec.BankName, rec.Account, rec.CardID, rec.AccountOwner, rec.MoneyType,
          rec.DepositType, d.toDb(rec.StartDate), d.toDb(rec.Money), d.toDb(rec.Money), rec.Remark},
         QStringLiteral("AccountID"));
-    d.exec(QStringLiteral("INSERT INTO Balance (Type, BalanceDate, BalanceTypeID, Title, Money, Owner, AccountID) "
-                          "VALUES (1,?,?,?,?,?,?)"),
-           {d.toDb(rec.StartDate), m_dm.FindBalanceTypeIdByName(OpeningCategory), OpeningCategory,
-            d.toDb(rec.Money), rec.AccountOwner, int(id)});
-    m_dm.RecalcAccountBalance(int(id), true, rec.StartDate);
-    m_dm.RecalcTotalBalance(rec.StartDate);
+    RecalcPlanner planner;
+    BalanceEntry opening = openingEntry(rec, int(id));
+    EntryWriter(d, planner).write(opening);
+    m_dm.ApplyRecalc(planner.plan(true));
+    m_dm.NotifyAccountsChanged();
     tx.commit();
     rec.AccountID = int(id);
     rec.AccountName = rec.AccountName.trimmed();
     rec.IsDel = 0;
-    emit m_dm.accountsChanged();
     return int(id);
+}
+
+BalanceEntry AccountStore::openingEntry(const AccountRecord &rec, int accountId) const
+{
+    BalanceEntry e;
+    e.Type = int(EntryKind::Income);
+    e.BalanceDate = rec.StartDate;
+    e.BalanceTypeID = m_dm.FindBalanceTypeIdByName(OpeningCategory);
+    e.Title = OpeningCategory;
+    e.Amount = rec.Money;
+    e.Owner = rec.AccountOwner;
+    e.AccountID = accountId;
+    return e;
 }
 
 void AccountStore::update(const AccountRecord &rec)
@@ -154,30 +165,31 @@ void AccountStore::update(const AccountRecord &rec)
             rec.DepositType, d.toDb(rec.StartDate), d.toDb(rec.Money), rec.Remark, rec.AccountID});
 
     // The opening-balance entry follows the opening amount; its date stays as it is.
+    RecalcPlanner planner;
+    EntryWriter writer(d, planner);
     const int openingType = m_dm.FindBalanceTypeIdByName(OpeningCategory);
-    const QDate openingDate = Database::date(
-        d.scalar(QStringLiteral("SELECT MIN(BalanceDate) FROM Balance WHERE BalanceTypeID=? AND AccountID=?"),
-                 {openingType, rec.AccountID}));
-    const int changed = d.execAffected(QStringLiteral("UPDATE Balance SET Money=? WHERE BalanceTypeID=? AND AccountID=?"),
-                                       {d.toDb(rec.Money), openingType, rec.AccountID});
-    if (changed == 0 && !rec.Money.isZero()) {
+    QVector<qint64> openingIds;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT BalanceID FROM Balance WHERE BalanceTypeID=? AND AccountID=? ORDER BY BalanceID"),
+                         {openingType, rec.AccountID});
+    while (q.next())
+        openingIds << q.value(0).toLongLong();
+    for (qint64 balanceId : std::as_const(openingIds)) {
+        auto e = EntryWriter::load(d, balanceId);
+        if (!e)
+            continue;
+        e->Amount = rec.Money;
+        writer.write(*e);
+    }
+    if (openingIds.isEmpty() && !rec.Money.isZero()) {
         // An account without its opening entry would never count its opening amount.
-        d.exec(QStringLiteral("INSERT INTO Balance (Type, BalanceDate, BalanceTypeID, Title, Money, Owner, AccountID) "
-                              "VALUES (1,?,?,?,?,?,?)"),
-               {d.toDb(rec.StartDate), openingType, OpeningCategory, d.toDb(rec.Money), rec.AccountOwner,
-                rec.AccountID});
+        BalanceEntry opening = openingEntry(rec, rec.AccountID);
+        writer.write(opening);
     }
     // Entries between an earlier opening date and the new one need their running balances too.
-    const QDate from = earliest({old->StartDate, rec.StartDate, openingDate});
-    if (from.isValid()) {
-        m_dm.RecalcAccountBalance(rec.AccountID, true, from);
-        m_dm.RecalcTotalBalance(from);
-    } else {
-        m_dm.RecalcAccountBalanceAll(rec.AccountID, true);
-        m_dm.RecalcTotalBalanceAll();
-    }
+    planner.touch(rec.AccountID, earliest({old->StartDate, rec.StartDate}));
+    m_dm.ApplyRecalc(planner.plan(true));
+    m_dm.NotifyAccountsChanged();
     tx.commit();
-    emit m_dm.accountsChanged();
 }
 
 bool AccountStore::isInUse(int accountId) const
@@ -197,11 +209,10 @@ AccountStore::RemoveResult AccountStore::remove(int accountId)
     if (isInUse(accountId))
         return RemoveResult::InUse;
     const int n = d.execAffected(QStringLiteral("DELETE FROM Account WHERE AccountID=?"), {accountId});
+    if (n > 0)
+        m_dm.NotifyAccountsChanged();
     tx.commit();
-    if (n == 0)
-        return RemoveResult::NotFound;
-    emit m_dm.accountsChanged();
-    return RemoveResult::Removed;
+    return n == 0 ? RemoveResult::NotFound : RemoveResult::Removed;
 }
 
 void AccountStore::recalc(int accountId)
@@ -210,12 +221,8 @@ void AccountStore::recalc(int accountId)
     if (!acc)
         return;
     Database::Transaction tx(db());
-    if (acc->StartDate.isValid()) {
-        m_dm.RecalcAccountBalance(accountId, true, acc->StartDate);
-        m_dm.RecalcTotalBalance(acc->StartDate);
-    } else {
-        m_dm.RecalcAccountBalanceAll(accountId, true);
-        m_dm.RecalcTotalBalanceAll();
-    }
+    RecalcPlanner planner;
+    planner.touch(accountId, acc->StartDate); // no opening date: from the first entry
+    m_dm.ApplyRecalc(planner.plan(true));
     tx.commit();
 }

@@ -4,6 +4,7 @@
 // deletion of an account in use, and the recomputation of one account's balances.
 
 #include "Database.h"
+#include "EntryWriter.h"
 #include "LookupStore.h"
 #include "Money.h"
 
@@ -77,6 +78,7 @@ public:
     void recalc(int accountId);
 
 private:
+    BalanceEntry openingEntry(const AccountRecord &rec, int accountId) const;
     const Database &db() const;
     TDM_Main &m_dm;
 };

@@ -39,7 +39,7 @@ JournalModel::JournalModel(const Database &db, QObject *parent)
         try {
             // Small slices keep the program responsive while the rest of the keys arrive; a server
             // answers each slice with a round trip, an embedded file much faster.
-            loadKeySlice(m_db.dialect() == Dialect::PostgreSQL ? std::max(1, KeySlice / 5) : KeySlice);
+            loadKeySlice(std::max(1, KeySlice / m_db.sql().keySliceDivisor()));
         } catch (const DbError &) {
             m_keysComplete = true; // the next reload reports the error
         }
@@ -399,20 +399,8 @@ JournalModel::Sums JournalModel::footerSums(const std::array<bool, 5> &customNum
         if (!customNumber[i])
             continue;
         const QString f = QStringLiteral("A.CustomField%1").arg(i + 1);
-        if (m_db.dialect() == Dialect::PostgreSQL) {
-            // Only texts that are numbers count; anything else is skipped.
-            sql += QStringLiteral(", SUM(CASE WHEN %1 ~ '^[[:space:]]*[-+]{0,1}([0-9]+([.][0-9]*){0,1}|[.][0-9]+)[[:space:]]*$' "
-                                  "THEN CAST(TRIM(%1) AS numeric) END)").arg(f);
-        } else {
-            // The same rule without regular expressions: an optional sign, digits with at most one
-            // point, at least one digit. CAST alone would count "12元" as 12 and "1,000" as 1.
-            sql += QStringLiteral(", SUM(CASE WHEN LTRIM(TRIM(%1), '+-') <> '' "
-                                  "AND LTRIM(TRIM(%1), '+-') NOT GLOB '*[^0-9.]*' "
-                                  "AND LTRIM(TRIM(%1), '+-') GLOB '*[0-9]*' "
-                                  "AND LTRIM(TRIM(%1), '+-') NOT GLOB '*.*.*' "
-                                  "AND LENGTH(TRIM(%1)) - LENGTH(LTRIM(TRIM(%1), '+-')) <= 1 "
-                                  "THEN CAST(TRIM(%1) AS REAL) END)").arg(f);
-        }
+        // Only texts that are numbers count; anything else is skipped.
+        sql += QStringLiteral(", SUM(CASE WHEN %1 THEN %2 END)").arg(m_db.sql().isNumericText(f), m_db.sql().numericTextValue(f));
     }
     sql += QStringLiteral(" FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond);
     QSqlQuery q = m_db.exec(sql, m_cond.params);

@@ -5,25 +5,6 @@
 #include <QMap>
 #include <QSqlQuery>
 
-namespace {
-QVariant keyOrNull(int id)
-{
-    return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::Int));
-}
-QVariant textOrNull(const QString &s)
-{
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
-}
-QDate earlier(const QDate &a, const QDate &b)
-{
-    if (!a.isValid())
-        return b;
-    if (!b.isValid())
-        return a;
-    return std::min(a, b);
-}
-} // namespace
-
 std::array<bool, 5> BalanceCustomFieldDef::numberColumns() const
 {
     std::array<bool, 5> out{};
@@ -78,86 +59,16 @@ BalanceEntry newEntry(int type, const QDate &today, const QString &owner)
 
 std::optional<BalanceEntry> load(const Database &db, qint64 balanceId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, Type, BalanceDate, Money, BalanceTypeID, AccountID, "
-                                         "ClearingTypeID, ProjectID, Title, Owner, VoucherWord, VoucherNo, ClearingNo, "
-                                         "CustomField1, CustomField2, CustomField3, CustomField4, CustomField5, "
-                                         "AddDate, OperType, PriKey FROM Balance WHERE BalanceID = ?"),
-                          {balanceId});
-    if (!q.next())
-        return std::nullopt;
-    BalanceEntry e;
-    e.BalanceID = q.value(0).toLongLong();
-    e.Type = q.value(1).toInt();
-    e.BalanceDate = Database::date(q.value(2));
-    e.Amount = db.moneyOrNull(q.value(3));
-    e.BalanceTypeID = q.value(4).toInt();
-    e.AccountID = q.value(5).toInt();
-    e.ClearingTypeID = q.value(6).toInt();
-    e.ProjectID = q.value(7).toInt();
-    e.Title = q.value(8).toString();
-    e.Owner = q.value(9).toString();
-    e.VoucherWord = q.value(10).toString();
-    e.VoucherNo = q.value(11).toString();
-    e.ClearingNo = q.value(12).toString();
-    for (int i = 0; i < 5; ++i)
-        e.CustomField[i] = q.value(13 + i).toString();
-    e.AddDate = Database::date(q.value(18));
-    e.OperType = q.value(19);
-    e.PriKey = q.value(20);
-    return e;
-}
-
-void store(const Database &db, BalanceEntry &e)
-{
-    const QVariantList values{db.toDb(e.BalanceDate), keyOrNull(e.BalanceTypeID), textOrNull(e.Owner),
-                              db.toDb(e.Amount), keyOrNull(e.AccountID), textOrNull(e.Title),
-                              textOrNull(e.VoucherWord), textOrNull(e.VoucherNo), keyOrNull(e.ClearingTypeID),
-                              textOrNull(e.ClearingNo), keyOrNull(e.ProjectID), textOrNull(e.CustomField[0]),
-                              textOrNull(e.CustomField[1]), textOrNull(e.CustomField[2]),
-                              textOrNull(e.CustomField[3]), textOrNull(e.CustomField[4])};
-    if (e.BalanceID > 0) {
-        QVariantList p = values;
-        p << e.BalanceID;
-        const int changed = db.execAffected(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
-                               "AccountID = ?, Title = ?, VoucherWord = ?, VoucherNo = ?, ClearingTypeID = ?, "
-                               "ClearingNo = ?, ProjectID = ?, CustomField1 = ?, CustomField2 = ?, CustomField3 = ?, "
-                               "CustomField4 = ?, CustomField5 = ? WHERE BalanceID = ?"),
-                p);
-        // Deleted meanwhile (another window or workstation): the edit must not pass for stored.
-        if (changed == 0)
-            throw DbError(QStringLiteral("该收支记录已不存在，可能已被其他用户删除。"));
-        return;
-    }
-    QVariantList p = values;
-    p << e.Type << db.toDb(e.AddDate);
-    e.BalanceID = db.insert(QStringLiteral("INSERT INTO Balance (BalanceDate, BalanceTypeID, Owner, Money, AccountID, "
-                                           "Title, VoucherWord, VoucherNo, ClearingTypeID, ClearingNo, ProjectID, "
-                                           "CustomField1, CustomField2, CustomField3, CustomField4, CustomField5, "
-                                           "Type, AddDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                            p, QStringLiteral("BalanceID"));
+    return EntryWriter::load(db, balanceId);
 }
 
 RecalcPlan planAfterOk(const Previous &prev, int accountId, const QDate &date)
 {
-    RecalcPlan plan;
-    if (prev.existing && prev.accountId > 0) {
-        const QDate e = earlier(date, prev.date);
-        if (accountId == prev.accountId) {
-            plan.accounts << qMakePair(accountId, e);
-        } else {
-            plan.accounts << qMakePair(prev.accountId, prev.date);
-            if (accountId > 0)
-                plan.accounts << qMakePair(accountId, date);
-        }
-        plan.totalFrom = e;
-    } else {
-        if (accountId > 0)
-            plan.accounts << qMakePair(accountId, date);
-        // An existing entry without account that moved to a later date leaves the total of the
-        // entries in between to be rewritten as well.
-        plan.totalFrom = prev.existing ? earlier(date, prev.date) : date;
-    }
-    return plan;
+    RecalcPlanner planner;
+    if (prev.existing)
+        planner.touch(prev.accountId, prev.date);
+    planner.touch(accountId, date);
+    return planner.plan(false);
 }
 
 RecalcPlan planAfterSaveAndAdd(const Previous &prev, int accountId, const QDate &date)
@@ -167,26 +78,21 @@ RecalcPlan planAfterSaveAndAdd(const Previous &prev, int accountId, const QDate 
     return plan;
 }
 
-void apply(TDM_Main &dm, const RecalcPlan &plan)
+namespace {
+// Stores the entry and, when asked, recomputes what the writer touched; one transaction.
+RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refreshJournal)
 {
-    for (const auto &a : plan.accounts)
-        dm.RecalcAccountBalance(a.first, plan.refreshJournal, a.second.isValid() ? a.second : QDate(1990, 1, 1));
-    if (plan.totalFrom.isValid())
-        dm.RecalcTotalBalance(plan.totalFrom);
-}
-
-RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev)
-{
-    const bool autoCalc = autoCalcAccountBalance(dm);
     const qint64 oldId = e.BalanceID;
     try {
         Database::Transaction tx(dm.ADOC_NSM);
-        store(dm.ADOC_NSM, e);
+        RecalcPlanner planner;
+        EntryWriter(dm.ADOC_NSM, planner).write(e);
         RecalcPlan plan;
-        if (autoCalc) {
-            plan = planAfterOk(prev, e.AccountID, e.BalanceDate);
-            apply(dm, plan);
+        if (recalc) {
+            plan = planner.plan(refreshJournal);
+            dm.ApplyRecalc(plan);
         }
+        dm.NotifyJournalChanged(refreshJournal);
         tx.commit();
         return plan;
     } catch (...) {
@@ -194,47 +100,24 @@ RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev)
         throw;
     }
 }
+} // namespace
 
-RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev)
+RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, const Previous &)
 {
-    const qint64 oldId = e.BalanceID;
-    try {
-        Database::Transaction tx(dm.ADOC_NSM);
-        store(dm.ADOC_NSM, e);
-        const RecalcPlan plan = planAfterSaveAndAdd(prev, e.AccountID, e.BalanceDate);
-        apply(dm, plan);
-        tx.commit();
-        return plan;
-    } catch (...) {
-        e.BalanceID = oldId;
-        throw;
-    }
+    return storeAndRecalc(dm, e, autoCalcAccountBalance(dm), false);
+}
+
+RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, const Previous &)
+{
+    return storeAndRecalc(dm, e, true, true);
 }
 
 RecalcPlan planAfterDelete(const QVector<QPair<int, QDate>> &deleted, const QDate &today)
 {
-    RecalcPlan plan;
-    QDate earliest = today;
-    QMap<int, QDate> minDate;
-    QVector<int> order;
-    for (const auto &d : deleted) {
-        const QDate date = d.second.isValid() ? d.second : today;
-        if (date < earliest)
-            earliest = date;
-        if (d.first <= 0)
-            continue; // no account to recompute
-        auto it = minDate.find(d.first);
-        if (it == minDate.end()) {
-            minDate.insert(d.first, date);
-            order << d.first;
-        } else if (date < *it) {
-            *it = date;
-        }
-    }
-    plan.totalFrom = earliest;
-    for (int a : order)
-        plan.accounts << qMakePair(a, minDate.value(a));
-    return plan;
+    RecalcPlanner planner(today);
+    for (const auto &d : deleted)
+        planner.touch(d.first, d.second);
+    return planner.plan(false);
 }
 
 RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today)
@@ -244,20 +127,17 @@ RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const 
     const bool autoCalc = autoCalcAccountBalance(dm);
     const Database &db = dm.ADOC_NSM;
     Database::Transaction tx(db);
-    QVector<QPair<int, QDate>> deleted;
-    deleted.reserve(balanceIds.size());
-    for (qint64 id : balanceIds) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE BalanceID = ?"), {id});
-        if (!q.next())
-            continue; // already gone
-        deleted << qMakePair(q.value(0).toInt(), Database::date(q.value(1)));
-        db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {id});
-    }
+    RecalcPlanner planner(today);
+    EntryWriter writer(db, planner);
+    for (qint64 id : balanceIds)
+        writer.remove(id); // an entry already gone is skipped
     RecalcPlan plan;
-    if (autoCalc && !deleted.isEmpty()) {
-        plan = planAfterDelete(deleted, today);
-        apply(dm, plan);
+    if (autoCalc && !planner.isEmpty()) {
+        plan = planner.plan(false);
+        dm.ApplyRecalc(plan);
     }
+    if (!planner.isEmpty())
+        dm.NotifyJournalChanged(false);
     tx.commit();
     return plan;
 }

@@ -3,7 +3,9 @@
 // recomputation each of these needs, and the custom-field definition. Every store together with its
 // recomputation runs in one transaction.
 
+#include "EntryWriter.h"
 #include "Money.h"
+#include "RecalcPlanner.h"
 
 #include <QDate>
 #include <QPair>
@@ -17,22 +19,6 @@
 class Database;
 class TDM_Main;
 
-// One Balance row as the entry editor works on it. Keys hold 0 for NULL.
-struct BalanceEntry {
-    qint64 BalanceID = 0; // 0 = not stored yet
-    int Type = 2;         // 1 income, 2 expense
-    QDate BalanceDate;
-    std::optional<Money> Amount; // Money
-    int BalanceTypeID = 0;
-    int AccountID = 0;
-    int ClearingTypeID = 0;
-    int ProjectID = 0;
-    QString Title, Owner, VoucherWord, VoucherNo, ClearingNo;
-    std::array<QString, 5> CustomField;
-    QDate AddDate;
-    QVariant OperType, PriKey; // read only: the editor never writes them
-};
-
 // The single row of BalanceCustomField.
 struct BalanceCustomFieldDef {
     bool exists = false;
@@ -41,14 +27,6 @@ struct BalanceCustomFieldDef {
     std::array<int, 5> Type{1, 1, 1, 1, 1}; // 1 text ("字符串型"), 2 number ("数值型")
     bool anyVisible() const { return Visible[0] || Visible[1] || Visible[2] || Visible[3] || Visible[4]; }
     std::array<bool, 5> numberColumns() const; // visible and of type 2
-};
-
-// Which running balances to rewrite after a change.
-struct RecalcPlan {
-    QVector<QPair<int, QDate>> accounts; // RecalcAccountBalance(account, refreshJournal, from)
-    QDate totalFrom;                     // RecalcTotalBalance(from); invalid = none
-    bool refreshJournal = false;
-    bool operator==(const RecalcPlan &) const = default;
 };
 
 namespace JournalStore {
@@ -65,8 +43,6 @@ bool operatorIsLoginUser(TDM_Main &dm);      // SysConfig System/OperatorIsLogin
 // A new entry of `type`, dated and added `today`, with `owner` (empty unless OperatorIsLoginUser).
 BalanceEntry newEntry(int type, const QDate &today, const QString &owner = QString());
 std::optional<BalanceEntry> load(const Database &db, qint64 balanceId);
-// Inserts (BalanceID 0, sets it) or updates the entry's editable columns. Throws DbError.
-void store(const Database &db, BalanceEntry &e);
 
 // The state an existing entry had when the editor opened it.
 struct Previous {
@@ -74,12 +50,12 @@ struct Previous {
     int accountId = 0;
     QDate date;
 };
+// The editor's rule, as the planner sees it: the entry's previous place and its new one.
 // Recomputation after "确定" (refreshJournal false).
 RecalcPlan planAfterOk(const Previous &prev, int accountId, const QDate &date);
 // Recomputation after "保存并添加(&A)" (refreshJournal true). The moved-away account and date of an
 // existing entry are recomputed too.
 RecalcPlan planAfterSaveAndAdd(const Previous &prev, int accountId, const QDate &date);
-void apply(TDM_Main &dm, const RecalcPlan &plan);
 
 // "确定": stores the entry and, when AutoCalcAccountBalance is on, recomputes; one transaction.
 // Returns the plan that ran (empty when the setting is off). Throws DbError (nothing stored).
@@ -88,8 +64,9 @@ RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev);
 RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev);
 
 // Deletes the entries and recomputes: the total from the earliest deleted date (today at the
-// latest), each affected account from its own earliest deleted date; the recomputation only when
-// AutoCalcAccountBalance is on. One transaction: all of it or nothing. Returns the plan.
+// latest), each affected account from its own earliest deleted date (an undated entry: from the
+// first entry); the recomputation only when AutoCalcAccountBalance is on. One transaction: all of
+// it or nothing. Returns the plan.
 RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today);
 // The plan for deleted entries given as (AccountID or 0, BalanceDate or invalid).
 RecalcPlan planAfterDelete(const QVector<QPair<int, QDate>> &deleted, const QDate &today);

@@ -28,11 +28,6 @@ TransferRecord readTransfer(const Database &db, const QSqlQuery &q)
     return r;
 }
 
-struct LinkedEntry {
-    int accountId;
-    QDate date;
-};
-
 } // namespace
 
 TransferStore::TransferStore(TDM_Main &dm)
@@ -103,7 +98,7 @@ QString TransferStore::accountName(int accountId) const
     return v.toString();
 }
 
-void TransferStore::writeEntries(const TransferRecord &rec, bool insert)
+void TransferStore::writeEntries(const TransferRecord &rec, bool insert, EntryWriter &writer)
 {
     const Database &d = db();
     QString title = entryTitle(accountName(rec.SourceAccount), accountName(rec.DestAccount));
@@ -111,23 +106,36 @@ void TransferStore::writeEntries(const TransferRecord &rec, bool insert)
     if (titleLen > 0 && title.size() > titleLen)
         title.truncate(titleLen);
     const struct {
-        int type;
+        EntryKind kind;
         int account;
         QString category;
-    } halves[] = {{2, rec.SourceAccount, OutCategory}, {1, rec.DestAccount, InCategory}};
+    } halves[] = {{EntryKind::Expense, rec.SourceAccount, OutCategory}, {EntryKind::Income, rec.DestAccount, InCategory}};
+    const QVector<BalanceEntry> existing = insert ? QVector<BalanceEntry>()
+                                                  : EntryWriter::loadByOrigin(d, OperTypeTransfer, rec.TransferID);
     for (const auto &h : halves) {
-        const int typeId = m_dm.FindBalanceTypeIdByName(h.category);
+        auto fill = [&](BalanceEntry &e) {
+            e.AccountID = h.account;
+            e.BalanceDate = rec.TransferDate;
+            e.Amount = *rec.Money;
+            e.Title = title;
+            e.Owner = rec.TransferMan;
+        };
         if (insert) {
-            d.exec(QStringLiteral("INSERT INTO Balance (Type, AccountID, BalanceTypeID, BalanceDate, Money, Title, Owner, "
-                                  "OperType, PriKey) VALUES (?,?,?,?,?,?,?,?,?)"),
-                   {h.type, h.account, typeId, d.toDb(rec.TransferDate), d.toDb(*rec.Money), title, rec.TransferMan,
-                    OperTypeTransfer, rec.TransferID});
-        } else {
-            // An entry deleted in the journal stays deleted; the remaining one follows the transfer.
-            d.exec(QStringLiteral("UPDATE Balance SET AccountID=?, BalanceDate=?, Money=?, Title=?, Owner=? "
-                                  "WHERE OperType=? AND PriKey=? AND Type=?"),
-                   {h.account, d.toDb(rec.TransferDate), d.toDb(*rec.Money), title, rec.TransferMan, OperTypeTransfer,
-                    rec.TransferID, h.type});
+            BalanceEntry e;
+            e.Type = int(h.kind);
+            e.BalanceTypeID = m_dm.FindBalanceTypeIdByName(h.category);
+            e.OperType = OperTypeTransfer;
+            e.PriKey = rec.TransferID;
+            fill(e);
+            writer.write(e);
+            continue;
+        }
+        // An entry deleted in the journal stays deleted; the remaining one follows the transfer.
+        for (BalanceEntry e : existing) {
+            if (e.Type != int(h.kind))
+                continue;
+            fill(e);
+            writer.write(e);
         }
     }
 }
@@ -145,16 +153,16 @@ int TransferStore::create(TransferRecord &rec)
                                    rec.TransferMan, rec.Remark},
                                   QStringLiteral("TransferID")));
     try {
-        writeEntries(rec, true);
-        m_dm.RecalcTotalBalance(rec.TransferDate);
-        m_dm.RecalcAccountBalance(rec.SourceAccount, true, rec.TransferDate);
-        m_dm.RecalcAccountBalance(rec.DestAccount, true, rec.TransferDate);
+        RecalcPlanner planner;
+        EntryWriter writer(d, planner);
+        writeEntries(rec, true, writer);
+        m_dm.ApplyRecalc(planner.plan(true));
+        m_dm.NotifyAccountsChanged();
         tx.commit();
     } catch (...) {
         rec.TransferID = 0;
         throw;
     }
-    emit m_dm.accountsChanged();
     return rec.TransferID;
 }
 
@@ -168,37 +176,17 @@ void TransferStore::update(const TransferRecord &rec)
     const auto old = load(rec.TransferID);
     if (!old)
         throw DbError(QStringLiteral("该转帐记录已不存在，可能已被其他用户删除。"));
-
-    // Every account and the earliest date touched before the change.
-    QVector<int> accounts{old->SourceAccount, old->DestAccount, rec.SourceAccount, rec.DestAccount};
-    QDate from = rec.TransferDate;
-    if (old->TransferDate.isValid() && old->TransferDate < from)
-        from = old->TransferDate;
-    QSqlQuery q = d.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE OperType=? AND PriKey=?"),
-                         {OperTypeTransfer, rec.TransferID});
-    while (q.next()) {
-        accounts << q.value(0).toInt();
-        const QDate dt = Database::date(q.value(1));
-        if (dt.isValid() && dt < from)
-            from = dt;
-    }
-
     d.exec(QStringLiteral("UPDATE AccountTransfer SET SourceAccount=?, DestAccount=?, TransferDate=?, Money=?, "
                           "TransferMan=?, Remark=? WHERE TransferID=?"),
            {rec.SourceAccount, rec.DestAccount, d.toDb(rec.TransferDate), d.toDb(*rec.Money), rec.TransferMan,
             rec.Remark, rec.TransferID});
-    writeEntries(rec, false);
-
-    m_dm.RecalcTotalBalance(from);
-    QSet<int> done;
-    for (int acc : std::as_const(accounts)) {
-        if (acc <= 0 || done.contains(acc))
-            continue;
-        done.insert(acc);
-        m_dm.RecalcAccountBalance(acc, true, from);
-    }
+    // The writer plans every account and date its entries leave and reach.
+    RecalcPlanner planner;
+    EntryWriter writer(d, planner);
+    writeEntries(rec, false, writer);
+    m_dm.ApplyRecalc(planner.plan(true));
+    m_dm.NotifyAccountsChanged();
     tx.commit();
-    emit m_dm.accountsChanged();
 }
 
 bool TransferStore::remove(int transferId)
@@ -207,40 +195,11 @@ bool TransferStore::remove(int transferId)
     Database::Transaction tx(d);
     if (!d.scalar(QStringLiteral("SELECT TransferID FROM AccountTransfer WHERE TransferID=?"), {transferId}).isValid())
         return false;
-    QVector<LinkedEntry> entries;
-    QSqlQuery q = d.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE OperType=? AND PriKey=? "
-                                        "ORDER BY BalanceID"),
-                         {OperTypeTransfer, transferId});
-    while (q.next())
-        entries.append({q.value(0).toInt(), Database::date(q.value(1))});
-
+    RecalcPlanner planner;
+    EntryWriter(d, planner).removeByOrigin(OperTypeTransfer, transferId);
     d.exec(QStringLiteral("DELETE FROM AccountTransfer WHERE TransferID=?"), {transferId});
-    d.exec(QStringLiteral("DELETE FROM Balance WHERE OperType=? AND PriKey=?"), {OperTypeTransfer, transferId});
-
-    QDate earliestDate;
-    for (const LinkedEntry &e : std::as_const(entries))
-        if (e.date.isValid() && (!earliestDate.isValid() || e.date < earliestDate))
-            earliestDate = e.date;
-    if (earliestDate.isValid())
-        m_dm.RecalcTotalBalance(earliestDate);
-    else if (!entries.isEmpty())
-        m_dm.RecalcTotalBalanceAll();
-    // Each account from the earliest date of its own deleted entries.
-    QVector<LinkedEntry> perAccount;
-    for (const LinkedEntry &e : std::as_const(entries)) {
-        auto it = std::find_if(perAccount.begin(), perAccount.end(), [&](const LinkedEntry &p) { return p.accountId == e.accountId; });
-        if (it == perAccount.end())
-            perAccount.append(e);
-        else if (e.date.isValid() && (!it->date.isValid() || e.date < it->date))
-            it->date = e.date;
-    }
-    for (const LinkedEntry &p : std::as_const(perAccount)) {
-        if (p.date.isValid())
-            m_dm.RecalcAccountBalance(p.accountId, true, p.date);
-        else
-            m_dm.RecalcAccountBalanceAll(p.accountId, true);
-    }
+    m_dm.ApplyRecalc(planner.plan(true));
+    m_dm.NotifyAccountsChanged();
     tx.commit();
-    emit m_dm.accountsChanged();
     return true;
 }

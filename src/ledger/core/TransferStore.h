@@ -4,6 +4,7 @@
 // Every command writes the row, both entries and the recomputed balances in one transaction.
 
 #include "Database.h"
+#include "EntryWriter.h"
 #include "LookupStore.h"
 #include "Money.h"
 
@@ -64,6 +65,6 @@ public:
 private:
     const Database &db() const;
     QString accountName(int accountId) const;
-    void writeEntries(const TransferRecord &rec, bool insert);
+    void writeEntries(const TransferRecord &rec, bool insert, EntryWriter &writer);
     TDM_Main &m_dm;
 };

@@ -1,0 +1,63 @@
+#pragma once
+// The one way journal rows (table Balance) are written: the entry editor, the opening entry of an
+// account, transfers, settlements and the import all store, move and delete entries through
+// EntryWriter. It checks the texts against their columns (one message on every engine), writes
+// with bound values, and tells the recomputation planner where each row was and is now.
+
+#include "Money.h"
+#include "RecalcPlanner.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+#include <optional>
+
+class Database;
+
+// Kinds of entry (Balance.Type).
+enum class EntryKind { Income = 1, Expense = 2 };
+
+// One Balance row as the stores work on it. Keys hold 0 for NULL.
+struct BalanceEntry {
+    qint64 BalanceID = 0; // 0 = not stored yet
+    int Type = int(EntryKind::Expense);
+    QDate BalanceDate;
+    std::optional<Money> Amount; // Money
+    int BalanceTypeID = 0;
+    int AccountID = 0;
+    int ClearingTypeID = 0;
+    int ProjectID = 0;
+    QString Title, Owner, VoucherWord, VoucherNo, ClearingNo;
+    std::array<QString, 5> CustomField;
+    QDate AddDate;
+    // Where the entry comes from (a transfer, a settlement, an import): written when the row is
+    // inserted, never changed afterwards. Invalid = NULL.
+    QVariant OperType, PriKey;
+};
+
+class EntryWriter {
+public:
+    EntryWriter(const Database &db, RecalcPlanner &planner);
+
+    // The message for the first text of the entry that does not fit its column, or empty.
+    static QString validate(const Database &db, const BalanceEntry &e);
+
+    static std::optional<BalanceEntry> load(const Database &db, qint64 balanceId);
+    // The entries written for an origin (OperType, PriKey), in BalanceID order.
+    static QVector<BalanceEntry> loadByOrigin(const Database &db, int operType, qint64 priKey);
+
+    // Inserts the entry (BalanceID 0; sets it) or updates its columns. Throws DbError when a text is
+    // too long or the entry no longer exists (deleted by another window or workstation).
+    void write(BalanceEntry &e);
+    // Deletes the entry; false when it was already gone.
+    bool remove(qint64 balanceId);
+    // Deletes every entry of the origin; returns how many.
+    int removeByOrigin(int operType, qint64 priKey);
+
+private:
+    const Database &m_db;
+    RecalcPlanner &m_planner;
+};

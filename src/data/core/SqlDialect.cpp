@@ -1,0 +1,303 @@
+#include "SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+const SqlDialect &SqlDialect::of(Dialect engine)
+{
+    static const SqlDialect sqlite(Dialect::SQLite);
+    static const SqlDialect pg(Dialect::PostgreSQL);
+    static const SqlDialect mssql(Dialect::SqlServer);
+    switch (engine) {
+    case Dialect::SQLite:
+        return sqlite;
+    case Dialect::PostgreSQL:
+        return pg;
+    case Dialect::SqlServer:
+        break;
+    }
+    return mssql;
+}
+
+const SqlDialect *SqlDialect::forDriver(const QString &driver)
+{
+    const QString d = driver.toUpper();
+    if (d == QLatin1String("QSQLITE"))
+        return &of(Dialect::SQLite);
+    if (d == QLatin1String("QPSQL"))
+        return &of(Dialect::PostgreSQL);
+    if (d == QLatin1String("QODBC"))
+        return &of(Dialect::SqlServer);
+    return nullptr;
+}
+
+QString SqlDialect::driverName() const
+{
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return QStringLiteral("QSQLITE");
+    case Dialect::PostgreSQL:
+        return QStringLiteral("QPSQL");
+    case Dialect::SqlServer:
+        break;
+    }
+    return QStringLiteral("QODBC");
+}
+
+void SqlDialect::configure(QSqlDatabase &db, const QMap<QString, QString> &kv) const
+{
+    db.setDatabaseName(kv.value(QStringLiteral("database")));
+    switch (m_engine) {
+    case Dialect::PostgreSQL: {
+        db.setHostName(kv.value(QStringLiteral("host")));
+        if (kv.contains(QStringLiteral("port")))
+            db.setPort(kv.value(QStringLiteral("port")).toInt());
+        db.setUserName(kv.value(QStringLiteral("user")));
+        db.setPassword(kv.value(QStringLiteral("password")));
+        QString opts = QStringLiteral("connect_timeout=5");
+        const QString extra = kv.value(QStringLiteral("options"));
+        if (!extra.isEmpty() && !extra.contains(QLatin1Char('\'')))
+            opts += QStringLiteral(";options='%1'").arg(extra);
+        db.setConnectOptions(opts);
+        // numeric values arrive as exact decimal text
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        break;
+    }
+    case Dialect::SQLite:
+        // A writer waits this long for another connection's write (BEGIN IMMEDIATE included).
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(WriteWaitMs));
+        break;
+    case Dialect::SqlServer:
+        break;
+    }
+}
+
+QStringList SqlDialect::sessionSetup() const
+{
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL"),
+                // LIKE compares case-insensitively for ASCII, as ILIKE does on PostgreSQL.
+                QStringLiteral("PRAGMA case_sensitive_like=OFF")};
+    case Dialect::PostgreSQL:
+        return {QStringLiteral("SET client_min_messages TO WARNING")};
+    case Dialect::SqlServer:
+        break;
+    }
+    return {};
+}
+
+QString SqlDialect::beginWriteStatement() const
+{
+    // SQLite: take the write lock at the start, waiting for the busy time-out, instead of reading
+    // in a deferred transaction and failing at the first write with "database is locked".
+    return m_engine == Dialect::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QString();
+}
+
+QString SqlDialect::writeWaitStatement(int waitMs) const
+{
+    if (m_engine == Dialect::SQLite)
+        return QStringLiteral("PRAGMA busy_timeout = %1").arg(waitMs);
+    return QString();
+}
+
+QStringList SqlDialect::writeLockStatements(int waitMs) const
+{
+    if (m_engine != Dialect::PostgreSQL)
+        return {};
+    // One transaction-scoped advisory lock per account set, taken first: writes run one after the
+    // other, each sees every row committed before it (read committed), and no two writers lock
+    // rows in opposite orders (no deadlock). The wait is bounded by lock_timeout.
+    return {QStringLiteral("SET LOCAL lock_timeout = %1").arg(waitMs),
+            QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey)};
+}
+
+QStringList SqlDialect::upgradeLockStatements() const
+{
+    if (m_engine != Dialect::PostgreSQL)
+        return {}; // SQLite: the write transaction holds the database's write lock already
+    return {QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLockKey)};
+}
+
+bool SqlDialect::isLockTimeout(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return code == QLatin1String("5") || code == QLatin1String("6") // SQLITE_BUSY, SQLITE_LOCKED
+            || error.text().contains(QLatin1String("database is locked"));
+    case Dialect::PostgreSQL:
+        return code == QLatin1String("55P03"); // lock_not_available
+    case Dialect::SqlServer:
+        break;
+    }
+    return false;
+}
+
+QString SqlDialect::identityColumn(const QString &name) const
+{
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    case Dialect::PostgreSQL:
+        return name + QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    case Dialect::SqlServer:
+        break;
+    }
+    return name + QStringLiteral(" int IDENTITY (1, 1) NOT NULL PRIMARY KEY");
+}
+
+QString SqlDialect::addColumn(const QString &table, const QString &column, const QString &type) const
+{
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type);
+    case Dialect::PostgreSQL:
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 %3").arg(table, column, type);
+    case Dialect::SqlServer:
+        break;
+    }
+    return QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type);
+}
+
+QString SqlDialect::insertIgnoringDuplicates(const QString &insert) const
+{
+    if (m_engine == Dialect::SqlServer)
+        return insert;
+    return insert + QStringLiteral(" ON CONFLICT DO NOTHING");
+}
+
+bool SqlDialect::insertReturnsKey() const
+{
+    return m_engine == Dialect::PostgreSQL;
+}
+
+QString SqlDialect::insertReturning(const QString &insert, const QString &keyColumn) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return insert + QStringLiteral(" RETURNING ") + keyColumn;
+    return insert;
+}
+
+QString SqlDialect::tableExistsQuery() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema() "
+                              "AND lower(table_name) = lower(?)");
+    if (m_engine == Dialect::SQLite)
+        return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') "
+                              "AND lower(name) = lower(?)");
+    return QString();
+}
+
+QString SqlDialect::columnTypesQuery() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
+                              "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)");
+    return QStringLiteral("SELECT name, type FROM pragma_table_info(?)");
+}
+
+QString SqlDialect::orderNullsFirst(const QString &dateColumn, const QString &tieBreaker) const
+{
+    // SQLite sorts NULL first by itself; PostgreSQL puts NULL last unless told.
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("%1 NULLS FIRST, %2").arg(dateColumn, tieBreaker);
+    return QStringLiteral("%1, %2").arg(dateColumn, tieBreaker);
+}
+
+QString SqlDialect::isNumericText(const QString &column) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("%1 ~ '^[[:space:]]*[-+]{0,1}([0-9]+([.][0-9]*){0,1}|[.][0-9]+)[[:space:]]*$'").arg(column);
+    // The same rule without regular expressions: an optional sign, digits with at most one point,
+    // at least one digit. CAST alone would count "12元" as 12 and "1,000" as 1.
+    return QStringLiteral("(LTRIM(TRIM(%1), '+-') <> '' "
+                          "AND LTRIM(TRIM(%1), '+-') NOT GLOB '*[^0-9.]*' "
+                          "AND LTRIM(TRIM(%1), '+-') GLOB '*[0-9]*' "
+                          "AND LTRIM(TRIM(%1), '+-') NOT GLOB '*.*.*' "
+                          "AND LENGTH(TRIM(%1)) - LENGTH(LTRIM(TRIM(%1), '+-')) <= 1)")
+        .arg(column);
+}
+
+QString SqlDialect::numericTextValue(const QString &column) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("CAST(TRIM(%1) AS numeric)").arg(column);
+    return QStringLiteral("CAST(TRIM(%1) AS REAL)").arg(column);
+}
+
+QString SqlDialect::like(const QString &column) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return column + QStringLiteral(" ILIKE ? ESCAPE '\\'");
+    return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+}
+
+QString SqlDialect::yearOf(const QString &column) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("CAST(EXTRACT(YEAR FROM %1) AS integer)").arg(column);
+    return QStringLiteral("CAST(substr(%1,1,4) AS integer)").arg(column);
+}
+
+QString SqlDialect::monthOf(const QString &column) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("CAST(EXTRACT(MONTH FROM %1) AS integer)").arg(column);
+    return QStringLiteral("CAST(substr(%1,6,2) AS integer)").arg(column);
+}
+
+QString SqlDialect::moneyParameter() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("CAST(? AS numeric(19,4))");
+    return QStringLiteral("CAST(? AS INTEGER)");
+}
+
+QVariant SqlDialect::moneyToDb(Money m) const
+{
+    if (moneyIsInteger())
+        return QVariant(qlonglong(m.raw()));
+    return QVariant(m.toDecimalString());
+}
+
+QVariant SqlDialect::moneyNull() const
+{
+    return moneyIsInteger() ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+std::optional<Money> SqlDialect::moneyFromDb(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        // An integer money column keeps ten-thousandths; an integer from a server is whole units.
+        return moneyIsInteger() ? Money::fromRaw(v.toLongLong()) : Money::fromUnits(v.toLongLong());
+    case QMetaType::Double: {
+        // Never a stored amount: only an engine's floating result outside our columns; rounded to
+        // 1/10000.
+        const double d = v.toDouble() * Money::Scale;
+        return Money::fromRaw(qint64(d < 0 ? d - 0.5 : d + 0.5));
+    }
+    default:
+        return Money::parse(v.toString());
+    }
+}
+
+QString SqlDialect::schemaResource() const
+{
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return QStringLiteral(":/schema/sqlite.sql");
+    case Dialect::PostgreSQL:
+        return QStringLiteral(":/schema/postgresql.sql");
+    case Dialect::SqlServer:
+        break;
+    }
+    return QString();
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Everything that differs between the database engines, in one place: connection set-up, the write
+// lock, identity and column DDL, upsert, entry order with undated entries first, the numeric-text
+// test, LIKE, year and month expressions, the stored form of money, and the recomputation method.
+// No other file asks which engine it talks to; it asks the dialect for the piece of SQL or the
+// capability it needs.
+
+#include "Money.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class QSqlDatabase;
+class QSqlError;
+
+enum class Dialect { SQLite, PostgreSQL, SqlServer };
+
+class SqlDialect {
+public:
+    // The dialect of a Qt driver name ("QSQLITE", "QPSQL", "QODBC"); nullptr for any other.
+    static const SqlDialect *forDriver(const QString &driver);
+    static const SqlDialect &of(Dialect engine);
+
+    Dialect engine() const { return m_engine; }
+    QString driverName() const;
+
+    // --- connection -----------------------------------------------------------------------------
+    // Host, port, user, password and driver options from the parsed connection string.
+    void configure(QSqlDatabase &db, const QMap<QString, QString> &kv) const;
+    // Statements run once after the connection opened.
+    QStringList sessionSetup() const;
+
+    // --- transactions ---------------------------------------------------------------------------
+    // How long a write waits for another workstation's write, in milliseconds.
+    static constexpr int WriteWaitMs = 15000;
+    // Lock keys (PostgreSQL advisory locks; transaction-scoped).
+    static constexpr qint64 WriteLockKey = 7253141;
+    static constexpr qint64 UpgradeLockKey = 7253140;
+    // Statement that starts a write transaction, or empty when the driver's own begin is used.
+    QString beginWriteStatement() const;
+    // Statements run first inside a write transaction: they wait (bounded) until no other
+    // connection writes to this account set, and hold that until commit or rollback.
+    QStringList writeLockStatements(int waitMs) const;
+    // Statement that sets the connection's wait for another writer, or empty when the wait is set
+    // per transaction (writeLockStatements).
+    QString writeWaitStatement(int waitMs) const;
+    // Serialises schema upgrades of one database (run inside the upgrade's write transaction).
+    QStringList upgradeLockStatements() const;
+    // True when the error says the write lock could not be had within the wait.
+    bool isLockTimeout(const QSqlError &error) const;
+    static inline const QString LockTimeoutMessage =
+        QStringLiteral("其他工作站正在保存数据，等待超时。请稍后再试。");
+
+    // --- DDL and statements ---------------------------------------------------------------------
+    QString identityColumn(const QString &name) const;          // integer key filled by the engine
+    QString addColumn(const QString &table, const QString &column, const QString &type) const;
+    QString insertIgnoringDuplicates(const QString &insert) const; // upsert: keep the existing row
+    // The INSERT with what makes the engine return the new key, or the INSERT as it is when the
+    // key is read from the driver afterwards (insertReturnsKey false).
+    bool insertReturnsKey() const;
+    QString insertReturning(const QString &insert, const QString &keyColumn) const;
+    QString tableExistsQuery() const;  // one bound table name; COUNT > 0 when it exists (empty: ask the driver)
+    QString columnTypesQuery() const;  // one bound table name; rows of (name, declared type or length)
+
+    // --- expressions ----------------------------------------------------------------------------
+    // Ascending order over a date column with NULL (undated) first, then the tie-breaker.
+    QString orderNullsFirst(const QString &dateColumn, const QString &tieBreaker) const;
+    // True when the text column holds a plain decimal number (optional sign, digits, one point).
+    QString isNumericText(const QString &column) const;
+    QString numericTextValue(const QString &column) const; // its value, for a SUM
+    QString like(const QString &column) const;             // case-insensitive, with ESCAPE '\'
+    QString yearOf(const QString &column) const;
+    QString monthOf(const QString &column) const;
+    // A bound money value as an exact operand in an expression.
+    QString moneyParameter() const;
+
+    // --- money ----------------------------------------------------------------------------------
+    QVariant moneyToDb(Money m) const;
+    QVariant moneyNull() const;
+    std::optional<Money> moneyFromDb(const QVariant &v) const;
+    // True when money columns hold the exact integer count of ten-thousandths.
+    bool moneyIsInteger() const { return m_engine == Dialect::SQLite; }
+
+    // --- recomputation method -------------------------------------------------------------------
+    // Set-based UPDATE with a running SUM() OVER (PostgreSQL) or one ordered read with one prepared
+    // UPDATE per changed row (SQLite: faster there, measured).
+    bool setBasedRecalc() const { return m_engine != Dialect::SQLite; }
+    // Transaction-local planner settings (SET LOCAL) are available.
+    bool hasLocalSettings() const { return m_engine == Dialect::PostgreSQL; }
+    // A page-cache size can be raised for a long recomputation (PRAGMA cache_size).
+    bool hasPageCache() const { return m_engine == Dialect::SQLite; }
+    // Key slices for lazily loading long lists: a server answers each slice with a round trip.
+    int keySliceDivisor() const { return m_engine == Dialect::PostgreSQL ? 5 : 1; }
+
+    // The creation script of an account set (resource path), empty when there is none.
+    QString schemaResource() const;
+
+private:
+    explicit SqlDialect(Dialect engine) : m_engine(engine) {}
+    Dialect m_engine;
+};

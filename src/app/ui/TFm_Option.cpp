@@ -1,5 +1,7 @@
 #include "TFm_Option.h"
 
+#include "SysConfig.h"
+
 #include "IniStore.h"
 #include "DM_Main.h"
 #include "MsgBox.h"
@@ -18,9 +20,7 @@ QString boolText(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0");
 
 bool TFm_Option::TextToBool(const QString &text, bool defaultValue)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n != 0 : defaultValue;
+    return SysConfig::parseSwitch(text, defaultValue);
 }
 
 TFm_Option::TFm_Option(const TCurrentLogin &login, QWidget *parent)
@@ -71,9 +71,10 @@ TFm_Option::TFm_Option(const TCurrentLogin &login, QWidget *parent)
     TDM_Main *dm = DM_Main;
     if (dm && dm->ADOC_NSM.isOpen()) {
         try {
-            m_operatorIsLoginUser->setChecked(TextToBool(dm->ReadSysConfig(Sys, QStringLiteral("OperatorIsLoginUser"), QStringLiteral("0")), false));
-            m_autoCalc->setChecked(TextToBool(dm->ReadSysConfig(Sys, QStringLiteral("AutoCalcAccountBalance"), QStringLiteral("1")), true));
-            m_autoAddIncome->setChecked(TextToBool(dm->ReadSysConfig(Sys, QStringLiteral("AutoAddIncome"), QStringLiteral("1")), true));
+            const SysConfig::Switches s = SysConfig(dm->ADOC_NSM).read();
+            m_operatorIsLoginUser->setChecked(s.operatorIsLoginUser);
+            m_autoCalc->setChecked(s.autoCalcAccountBalance);
+            m_autoAddIncome->setChecked(s.autoAddIncome);
             m_shared = true;
         } catch (const DbError &e) {
             MsgBox::error(this, e.message());
@@ -94,11 +95,11 @@ void TFm_Option::BtnOkClick()
     if (m_sharedEditable) {
         TDM_Main *dm = DM_Main;
         try {
-            Database::Transaction tx(dm->ADOC_NSM);
-            dm->WriteSysConfig(Sys, QStringLiteral("OperatorIsLoginUser"), boolText(m_operatorIsLoginUser->isChecked()));
-            dm->WriteSysConfig(Sys, QStringLiteral("AutoCalcAccountBalance"), boolText(m_autoCalc->isChecked()));
-            dm->WriteSysConfig(Sys, QStringLiteral("AutoAddIncome"), boolText(m_autoAddIncome->isChecked()));
-            tx.commit();
+            SysConfig::Switches s;
+            s.operatorIsLoginUser = m_operatorIsLoginUser->isChecked();
+            s.autoCalcAccountBalance = m_autoCalc->isChecked();
+            s.autoAddIncome = m_autoAddIncome->isChecked();
+            SysConfig(dm->ADOC_NSM).write(s);
         } catch (const DbError &e) {
             MsgBox::error(this, e.message());
             return;

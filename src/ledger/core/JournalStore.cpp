@@ -1,6 +1,7 @@
 #include "JournalStore.h"
 
 #include "DM_Main.h"
+#include "SysConfig.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -33,18 +34,17 @@ QStringList voucherWords()
 
 bool settingOn(const QString &value)
 {
-    const QString v = value.trimmed();
-    return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return SysConfig::parseSwitch(value, false);
 }
 
 bool autoCalcAccountBalance(TDM_Main &dm)
 {
-    return settingOn(dm.ReadSysConfig(QStringLiteral("System"), QStringLiteral("AutoCalcAccountBalance"), QStringLiteral("1")));
+    return SysConfig(dm.ADOC_NSM).autoCalcAccountBalance();
 }
 
 bool operatorIsLoginUser(TDM_Main &dm)
 {
-    return settingOn(dm.ReadSysConfig(QStringLiteral("System"), QStringLiteral("OperatorIsLoginUser"), QStringLiteral("0")));
+    return SysConfig(dm.ADOC_NSM).operatorIsLoginUser();
 }
 
 BalanceEntry newEntry(int type, const QDate &today, const QString &owner)

@@ -36,7 +36,7 @@ int maxLength(const QString &column); // Title 120, Owner 255, VoucherWord/No 50
 // The voucher words offered by the entry editor.
 QStringList voucherWords();
 
-bool settingOn(const QString &value); // "1" / "true" = on
+bool settingOn(const QString &value); // SysConfig::parseSwitch with default off
 bool autoCalcAccountBalance(TDM_Main &dm);   // SysConfig System/AutoCalcAccountBalance, default "1"
 bool operatorIsLoginUser(TDM_Main &dm);      // SysConfig System/OperatorIsLoginUser, default "0"
 

@@ -26,7 +26,7 @@ layout() {
   check "theme icon installed" test -s "$root$prefix/share/icons/hicolor/scalable/apps/radoda.svg"
   local desktop=$root$prefix/share/applications/radoda.desktop
   check "desktop entry installed" test -s "$desktop"
-  check "desktop entry: Chinese name" grep -qP '^Name=.*[\x{4e00}-\x{9fff}]' "$desktop"
+  check "desktop entry: Chinese name" grep -qx 'Name=出纳帐务管理系统' "$desktop"
   check "desktop entry: icon" grep -qx 'Icon=radoda' "$desktop"
   check "desktop entry: categories" grep -qx 'Categories=Office;Finance;' "$desktop"
   check "desktop entry: command" grep -qx 'Exec=radoda' "$desktop"

@@ -322,6 +322,45 @@ private slots:
         QCOMPARE(c.error.isEmpty(), ok);
     }
 
+    // The data module takes the reply that carries its request's tag: a late reply of an earlier
+    // request that arrives first is not its answer; a service that does not tag is still understood.
+    void repliesMatchedToRequests_data()
+    {
+        QTest::addColumn<QStringList>("replies"); // "<tag>:<text>", tag "own", "older" or "none"
+        QTest::addColumn<QString>("answer");      // empty: no answer (time-out)
+        QTest::newRow("own tag") << QStringList{"own:甲|乙"} << QStringLiteral("甲|乙");
+        QTest::newRow("late reply of an earlier request first") << QStringList{"older:0", "own:甲|乙"} << QStringLiteral("甲|乙");
+        QTest::newRow("service without tags") << QStringList{"none:甲"} << QStringLiteral("甲");
+        QTest::newRow("only an earlier request's reply") << QStringList{"older:甲"} << QString();
+    }
+    void repliesMatchedToRequests()
+    {
+        QFETCH(QStringList, replies);
+        QFETCH(QString, answer);
+        // a scripted service on loopback
+        QUdpSocket fake;
+        QVERIFY(fake.bind(QHostAddress::LocalHost, 0));
+        const quint16 replyPort = freeUdpPort();
+        connect(&fake, &QUdpSocket::readyRead, &fake, [&] {
+            while (fake.hasPendingDatagrams()) {
+                const QNetworkDatagram dg = fake.receiveDatagram(ServiceDatagram::Size);
+                const quint32 tag = ServiceDatagram::decode(dg.data()).RequestTag;
+                for (const QString &r : replies) {
+                    const QString kind = r.section(QLatin1Char(':'), 0, 0);
+                    ServiceDatagram out(QStringLiteral("127.0.0.1"), r.section(QLatin1Char(':'), 1));
+                    out.RequestTag = kind == QLatin1String("own") ? tag : kind == QLatin1String("older") ? tag - 1 : 0;
+                    fake.writeDatagram(out.encode(), QHostAddress::LocalHost, replyPort);
+                }
+            }
+        });
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(replyPort));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(fake.localPort()));
+        TDM_Main dm;
+        dm.accountListTimeoutMs = answer.isEmpty() ? 500 : 10000;
+        QCOMPARE(dm.GetAccountSetList(), answer);
+    }
+
     void dataModuleEndToEnd()
     {
         WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString()); // empty: this machine

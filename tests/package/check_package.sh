@@ -22,6 +22,7 @@ layout() {
   check "service installed" test -x "$root$prefix/bin/radoda-service"
   check "updater installed" test -x "$root$prefix/bin/radoda-update"
   check "help installed" test -s "$root$prefix/share/radoda/help/index.html"
+  check "README installed" test -s "$root$prefix/share/doc/radoda/README.md"
   check "program icon installed" test -s "$root$prefix/share/radoda/icons/radoda.svg"
   check "theme icon installed" test -s "$root$prefix/share/icons/hicolor/scalable/apps/radoda.svg"
   local desktop=$root$prefix/share/applications/radoda.desktop

@@ -67,11 +67,24 @@ Section parseSection(const QString &s)
 
 } // namespace
 
-std::optional<Money> Money::parse(const QString &input)
+namespace {
+
+struct Parsed {
+    Money::InputProblem problem = Money::InputProblem::None;
+    qint64 raw = 0;
+    int decimals = 0; // decimals up to the last non-zero one ("1.50" has 1)
+};
+
+// Optional sign, digits with optional "," grouping, optional "." and decimals; blanks around.
+// Leading zeros are not significant and do not count towards the digit limit.
+Parsed parseAmount(const QString &input)
 {
+    Parsed p;
     const QString t = input.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
+    if (t.isEmpty()) {
+        p.problem = Money::InputProblem::Empty;
+        return p;
+    }
     int i = 0;
     bool neg = false;
     if (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')) {
@@ -79,16 +92,21 @@ std::optional<Money> Money::parse(const QString &input)
         ++i;
     }
     quint64 whole = 0;
-    int wholeDigits = 0;
+    int wholeDigits = 0;      // digits typed before the point
+    int significant = 0;      // the same without leading zeros
     for (; i < t.size(); ++i) {
         const QChar c = t.at(i);
         if (c == QLatin1Char(','))
             continue;
         if (!c.isDigit() || c.unicode() > '9')
             break;
-        whole = whole * 10 + quint64(c.unicode() - '0');
-        if (++wholeDigits > 14) // beyond what 64-bit ten-thousandths hold
-            return std::nullopt;
+        ++wholeDigits;
+        if (significant == 0 && c == QLatin1Char('0'))
+            continue;
+        // Past the limit keep counting (the text may still turn out not to be an amount at all),
+        // but stop accumulating so nothing overflows.
+        if (++significant <= Money::MaxWholeDigits)
+            whole = whole * 10 + quint64(c.unicode() - '0');
     }
     quint64 frac = 0;
     int fracDigits = 0;
@@ -99,23 +117,69 @@ std::optional<Money> Money::parse(const QString &input)
             const QChar c = t.at(i);
             if (!c.isDigit() || c.unicode() > '9')
                 break;
-            if (fracDigits < 4) {
+            ++fracDigits;
+            if (c != QLatin1Char('0'))
+                p.decimals = fracDigits;
+            if (fracDigits <= 4)
                 frac = frac * 10 + quint64(c.unicode() - '0');
-                ++fracDigits;
-            } else if (fracDigits == 4) {
+            else if (fracDigits == 5)
                 roundUp = c.unicode() >= '5';
-                ++fracDigits;
-            }
         }
-        if (fracDigits == 0 && wholeDigits == 0)
-            return std::nullopt;
     }
-    if (i != t.size() || (wholeDigits == 0 && fracDigits == 0))
-        return std::nullopt;
+    if (i != t.size() || (wholeDigits == 0 && fracDigits == 0)) {
+        p.problem = Money::InputProblem::NotAnAmount;
+        return p;
+    }
+    if (significant > Money::MaxWholeDigits) {
+        p.problem = Money::InputProblem::TooLarge;
+        return p;
+    }
     for (int d = std::min(fracDigits, 4); d < 4; ++d)
         frac *= 10;
-    qint64 raw = qint64(whole * Scale + frac + (roundUp ? 1 : 0));
-    return fromRaw(neg ? -raw : raw);
+    const qint64 raw = qint64(whole * Money::Scale + frac + (roundUp ? 1 : 0));
+    p.raw = neg ? -raw : raw;
+    return p;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString &input)
+{
+    const Parsed p = parseAmount(input);
+    if (p.problem != InputProblem::None)
+        return std::nullopt;
+    return fromRaw(p.raw);
+}
+
+Money::InputProblem Money::checkInput(const QString &text, int maxDecimals)
+{
+    const Parsed p = parseAmount(text);
+    if (p.problem != InputProblem::None)
+        return p.problem;
+    if (p.decimals > maxDecimals)
+        return InputProblem::TooManyDecimals;
+    return InputProblem::None;
+}
+
+Money Money::maxInput()
+{
+    qint64 units = 0;
+    for (int i = 0; i < MaxWholeDigits; ++i)
+        units = units * 10 + 9;
+    return fromRaw(units * Scale + 9900);
+}
+
+QString Money::inputProblemText(InputProblem problem)
+{
+    switch (problem) {
+    case InputProblem::None: return QString();
+    case InputProblem::Empty: return QStringLiteral("请输入金额!");
+    case InputProblem::NotAnAmount: return QStringLiteral("请输入正确的金额!");
+    case InputProblem::TooManyDecimals: return QStringLiteral("金额最多只能有两位小数!");
+    case InputProblem::TooLarge:
+        return QStringLiteral("金额太大，不能超过%1!").arg(maxInput().format(QStringLiteral(",0.00;-,0.00")));
+    }
+    return QString();
 }
 
 Money Money::parseOr(const QString &text)

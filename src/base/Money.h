@@ -16,10 +16,23 @@ public:
     static constexpr Money fromCents(qint64 cents) { return fromRaw(cents * 100); }
     static constexpr Money fromUnits(qint64 units) { return fromRaw(units * Scale); }
 
+    // Digits before the decimal point an amount may have (leading zeros do not count).
+    static constexpr int MaxWholeDigits = 14;
+
     // Parses a typed or stored amount: optional sign, digits with optional "," grouping, optional
     // "." and up to four decimals (more decimals are rounded half away from zero). Blanks around
-    // are ignored. Returns nothing for an empty text or anything else that is not an amount.
+    // are ignored. Returns nothing for an empty text, more than MaxWholeDigits significant digits
+    // before the point, or anything else that is not an amount.
     static std::optional<Money> parse(const QString &text);
+
+    // Why a text typed into an amount input cannot be taken. Amounts typed by hand carry at most
+    // two decimals, so every amount a window shows is the amount stored.
+    enum class InputProblem { None, Empty, NotAnAmount, TooManyDecimals, TooLarge };
+    static InputProblem checkInput(const QString &text, int maxDecimals = 2);
+    // The message for a problem, naming the limit where there is one; empty for None.
+    static QString inputProblemText(InputProblem problem);
+    // The largest amount that can be typed: 99,999,999,999,999.99.
+    static Money maxInput();
     // Parses or returns zero.
     static Money parseOr(const QString &text);
 

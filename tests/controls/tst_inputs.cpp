@@ -128,6 +128,53 @@ private slots:
         QVERIFY(e.isEmpty());
     }
 
+    // Typed amounts carry at most two decimals and at most 14 digits; an amount loaded with four
+    // stored decimals and left alone passes, changed to another such amount it does not.
+    void amountEditProblem_data()
+    {
+        QTest::addColumn<qint64>("loaded"); // -1: nothing loaded
+        QTest::addColumn<QString>("typed"); // empty: the loaded text stays
+        QTest::addColumn<QString>("problem");
+        const QString decimals = Money::inputProblemText(Money::InputProblem::TooManyDecimals);
+        const QString tooLarge = Money::inputProblemText(Money::InputProblem::TooLarge);
+        QTest::newRow("two decimals") << qint64(-1) << "123.45" << "";
+        QTest::newRow("three decimals") << qint64(-1) << "123.456" << decimals;
+        QTest::newRow("five decimals") << qint64(-1) << "123.45678" << decimals;
+        QTest::newRow("empty is the window's call") << qint64(-1) << "" << "";
+        QTest::newRow("too large") << qint64(-1) << "123456789012345" << tooLarge;
+        QTest::newRow("leading zeros") << qint64(-1) << "000000000000001" << "";
+        QTest::newRow("stored four decimals kept") << qint64(1234568) << "" << "";
+        QTest::newRow("stored value changed") << qint64(1234568) << "123.4569" << decimals;
+        QTest::newRow("stored value to cents") << qint64(1234568) << "123.46" << "";
+    }
+    void amountEditProblem()
+    {
+        QFETCH(qint64, loaded);
+        QFETCH(QString, typed);
+        QFETCH(QString, problem);
+        AmountEdit e;
+        if (loaded >= 0)
+            e.setValue(Money::fromRaw(loaded));
+        if (!typed.isEmpty() || loaded < 0)
+            e.setText(typed);
+        QCOMPARE(e.problem(), problem);
+    }
+
+    void amountEditCalculatorResultIsChecked()
+    {
+        // 100 / 3 from the calculator is 33.3333: the input takes it, the window's check refuses it
+        // like a typed 33.3333, also when the input held a stored amount before.
+        AmountEdit e;
+        e.show();
+        e.setValue(Money::fromUnits(100));
+        e.showCalculator();
+        QWidget *calc = e.calculator();
+        for (const char *name : {"CalcDiv", "Calc3", "CalcOk"})
+            calc->findChild<QPushButton *>(QString::fromLatin1(name))->click();
+        QCOMPARE(e.value(), std::optional<Money>(Money::fromRaw(333333)));
+        QCOMPARE(e.problem(), Money::inputProblemText(Money::InputProblem::TooManyDecimals));
+    }
+
     void amountEditCalculatorPutsResult()
     {
         AmountEdit e;

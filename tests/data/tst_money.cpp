@@ -26,6 +26,13 @@ private slots:
         QTest::newRow("sign only") << "-" << false << qint64(0);
         QTest::newRow("too large") << "123456789012345678" << false << qint64(0);
         QTest::newRow("fullwidth digits") << "１２" << false << qint64(0);
+        // Leading zeros are not significant: only the 14 digits that carry value count.
+        QTest::newRow("leading zeros") << "000000000000001" << true << qint64(10000);
+        QTest::newRow("zeros before 14 digits") << "00099,999,999,999,999.9999" << true << qint64(999999999999999999);
+        QTest::newRow("largest rounds up") << "99999999999999.99995" << true << qint64(999999999999999999) + 1;
+        QTest::newRow("15 digits") << "100000000000000" << false << qint64(0);
+        QTest::newRow("negative near 10^13") << "-10099999985324.4568" << true << qint64(-100999999853244568);
+        QTest::newRow("many zeros only") << "0000000000000000000.00" << true << qint64(0);
     }
     void parse()
     {
@@ -36,6 +43,42 @@ private slots:
         QCOMPARE(m.has_value(), ok);
         if (ok)
             QCOMPARE(m->raw(), raw);
+    }
+
+    void checkInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("problem");
+        using P = Money::InputProblem;
+        QTest::newRow("two decimals") << "123.45" << int(P::None);
+        QTest::newRow("trailing zeros") << "123.4500" << int(P::None);
+        QTest::newRow("three decimals") << "123.456" << int(P::TooManyDecimals);
+        QTest::newRow("five decimals") << "123.45678" << int(P::TooManyDecimals);
+        QTest::newRow("tiny") << "0.001" << int(P::TooManyDecimals);
+        QTest::newRow("largest") << "99,999,999,999,999.99" << int(P::None);
+        QTest::newRow("too large") << "100,000,000,000,000" << int(P::TooLarge);
+        QTest::newRow("too large negative") << "-999999999999999.5" << int(P::TooLarge);
+        QTest::newRow("leading zeros") << "000000000000001" << int(P::None);
+        QTest::newRow("empty") << "  " << int(P::Empty);
+        QTest::newRow("letters") << "12元" << int(P::NotAnAmount);
+        QTest::newRow("long garbage") << "9999999999999999999999x" << int(P::NotAnAmount);
+    }
+    void checkInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, problem);
+        const auto p = Money::checkInput(text);
+        QCOMPARE(int(p), problem);
+        QCOMPARE(Money::inputProblemText(p).isEmpty(), p == Money::InputProblem::None);
+    }
+
+    void inputMessages()
+    {
+        // The refusal of a too large amount names the limit; the limit itself is accepted.
+        const QString tooLarge = Money::inputProblemText(Money::InputProblem::TooLarge);
+        QVERIFY2(tooLarge.contains(QStringLiteral("99,999,999,999,999.99")), qPrintable(tooLarge));
+        QCOMPARE(Money::parse(Money::maxInput().toDecimalString()), std::optional<Money>(Money::maxInput()));
+        QVERIFY(Money::inputProblemText(Money::InputProblem::TooManyDecimals).contains(QStringLiteral("两位小数")));
     }
 
     void format_data()

@@ -104,6 +104,10 @@ private slots:
         QTest::newRow("no date") << "" << "12" << "请输入发生日期!";
         QTest::newRow("no amount") << "2024-03-04" << "  " << "请输入金额!";
         QTest::newRow("both missing: date first") << "" << "" << "请输入发生日期!";
+        // Shown as 123.46 but stored as 123.4568, balances would stop adding up on screen.
+        QTest::newRow("more than two decimals") << "2024-03-04" << "123.45678" << "金额最多只能有两位小数!";
+        QTest::newRow("too large names the limit") << "2024-03-04" << "100000000000000"
+                                                   << "金额太大，不能超过99,999,999,999,999.99!";
         QTest::newRow("valid") << "2024-03-04" << "12.34" << "";
     }
     void newEntry()

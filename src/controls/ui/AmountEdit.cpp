@@ -75,7 +75,8 @@ public:
         m_engine.equals();
         refresh();
         if (const auto v = m_engine.value()) {
-            m_owner->setValue(*v);
+            // Typed by the user, not loaded: the window checks it like any typed amount.
+            m_owner->setText(AmountEdit::editText(*v));
             hide();
             m_owner->setFocus();
             emit m_owner->editingFinished();
@@ -148,6 +149,17 @@ Money AmountEdit::valueOr(Money fallback) const { return value().value_or(fallba
 void AmountEdit::setValue(const std::optional<Money> &value)
 {
     setText(value ? editText(*value) : QString());
+    m_loaded = value;
+}
+
+QString AmountEdit::problem() const
+{
+    const auto p = Money::checkInput(QLineEdit::text());
+    if (p == Money::InputProblem::None || p == Money::InputProblem::Empty)
+        return QString();
+    if (p == Money::InputProblem::TooManyDecimals && m_loaded && value() == m_loaded)
+        return QString();
+    return Money::inputProblemText(p);
 }
 
 bool AmountEdit::isEmpty() const { return QLineEdit::text().trimmed().isEmpty(); }

@@ -21,6 +21,11 @@ public:
     void setValue(const std::optional<Money> &value); // nothing empties the input
     bool isEmpty() const;                  // blank text
     bool isValidOrEmpty() const;           // empty or an amount
+    // Why the typed text cannot be stored (Money::inputProblemText): more than two decimals, too
+    // large, not an amount; empty when it can, and for an empty input (the window decides whether
+    // an amount is required). An amount put in by setValue and left as it is passes with its four
+    // stored decimals.
+    QString problem() const;
     // The text the input shows for an amount: grouped, at least two decimals, up to four ("1,234.50").
     static QString editText(Money value);
 
@@ -37,4 +42,5 @@ protected:
 private:
     void normalize();
     CalcPopup *m_popup = nullptr;
+    std::optional<Money> m_loaded; // the value last put in by setValue
 };

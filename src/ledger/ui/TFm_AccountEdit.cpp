@@ -151,6 +151,8 @@ void TFm_AccountEdit::BtnOkClick()
     if (problem.isEmpty()) {
         if (!m_money->isValidOrEmpty())
             problem = QStringLiteral("初始额不是有效的金额，请修改！");
+        else if (!m_money->problem().isEmpty())
+            problem = m_money->problem();
         else
             rec.Money = m_money->valueOr(Money());
     }

@@ -121,9 +121,10 @@ void TFm_AccountTransfer::BtnOkClick()
     rec.Money = m_money->value();
     rec.TransferMan = m_man->currentText();
     rec.Remark = m_remark->text();
-    QString problem;
+    QString problem = m_money->problem();
     try {
-        problem = m_store.validate(rec); // reads the column lengths
+        if (problem.isEmpty())
+            problem = m_store.validate(rec); // reads the column lengths
     } catch (const DbError &e) {
         MsgBox::error(this, QStringLiteral("转帐保存失败：") + e.message());
         return;

@@ -301,6 +301,11 @@ bool TFm_BalanceEdit::readInputs(BalanceEntry &e)
         m_money->setFocus();
         return false;
     }
+    if (const QString problem = m_money->problem(); !problem.isEmpty()) {
+        MsgBox::info(this, problem);
+        m_money->setFocus();
+        return false;
+    }
     if (!m_money->value()) {
         MsgBox::info(this, QStringLiteral("请输入正确的金额!"));
         m_money->setFocus();

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,6 +164,49 @@ private slots:
         QCOMPARE(grid.footerText(3), QStringLiteral("12,351,678.90"));
         QCOMPARE(grid.footerText(4), QStringLiteral("1,234.25"));
         QCOMPARE(grid.footerText(2), QString());
+    }
+
+    // An amount wider than its column is drawn as "#" marks, never with digits cut off on the left
+    // (10,100,000,002,824.46 once read "0000002824.46"); widened, the column shows it whole.
+    void narrowMoneyIsMarkedNotCut_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("plain") << "0.00;-0.00" << "10100000002824.46";
+        QTest::newRow("grouped") << ",0.00;-,0.00" << "10,100,000,002,824.46";
+        QTest::newRow("negative") << "0.00;-0.00" << "-10100000002824.46";
+    }
+    void narrowMoneyIsMarkedNotCut()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, total);
+        QStandardItemModel m(0, 2);
+        m.setHorizontalHeaderLabels({"Title", "Money"});
+        const qint64 raw = total.startsWith('-') ? -101000000028244600LL : 101000000028244600LL;
+        for (qint64 part : {raw - 1000000, qint64(1000000)}) {
+            auto *money = new QStandardItem;
+            money->setData(QVariant::fromValue(Money::fromRaw(part)), Qt::EditRole);
+            m.appendRow({new QStandardItem(QStringLiteral("x")), money});
+        }
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Title", "说明").withFooterText("合计："),
+                         DataGridColumn::money("Money", "金额", format).withSum(format)});
+        grid.setModel(&m);
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.footerText(1), total);
+
+        grid.setColumnWidth(1, 80);
+        const QRegularExpression marks(QStringLiteral("^#+$"));
+        QVERIFY2(marks.match(grid.shownFooterText(1)).hasMatch(), qPrintable(grid.shownFooterText(1)));
+        QVERIFY2(marks.match(grid.shownCellText(0, 1)).hasMatch(), qPrintable(grid.shownCellText(0, 1)));
+        QCOMPARE(grid.shownCellText(1, 1), Money::fromRaw(1000000).format(format)); // 100.00 fits
+        QCOMPARE(grid.shownFooterText(0), QStringLiteral("合计："));            // captions are not amounts
+
+        grid.setColumnWidth(1, 400);
+        QCOMPARE(grid.shownFooterText(1), total);
+        QCOMPARE(grid.shownCellText(0, 1), grid.cellText(0, 1));
     }
 
     void footerFollowsChanges()

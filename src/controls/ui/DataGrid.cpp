@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DataGridFooter.h"
 #include "DataGridModel.h"
+#include "MoneyFit.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QItemSelectionModel>
@@ -23,16 +26,51 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
-// Thin cell lines, as a ledger grid has them.
+// Thin cell lines, as a ledger grid has them; amounts that do not fit are marked, never cut.
 class LinedDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LinedDelegate(DataGridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    bool isMoney(const QModelIndex &index) const
+    {
+        return index.isValid() && index.column() < m_model->columns().size() && !m_model->isGroupRow(index)
+               && m_model->columns().at(index.column()).effectiveKind() == DataGridColumn::Kind::Money;
+    }
+    // The full text of the cell, and whether it fits the cell as the option lays it out.
+    bool fits(const QStyleOptionViewItem &opt) const
+    {
+        const QWidget *w = opt.widget;
+        QStyle *st = w ? w->style() : QApplication::style();
+        const QRect textRect = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        return opt.fontMetrics.horizontalAdvance(opt.text) <= textRect.width() - 2 * margin;
+    }
+    QString shownText(QStyleOptionViewItem opt, const QModelIndex &index) const
+    {
+        initStyleOption(&opt, index);
+        return opt.text;
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() == QEvent::ToolTip && isMoney(index)) {
+            QStyleOptionViewItem opt = option;
+            QStyledItemDelegate::initStyleOption(&opt, index);
+            if (!fits(opt)) {
+                QToolTip::showText(event->globalPos(), opt.text, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
     void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
     {
         QStyledItemDelegate::paint(p, opt, index);
@@ -43,6 +81,22 @@ public:
             p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
         p->restore();
     }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(opt, index);
+        if (isMoney(index) && !fits(*opt)) {
+            const QWidget *w = opt->widget;
+            QStyle *st = w ? w->style() : QApplication::style();
+            const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+            const int width = st->subElementRect(QStyle::SE_ItemViewItemText, opt, w).width() - 2 * margin;
+            opt->text = MoneyFit::shown(opt->text, opt->fontMetrics, width);
+        }
+    }
+
+private:
+    DataGridModel *m_model;
 };
 
 } // namespace
@@ -76,7 +130,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setItemDelegate(new LinedDelegate(m_view));
+    m_view->setItemDelegate(new LinedDelegate(m_model, m_view));
     m_view->setAllColumnsShowFocus(true);
     m_view->setExpandsOnDoubleClick(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -408,6 +462,21 @@ QString DataGrid::cellText(int row, int column) const
     return m_model->text(row, column);
 }
 QVariant DataGrid::cellValue(int row, int column) const { return m_model->value(row, column); }
+QString DataGrid::shownCellText(int row, int column) const
+{
+    m_model->ensureBuilt();
+    const QModelIndex idx = viewIndexOfRow(row, column);
+    const auto *d = static_cast<const LinedDelegate *>(m_view->itemDelegate());
+    if (!idx.isValid())
+        return QString();
+    QStyleOptionViewItem opt;
+    opt.initFrom(m_view->viewport());
+    opt.widget = m_view;
+    opt.rect = m_view->visualRect(idx);
+    if (opt.rect.isEmpty())
+        opt.rect = QRect(0, 0, columnWidth(column), m_view->sizeHintForRow(0));
+    return d->shownText(opt, idx);
+}
 int DataGrid::rowNumberOf(int row) const
 {
     m_model->ensureBuilt();
@@ -450,6 +519,11 @@ void DataGrid::refreshFooter()
 }
 
 QString DataGrid::footerText(int column) const { return m_model->footerText(column); }
+QString DataGrid::shownFooterText(int column) const
+{
+    m_model->footerText(column); // brings the sums up to date
+    return m_footer->shownText(column);
+}
 
 // --- grouping and sorting --------------------------------------------------------------------------
 

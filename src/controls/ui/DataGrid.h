@@ -81,6 +81,9 @@ public:
     // A value of the model by field name (grid column or model column), e.g. a key the grid does not show.
     QVariant fieldValue(int row, const QString &field) const;
     QString cellText(int row, int column) const;  // as shown
+    // The text as drawn at the column's current width: an amount that does not fit is drawn as
+    // "#" marks (its tool tip has it whole), never with digits cut off.
+    QString shownCellText(int row, int column) const;
     QVariant cellValue(int row, int column) const; // the model's value
     int rowNumberOf(int row) const;               // the "序号" shown for that row
 
@@ -90,6 +93,7 @@ public:
     void setFooterProvider(FooterProvider provider); // called on model reset and refreshFooter()
     void refreshFooter();
     QString footerText(int column) const;
+    QString shownFooterText(int column) const;   // as drawn, see shownCellText
 
     // --- grouping and sorting ----------------------------------------------------------------------
     void setGroupColumn(int column);   // -1 ends grouping; loads all rows of a lazy model

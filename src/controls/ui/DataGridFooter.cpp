@@ -1,9 +1,12 @@
 #include "DataGridFooter.h"
 
 #include "DataGridModel.h"
+#include "MoneyFit.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTreeView>
 
 DataGridFooter::DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *parent)
@@ -11,6 +14,56 @@ DataGridFooter::DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *p
 {
     setAutoFillBackground(true);
     setFixedHeight(fontMetrics().height() + 10);
+}
+
+QFont DataGridFooter::textFont() const
+{
+    QFont f = font();
+    f.setBold(true);
+    return f;
+}
+
+QRect DataGridFooter::textRect(int column) const
+{
+    QHeaderView *h = m_view->header();
+    const QRect vp = m_view->viewport()->geometry();
+    const int x = vp.left() + h->sectionViewportPosition(column);
+    return QRect(x + 4, 1, h->sectionSize(column) - 8, height() - 2);
+}
+
+bool DataGridFooter::isNumber(int column) const
+{
+    const auto f = m_model->columns().at(column).footer;
+    return f == DataGridColumn::Footer::Sum || f == DataGridColumn::Footer::Count;
+}
+
+QString DataGridFooter::shownText(int column) const
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return QString();
+    const QString t = m_model->cachedFooterText(column);
+    if (!isNumber(column))
+        return t;
+    // Sums and counts are never drawn with digits cut off.
+    return MoneyFit::shown(t, QFontMetrics(textFont()), textRect(column).width());
+}
+
+bool DataGridFooter::event(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto *he = static_cast<QHelpEvent *>(e);
+        QHeaderView *h = m_view->header();
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (h->isSectionHidden(c) || !textRect(c).contains(he->pos()))
+                continue;
+            const QString full = m_model->cachedFooterText(c);
+            if (shownText(c) != full) {
+                QToolTip::showText(he->globalPos(), full, this);
+                return true;
+            }
+        }
+    }
+    return QWidget::event(e);
 }
 
 void DataGridFooter::paintEvent(QPaintEvent *)
@@ -22,23 +75,19 @@ void DataGridFooter::paintEvent(QPaintEvent *)
     QHeaderView *h = m_view->header();
     const QRect vp = m_view->viewport()->geometry();
     p.setClipRect(QRect(vp.left(), 0, vp.width(), height()));
-    QFont f = font();
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(textFont());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (h->isSectionHidden(c))
             continue;
-        const QString t = m_model->cachedFooterText(c);
+        const QString t = shownText(c);
         if (t.isEmpty())
             continue;
-        const int x = vp.left() + h->sectionViewportPosition(c);
-        const QRect r(x + 4, 1, h->sectionSize(c) - 8, height() - 2);
         const auto &col = m_model->columns().at(c);
         Qt::Alignment a = col.footer == DataGridColumn::Footer::Caption ? (Qt::AlignRight | Qt::AlignVCenter)
                                                                        : col.effectiveAlignment();
         if (col.footer == DataGridColumn::Footer::Sum)
             a = Qt::AlignRight | Qt::AlignVCenter;
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(r, int(a), t);
+        p.drawText(textRect(c), int(a), t);
     }
 }

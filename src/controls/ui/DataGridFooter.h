@@ -11,11 +11,18 @@ class DataGridFooter : public QWidget {
 public:
     DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *parent);
     QColor color{245, 246, 248};
+    // The footer text of a column as drawn at its width: sums and counts that do not fit are "#"
+    // marks (the tool tip has them whole), never cut.
+    QString shownText(int column) const;
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QFont textFont() const;
+    QRect textRect(int column) const;
+    bool isNumber(int column) const;
     QTreeView *m_view;
     DataGridModel *m_model;
 };

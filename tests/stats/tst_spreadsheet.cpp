@@ -1,6 +1,7 @@
 // Spreadsheet files: the .xlsx writer, the reader (.xlsx and legacy .xls), the grid export.
 
 #include "SheetExport.h"
+#include "SheetNumberFormat.h"
 #include "SpreadsheetReader.h"
 #include "XlsxWriter.h"
 
@@ -25,6 +26,15 @@ private slots:
     void dateFormats_data();
     void dateFormats();
     void columnLetters();
+    void numberTexts_data();
+    void numberTexts();
+    void negativeSection();
+    void damagedParts_data();
+    void damagedParts();
+    void hostileFiles_data();
+    void hostileFiles();
+    void readingProgramFails_data();
+    void readingProgramFails();
 
 private:
     QTemporaryDir m_dir;
@@ -312,6 +322,136 @@ void TestSpreadsheet::columnLetters()
         QCOMPARE(XlsxWriter::columnLetters(n), s);
         QCOMPARE(XlsxWriter::columnNumber(s), n);
     }
+}
+
+void TestSpreadsheet::numberTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("escaped minus, LibreOffice") << -5.0 << "#,##0.00;[Red]\\-#,##0.00" << "-5.00";
+    QTest::newRow("escaped minus, positive") << 1234.5 << "#,##0.00;[Red]\\-#,##0.00" << "1,234.50";
+    QTest::newRow("quoted minus") << -5.0 << "#,##0.00;\"-\"#,##0.00" << "-5.00";
+    QTest::newRow("plain minus") << -1234.5 << "#,##0.00;-#,##0.00" << "-1,234.50";
+    QTest::newRow("parentheses, escaped") << -5.0 << "#,##0.00_);[Red]\\(#,##0.00\\)" << "(5.00)";
+    QTest::newRow("parentheses, escaped, positive") << 5.0 << "#,##0.00_);[Red]\\(#,##0.00\\)" << "5.00";
+    QTest::newRow("one section keeps the sign") << -5.0 << "0.00" << "-5.00";
+    QTest::newRow("yuan with locale") << -2.5 << "[$￥-804]#,##0.00;[Red]-[$￥-804]#,##0.00" << "-2.50";
+    QTest::newRow("percent") << 0.25 << "0%" << "25%";
+}
+
+void TestSpreadsheet::numberTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QCOMPARE(SheetNumberFormat::formatted(value, code), text);
+}
+
+void TestSpreadsheet::negativeSection()
+{
+    // As LibreOffice saves a money column: a negative amount reads with its minus, in a file.
+    SpreadsheetReader r;
+    QString err;
+    QVERIFY2(r.open(QFINDTESTDATA("data/negative_red.xlsx"), &err), qPrintable(err));
+    QCOMPARE(r.text(1, 1), QStringLiteral("发生日期"));
+    QCOMPARE(r.value(2, 1), QVariant(QDate(2024, 3, 5)));
+    QCOMPARE(r.value(2, 2), QVariant(-5.0));
+    QCOMPARE(r.text(2, 2), QStringLiteral("-5.00"));
+    QCOMPARE(r.text(3, 2), QStringLiteral("1,234.50"));
+    QCOMPARE(r.text(2, 3), QStringLiteral("销售回款"));
+}
+
+void TestSpreadsheet::damagedParts_data()
+{
+    // A damaged shared-strings part would give blank texts, a damaged styles part dates as serial
+    // numbers: both are errors, not a sheet that reads wrong.
+    QTest::addColumn<QString>("file");
+    QTest::newRow("shared strings cut short") << "damaged_sharedstrings_cut.xlsx";
+    QTest::newRow("shared strings checksum") << "damaged_sharedstrings_crc.xlsx";
+    QTest::newRow("string index past the part") << "damaged_sharedstrings_index.xlsx";
+    QTest::newRow("styles cut short") << "damaged_styles_cut.xlsx";
+    QTest::newRow("style index past the part") << "damaged_styles_index.xlsx";
+}
+
+void TestSpreadsheet::damagedParts()
+{
+    QFETCH(QString, file);
+    const QString path = QFINDTESTDATA(QStringLiteral("data/") + file);
+    QVERIFY(!path.isEmpty());
+    SpreadsheetReader r;
+    QString err;
+    QVERIFY(!r.open(path, &err));
+    QCOMPARE(err, QStringLiteral("文件已损坏或无法读取：") + path);
+    QCOMPARE(r.rowCount(), 0);
+    QCOMPARE(r.text(1, 1), QString());
+}
+
+void TestSpreadsheet::hostileFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    // FreeXL crashes inside freexl_open on these: the reading program goes down, this one lives.
+    QTest::newRow("xls crashing the reader 1") << "crash_open_1.xls" << "读取程序异常退出";
+    QTest::newRow("xls crashing the reader 2") << "crash_open_2.xls" << "读取程序异常退出";
+    // 190 KB unpacking to six million cells; 300 KB unpacking to a 300 MB text.
+    QTest::newRow("millions of cells") << "bomb_cells.xlsx" << "表格太大";
+    QTest::newRow("huge shared string") << "bomb_string.xlsx" << "内存超过1024 MB的限制";
+}
+
+void TestSpreadsheet::hostileFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    const QString path = QFINDTESTDATA(QStringLiteral("data/") + file);
+    QVERIFY(!path.isEmpty());
+    SpreadsheetReader r;
+    QCOMPARE(r.limits().memoryMB, 1024);
+    QString err;
+    QVERIFY(!r.open(path, &err));
+    QVERIFY2(err.startsWith(QStringLiteral("文件无法读取：") + path) || err.startsWith(QStringLiteral("表格太大")),
+             qPrintable(err));
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QCOMPARE(r.rowCount(), 0);
+    // The same reader goes on reading sound files.
+    QVERIFY(r.open(QFINDTESTDATA("data/other.xls"), &err));
+    QCOMPARE(r.text(2, 2), QStringLiteral("销售回款"));
+}
+
+void TestSpreadsheet::readingProgramFails_data()
+{
+    // Stand-ins for the reading program: one that hangs, one that dies, one whose output breaks off.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("hangs past the time limit") << "exec sleep 600" << "读取超过1秒的时间限制";
+    QTest::newRow("killed by a signal") << "kill -SEGV $$" << "读取程序异常退出";
+    QTest::newRow("output breaks off") << "printf 'RDSH'" << "读取中断";
+    QTest::newRow("out of memory") << "exit 3" << "内存超过";
+}
+
+void TestSpreadsheet::readingProgramFails()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    const QString fake = m_dir.filePath(QStringLiteral("fake-reader"));
+    QFile::remove(fake);
+    {
+        QFile f(fake);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+    }
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("RADODA_SHEETREADER", QFile::encodeName(fake));
+    SpreadsheetReader r;
+    r.setLimits({256, 1});
+    QString err;
+    const QString file = QFINDTESTDATA("data/other.xlsx");
+    const bool ok = r.open(file, &err);
+    qunsetenv("RADODA_SHEETREADER");
+    QVERIFY(!ok);
+    QVERIFY2(err.startsWith(QStringLiteral("文件无法读取：") + file), qPrintable(err));
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QCOMPARE(r.rowCount(), 0);
 }
 
 QTEST_MAIN(TestSpreadsheet)

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace {
 
 // Groups the integer digits of a non-negative number with ",".
@@ -72,7 +74,8 @@ namespace {
 struct Parsed {
     Money::InputProblem problem = Money::InputProblem::None;
     qint64 raw = 0;
-    int decimals = 0; // decimals up to the last non-zero one ("1.50" has 1)
+    int decimals = 0;    // decimals up to the last non-zero one ("1.50" has 1)
+    int significant = 0; // digits before the point without leading zeros
 };
 
 // Optional sign, digits with optional "," grouping, optional "." and decimals; blanks around.
@@ -103,9 +106,9 @@ Parsed parseAmount(const QString &input)
         ++wholeDigits;
         if (significant == 0 && c == QLatin1Char('0'))
             continue;
-        // Past the limit keep counting (the text may still turn out not to be an amount at all),
-        // but stop accumulating so nothing overflows.
-        if (++significant <= Money::MaxWholeDigits)
+        // Past what 64 bits hold keep counting (the text may still turn out not to be an amount at
+        // all), but stop accumulating so nothing overflows.
+        if (++significant <= 15)
             whole = whole * 10 + quint64(c.unicode() - '0');
     }
     quint64 frac = 0;
@@ -130,14 +133,15 @@ Parsed parseAmount(const QString &input)
         p.problem = Money::InputProblem::NotAnAmount;
         return p;
     }
-    if (significant > Money::MaxWholeDigits) {
+    for (int d = std::min(fracDigits, 4); d < 4; ++d)
+        frac *= 10;
+    const unsigned __int128 raw = (unsigned __int128)whole * Money::Scale + frac + (roundUp ? 1 : 0);
+    if (significant > 15 || raw > (unsigned __int128)std::numeric_limits<qint64>::max()) {
         p.problem = Money::InputProblem::TooLarge;
         return p;
     }
-    for (int d = std::min(fracDigits, 4); d < 4; ++d)
-        frac *= 10;
-    const qint64 raw = qint64(whole * Money::Scale + frac + (roundUp ? 1 : 0));
-    p.raw = neg ? -raw : raw;
+    p.significant = significant;
+    p.raw = neg ? -qint64(raw) : qint64(raw);
     return p;
 }
 
@@ -156,6 +160,8 @@ Money::InputProblem Money::checkInput(const QString &text, int maxDecimals)
     const Parsed p = parseAmount(text);
     if (p.problem != InputProblem::None)
         return p.problem;
+    if (p.significant > MaxWholeDigits)
+        return InputProblem::TooLarge;
     if (p.decimals > maxDecimals)
         return InputProblem::TooManyDecimals;
     return InputProblem::None;

@@ -16,17 +16,19 @@ public:
     static constexpr Money fromCents(qint64 cents) { return fromRaw(cents * 100); }
     static constexpr Money fromUnits(qint64 units) { return fromRaw(units * Scale); }
 
-    // Digits before the decimal point an amount may have (leading zeros do not count).
+    // Digits before the decimal point a typed amount may have (leading zeros do not count).
     static constexpr int MaxWholeDigits = 14;
 
     // Parses a typed or stored amount: optional sign, digits with optional "," grouping, optional
     // "." and up to four decimals (more decimals are rounded half away from zero). Blanks around
-    // are ignored. Returns nothing for an empty text, more than MaxWholeDigits significant digits
-    // before the point, or anything else that is not an amount.
+    // are ignored. Returns nothing for an empty text, anything that is not an amount, or an
+    // amount beyond what 64-bit ten-thousandths hold (922,337,203,685,477.5807): sums and running
+    // balances read from the database may pass MaxWholeDigits and are read exactly.
     static std::optional<Money> parse(const QString &text);
 
     // Why a text typed into an amount input cannot be taken. Amounts typed by hand carry at most
-    // two decimals, so every amount a window shows is the amount stored.
+    // two decimals, so every amount a window shows is the amount stored, and at most
+    // MaxWholeDigits digits before the point.
     enum class InputProblem { None, Empty, NotAnAmount, TooManyDecimals, TooLarge };
     static InputProblem checkInput(const QString &text, int maxDecimals = 2);
     // The message for a problem, naming the limit where there is one; empty for None.

@@ -30,7 +30,11 @@ private slots:
         QTest::newRow("leading zeros") << "000000000000001" << true << qint64(10000);
         QTest::newRow("zeros before 14 digits") << "00099,999,999,999,999.9999" << true << qint64(999999999999999999);
         QTest::newRow("largest rounds up") << "99999999999999.99995" << true << qint64(999999999999999999) + 1;
-        QTest::newRow("15 digits") << "100000000000000" << false << qint64(0);
+        // A sum or balance from the database past 14 digits is read exactly, not as nothing (0).
+        QTest::newRow("15 digits") << "100000000000000" << true << qint64(1000000000000000000);
+        QTest::newRow("largest 64-bit") << "922337203685477.5807" << true << qint64(9223372036854775807);
+        QTest::newRow("beyond 64 bits") << "922337203685477.5808" << false << qint64(0);
+        QTest::newRow("16 digits") << "1000000000000000" << false << qint64(0);
         QTest::newRow("negative near 10^13") << "-10099999985324.4568" << true << qint64(-100999999853244568);
         QTest::newRow("many zeros only") << "0000000000000000000.00" << true << qint64(0);
     }

@@ -196,10 +196,17 @@ bool AccountStore::isInUse(int accountId) const
 {
     if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE AccountID=?"), {accountId}).toInt() > 0)
         return true;
-    return db().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountTransfer WHERE SourceAccount=? OR DestAccount=?"),
-                       {accountId, accountId})
-               .toInt()
-        > 0;
+    if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM AccountTransfer WHERE SourceAccount=? OR DestAccount=?"),
+                    {accountId, accountId})
+            .toInt()
+        > 0)
+        return true;
+    // Receivables, payables and their settlements name the account that receives or pays.
+    for (const char *table : {"AccountReceivable", "ReceiveReg", "AccountPayable", "PayReg"}) {
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE AccountID=?").arg(QLatin1String(table)), {accountId}).toInt() > 0)
+            return true;
+    }
+    return false;
 }
 
 AccountStore::RemoveResult AccountStore::remove(int accountId)

@@ -68,9 +68,9 @@ public:
     void update(const AccountRecord &rec);
 
     enum class RemoveResult { Removed, InUse, NotFound };
-    // Deletes an account that no entry and no transfer refers to. Throws DbError.
+    // Deletes an account that nothing refers to (see isInUse). Throws DbError.
     RemoveResult remove(int accountId);
-    // True when an entry or a transfer refers to the account.
+    // True when an entry, a transfer, a receivable, a payable or one of their settlements refers to the account.
     bool isInUse(int accountId) const;
 
     // "重新计算帐户余额": the account from its StartDate (journal refreshed), then the total from

@@ -1,0 +1,491 @@
+#include "DebtStore.h"
+
+#include "DM_Main.h"
+#include "EntryWriter.h"
+#include "RecalcPlanner.h"
+#include "SysConfig.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+QVariant keyOrNull(int id)
+{
+    return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::Int));
+}
+
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+// A journal title cut to what Balance.Title holds (a long counterparty name must not fail the save).
+QString fitTitle(const Database &db, QString title)
+{
+    const int len = db.columnLength(QStringLiteral("Balance"), QStringLiteral("Title"));
+    if (len > 0 && title.size() > len)
+        title.truncate(len);
+    return title;
+}
+
+} // namespace
+
+DebtStore::DebtStore(TDM_Main &dm, const DebtBook &book)
+    : m_dm(dm), m_book(book)
+{
+}
+
+const Database &DebtStore::db() const
+{
+    return m_dm.ADOC_NSM;
+}
+
+bool DebtStore::autoAddIncome() const
+{
+    return SysConfig(db()).autoAddIncome();
+}
+
+bool DebtStore::autoCalc() const
+{
+    return SysConfig(db()).autoCalcAccountBalance();
+}
+
+// --- reading --------------------------------------------------------------------------------------
+
+QString DebtStore::selectDebt() const
+{
+    const DebtBook &b = m_book;
+    return QStringLiteral("SELECT A.%1, A.HappenDate, A.%2, A.BillNo, A.%3, A.%4, A.%5, A.Balance, A.AccountID, A.Owner, "
+                          "A.Term, A.UserNum, A.ExamState, A.ExamDate, A.ExamUserNum, A.BalanceTypeID, A.Remark, A.%6, "
+                          "A.ChargeType, A.%7 FROM %8 A")
+        .arg(b.key, b.settleDate, b.counterparty, b.should, b.real, b.counterpartyId, b.billId, b.table);
+}
+
+DebtRecord DebtStore::readDebt(const QSqlQuery &q) const
+{
+    const Database &d = db();
+    DebtRecord r;
+    r.id = q.value(0).toInt();
+    r.HappenDate = Database::date(q.value(1));
+    r.SettleDate = Database::date(q.value(2));
+    r.BillNo = q.value(3).toString();
+    r.Counterparty = q.value(4).toString();
+    r.Should = d.moneyOrNull(q.value(5));
+    r.Real = d.moneyOrNull(q.value(6));
+    r.Balance = d.money(q.value(7));
+    r.AccountID = q.value(8).toInt();
+    r.Owner = q.value(9).toString();
+    r.Term = q.value(10).toString();
+    r.UserNum = q.value(11).toInt();
+    r.ExamState = q.value(12).toInt();
+    r.ExamDate = Database::date(q.value(13));
+    r.ExamUserNum = q.value(14).toInt();
+    r.BalanceTypeID = q.value(15).toInt();
+    r.Remark = q.value(16).toString();
+    r.CounterpartyID = q.value(17).toInt();
+    r.ChargeType = q.value(18).toInt();
+    r.BillID = q.value(19).toInt();
+    return r;
+}
+
+namespace {
+
+// The WHERE clause of a list filter with its values; the typed texts are bound, never pasted.
+QString filterClause(const Database &d, const DebtBook &b, const DebtFilter &f, QVariantList &params)
+{
+    QString where = QStringLiteral(" WHERE 1=1");
+    if (f.begin.isValid()) {
+        where += QStringLiteral(" AND A.HappenDate >= ?");
+        params << d.toDb(f.begin);
+    }
+    if (f.end.isValid()) {
+        where += QStringLiteral(" AND A.HappenDate <= ?");
+        params << d.toDb(f.end);
+    }
+    const QString name = f.counterparty.trimmed();
+    if (!name.isEmpty()) {
+        where += QStringLiteral(" AND ") + d.likeClause(QStringLiteral("A.") + b.counterparty);
+        params << Database::containsPattern(name);
+    }
+    const QString owner = f.owner.trimmed();
+    if (!owner.isEmpty()) {
+        where += QStringLiteral(" AND ") + d.likeClause(QStringLiteral("A.Owner"));
+        params << Database::containsPattern(owner);
+    }
+    return where;
+}
+
+} // namespace
+
+QVector<DebtRecord> DebtStore::list(const DebtFilter &filter) const
+{
+    QVariantList params;
+    const QString where = filterClause(db(), m_book, filter, params);
+    QSqlQuery q = db().exec(selectDebt() + where + QStringLiteral(" ORDER BY A.") + m_book.key, params);
+    QVector<DebtRecord> out;
+    while (q.next())
+        out.append(readDebt(q));
+    return out;
+}
+
+DebtTotals DebtStore::totals(const DebtFilter &filter) const
+{
+    QVariantList params;
+    const QString where = filterClause(db(), m_book, filter, params);
+    QSqlQuery q = db().exec(QStringLiteral("SELECT SUM(A.%1), SUM(A.%2), SUM(A.Balance), COUNT(*) FROM %3 A")
+                                .arg(m_book.should, m_book.real, m_book.table)
+                                + where,
+                            params);
+    DebtTotals t;
+    if (q.next()) {
+        t.should = db().money(q.value(0));
+        t.real = db().money(q.value(1));
+        t.balance = db().money(q.value(2));
+        t.count = q.value(3).toInt();
+    }
+    return t;
+}
+
+std::optional<DebtRecord> DebtStore::load(int id) const
+{
+    QSqlQuery q = db().exec(selectDebt() + QStringLiteral(" WHERE A.%1 = ?").arg(m_book.key), {id});
+    if (!q.next())
+        return std::nullopt;
+    return readDebt(q);
+}
+
+namespace {
+
+QString selectSettlement(const DebtBook &b)
+{
+    return QStringLiteral("SELECT A.RegID, A.%1, A.RegDate, A.%2, A.AccountID, A.UserNum, A.%3, A.Remark, A.BalanceTypeID, "
+                          "B.AccountName, C.UserName FROM (%4 A LEFT JOIN Account B ON A.AccountID = B.AccountID) "
+                          "LEFT JOIN UserInfo C ON A.UserNum = C.UserID")
+        .arg(b.key, b.regMoney, b.regPerson, b.regTable);
+}
+
+SettlementRecord readSettlement(const Database &d, const QSqlQuery &q)
+{
+    SettlementRecord r;
+    r.RegID = q.value(0).toInt();
+    r.DebtID = q.value(1).toInt();
+    r.RegDate = Database::date(q.value(2));
+    r.Amount = d.moneyOrNull(q.value(3));
+    r.AccountID = q.value(4).toInt();
+    r.UserNum = q.value(5).toInt();
+    r.Person = q.value(6).toString();
+    r.Remark = q.value(7).toString();
+    r.BalanceTypeID = q.value(8).toInt();
+    r.AccountName = q.value(9).toString();
+    r.UserName = q.value(10).toString();
+    return r;
+}
+
+} // namespace
+
+QVector<SettlementRecord> DebtStore::settlements(int debtId) const
+{
+    QSqlQuery q = db().exec(selectSettlement(m_book) + QStringLiteral(" WHERE A.%1 = ? ORDER BY A.RegID").arg(m_book.key),
+                            {debtId});
+    QVector<SettlementRecord> out;
+    while (q.next())
+        out.append(readSettlement(db(), q));
+    return out;
+}
+
+std::optional<SettlementRecord> DebtStore::loadSettlement(int regId) const
+{
+    QSqlQuery q = db().exec(selectSettlement(m_book) + QStringLiteral(" WHERE A.RegID = ?"), {regId});
+    if (!q.next())
+        return std::nullopt;
+    return readSettlement(db(), q);
+}
+
+// --- checks ---------------------------------------------------------------------------------------
+
+QString DebtStore::validate(const DebtRecord &rec) const
+{
+    const DebtBook &b = m_book;
+    if (!rec.HappenDate.isValid())
+        return b.msgNoHappenDate;
+    if (!b.msgNoCounterparty.isEmpty() && rec.Counterparty.trimmed().isEmpty())
+        return b.msgNoCounterparty;
+    if (!rec.Should)
+        return b.msgNoShould;
+    if (!b.msgNoReal.isEmpty() && !rec.Real)
+        return b.msgNoReal;
+    if (rec.AccountID <= 0)
+        return b.msgNoAccount;
+    const Database &d = db();
+    const struct {
+        QString column;
+        const QString *value;
+        const char *caption;
+    } texts[] = {
+        {b.counterparty, &rec.Counterparty, "单位名称"},
+        {QStringLiteral("BillNo"), &rec.BillNo, "单号"},
+        {QStringLiteral("Owner"), &rec.Owner, "经办人员"},
+        {QStringLiteral("Term"), &rec.Term, "期限"},
+        {QStringLiteral("Remark"), &rec.Remark, "备注"},
+    };
+    for (const auto &t : texts) {
+        const QString problem = d.tooLongMessage(b.table, t.column, *t.value, QString::fromUtf8(t.caption));
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
+QString DebtStore::validateSettlement(const SettlementRecord &rec) const
+{
+    const DebtBook &b = m_book;
+    if (!rec.RegDate.isValid())
+        return b.msgNoRegDate;
+    if (rec.AccountID <= 0)
+        return b.msgNoRegAccount;
+    if (!rec.Amount)
+        return b.msgNoRegMoney;
+    const Database &d = db();
+    for (const auto &[column, value, caption] :
+         {std::tuple{b.regPerson, rec.Person, b.regPersonCaption}, std::tuple{QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}}) {
+        const QString problem = d.tooLongMessage(b.regTable, column, value, caption);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
+}
+
+// --- writing --------------------------------------------------------------------------------------
+
+Money DebtStore::recomputeBalance(int debtId) const
+{
+    const Database &d = db();
+    const DebtBook &b = m_book;
+    QSqlQuery q = d.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?").arg(b.should, b.real, b.table, b.key), {debtId});
+    if (!q.next())
+        throw DbError(GoneMessage);
+    const Money should = d.money(q.value(0));
+    const Money real = d.money(q.value(1));
+    const Money settled = d.money(d.scalar(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ?").arg(b.regMoney, b.regTable, b.key),
+                                           {debtId}));
+    const Money balance = should - real - settled;
+    d.exec(QStringLiteral("UPDATE %1 SET Balance = ? WHERE %2 = ?").arg(b.table, b.key), {d.toDb(balance), debtId});
+    return balance;
+}
+
+void DebtStore::finish(RecalcPlanner &planner, bool recalc, bool journalTouched)
+{
+    if (recalc && !planner.isEmpty())
+        m_dm.ApplyRecalc(planner.plan(true));
+    if (journalTouched)
+        m_dm.NotifyJournalChanged(true);
+    if (beforeCommit)
+        beforeCommit();
+}
+
+void DebtStore::writeEntry(const DebtRecord &rec, const TCurrentLogin &login, bool &journalTouched, RecalcPlanner &planner)
+{
+    const Database &d = db();
+    EntryWriter writer(d, planner);
+    QVector<BalanceEntry> existing = EntryWriter::loadByOrigin(d, m_book.operTypeEntry, rec.id);
+    BalanceEntry e;
+    if (existing.isEmpty()) {
+        e.Title = fitTitle(d, m_book.entryTitle(rec.Counterparty));
+        e.Owner = login.UserName;
+        e.OperType = m_book.operTypeEntry;
+        e.PriKey = rec.id;
+        e.AddDate = QDate::currentDate();
+    } else {
+        e = existing.first();
+    }
+    e.Type = toInt(m_book.entryType);
+    e.BalanceDate = rec.SettleDate;
+    e.BalanceTypeID = rec.BalanceTypeID;
+    e.Amount = rec.Real.value_or(Money());
+    e.AccountID = rec.AccountID;
+    writer.write(e);
+    journalTouched = true;
+}
+
+QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
+{
+    if (const QString problem = validate(rec); !problem.isEmpty())
+        return problem;
+    const bool addIncome = autoAddIncome();
+    const bool recalc = autoCalc();
+    const Database &d = db();
+    const DebtBook &b = m_book;
+    Database::Transaction tx(d);
+    const QVariantList values{d.toDb(rec.HappenDate), d.toDb(rec.SettleDate), textOrNull(rec.BillNo),
+                              textOrNull(rec.Counterparty), d.toDb(rec.Should), d.toDb(rec.Real),
+                              keyOrNull(rec.AccountID), textOrNull(rec.Owner), textOrNull(rec.Term),
+                              keyOrNull(rec.BalanceTypeID), textOrNull(rec.Remark)};
+    int id = rec.id;
+    if (id > 0) {
+        QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
+        if (!q.next())
+            return GoneMessage;
+        if (q.value(0).toInt() == 1)
+            return AuditedEditMessage;
+        QVariantList p = values;
+        p << id;
+        d.exec(QStringLiteral("UPDATE %1 SET HappenDate = ?, %2 = ?, BillNo = ?, %3 = ?, %4 = ?, %5 = ?, AccountID = ?, "
+                              "Owner = ?, Term = ?, BalanceTypeID = ?, Remark = ? WHERE %6 = ?")
+                   .arg(b.table, b.settleDate, b.counterparty, b.should, b.real, b.key),
+               p);
+    } else {
+        const int userNum = rec.UserNum > 0 ? rec.UserNum : login.UserID;
+        QVariantList p = values;
+        p << keyOrNull(userNum) << 0;
+        id = int(d.insert(QStringLiteral("INSERT INTO %1 (HappenDate, %2, BillNo, %3, %4, %5, AccountID, Owner, Term, "
+                                         "BalanceTypeID, Remark, UserNum, ExamState) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                              .arg(b.table, b.settleDate, b.counterparty, b.should, b.real),
+                          p, b.key));
+    }
+    DebtRecord stored = rec;
+    stored.id = id;
+    stored.Balance = recomputeBalance(id);
+    RecalcPlanner planner;
+    bool journalTouched = false;
+    if (addIncome && rec.SettleDate.isValid())
+        writeEntry(stored, login, journalTouched, planner);
+    finish(planner, recalc, journalTouched);
+    tx.commit();
+    if (rec.id == 0 && rec.UserNum <= 0)
+        stored.UserNum = login.UserID;
+    rec = stored;
+    return QString();
+}
+
+QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &login)
+{
+    if (const QString problem = validateSettlement(rec); !problem.isEmpty())
+        return problem;
+    const bool addIncome = autoAddIncome();
+    const bool recalc = addIncome && (m_book.regRecalcAlways || autoCalc());
+    const Database &d = db();
+    const DebtBook &b = m_book;
+    Database::Transaction tx(d);
+    int debtId = rec.DebtID;
+    if (rec.RegID > 0) {
+        // An edited settlement stays with the debt it belongs to.
+        const QVariant owner = d.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {rec.RegID});
+        if (!owner.isValid())
+            return GoneMessage;
+        debtId = owner.toInt();
+    }
+    const auto debt = load(debtId);
+    if (!debt)
+        return GoneMessage;
+    if (debt->audited())
+        return AuditedEditMessage;
+    int regId = rec.RegID;
+    const int userNum = rec.UserNum > 0 ? rec.UserNum : login.UserID;
+    if (regId == 0) {
+        // The limit is the balance of the committed rows, not the one shown when the dialog opened.
+        if (*rec.Amount > recomputeBalance(debtId))
+            return b.msgRegTooBig;
+        regId = int(d.insert(QStringLiteral("INSERT INTO %1 (%2, RegDate, %3, AccountID, UserNum, %4, Remark, BalanceTypeID) "
+                                            "VALUES (?,?,?,?,?,?,?,?)")
+                                 .arg(b.regTable, b.key, b.regMoney, b.regPerson),
+                             {debtId, d.toDb(rec.RegDate), d.toDb(*rec.Amount), keyOrNull(rec.AccountID), keyOrNull(userNum),
+                              textOrNull(rec.Person), textOrNull(rec.Remark), keyOrNull(rec.BalanceTypeID)},
+                             QStringLiteral("RegID")));
+    } else {
+        d.exec(QStringLiteral("UPDATE %1 SET RegDate = ?, %2 = ?, AccountID = ?, %3 = ?, Remark = ?, BalanceTypeID = ? "
+                              "WHERE RegID = ?")
+                   .arg(b.regTable, b.regMoney, b.regPerson),
+               {d.toDb(rec.RegDate), d.toDb(*rec.Amount), keyOrNull(rec.AccountID), textOrNull(rec.Person),
+                textOrNull(rec.Remark), keyOrNull(rec.BalanceTypeID), regId});
+    }
+    recomputeBalance(debtId);
+    RecalcPlanner planner;
+    bool journalTouched = false;
+    if (addIncome) {
+        EntryWriter writer(d, planner);
+        const QVector<BalanceEntry> existing = EntryWriter::loadByOrigin(d, b.operTypeReg, regId);
+        BalanceEntry e;
+        if (existing.isEmpty()) {
+            e.Title = fitTitle(d, b.regTitle(debt->Counterparty));
+            e.Owner = login.UserName;
+            e.OperType = b.operTypeReg;
+            e.PriKey = regId;
+            e.AddDate = QDate::currentDate();
+        } else {
+            e = existing.first();
+        }
+        e.Type = toInt(b.entryType);
+        e.BalanceDate = rec.RegDate;
+        e.BalanceTypeID = rec.BalanceTypeID;
+        e.Amount = *rec.Amount;
+        // The entry follows the settlement to another account, so both accounts stay right.
+        e.AccountID = rec.AccountID;
+        writer.write(e);
+        journalTouched = true;
+    }
+    finish(planner, recalc, journalTouched);
+    tx.commit();
+    rec.RegID = regId;
+    rec.DebtID = debtId;
+    rec.UserNum = userNum;
+    return QString();
+}
+
+QString DebtStore::removeSettlement(int regId)
+{
+    const Database &d = db();
+    const DebtBook &b = m_book;
+    Database::Transaction tx(d);
+    const QVariant owner = d.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {regId});
+    if (!owner.isValid())
+        return GoneMessage;
+    const int debtId = owner.toInt();
+    const QVariant state = d.scalar(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {debtId});
+    if (state.toInt() == 1)
+        return AuditedEditMessage;
+    d.exec(QStringLiteral("DELETE FROM %1 WHERE RegID = ?").arg(b.regTable), {regId});
+    if (state.isValid())
+        recomputeBalance(debtId);
+    tx.commit();
+    return QString();
+}
+
+QString DebtStore::remove(int id)
+{
+    const Database &d = db();
+    const DebtBook &b = m_book;
+    Database::Transaction tx(d);
+    QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
+    if (!q.next())
+        return GoneMessage;
+    if (q.value(0).toInt() == 1)
+        return AuditedDeleteMessage;
+    d.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(b.regTable, b.key), {id});
+    d.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
+    tx.commit();
+    return QString();
+}
+
+QString DebtStore::audit(int id, int userId, const QDate &today)
+{
+    const Database &d = db();
+    Database::Transaction tx(d);
+    const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 1, ExamDate = ?, ExamUserNum = ? WHERE %2 = ?")
+                                     .arg(m_book.table, m_book.key),
+                                 {d.toDb(today), keyOrNull(userId), id});
+    if (n == 0)
+        return GoneMessage;
+    tx.commit();
+    return QString();
+}
+
+QString DebtStore::cancelAudit(int id)
+{
+    const Database &d = db();
+    Database::Transaction tx(d);
+    const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 0 WHERE %2 = ?").arg(m_book.table, m_book.key), {id});
+    if (n == 0)
+        return GoneMessage;
+    tx.commit();
+    return QString();
+}

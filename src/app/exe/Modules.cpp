@@ -11,6 +11,8 @@
 #include "RefListDef.h"
 #include "TFm_AccountManage.h"
 #include "TFm_AccrualCalc.h"
+#include "TFm_AccountPayable.h"
+#include "TFm_AccountReceivable.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceType.h"
 #include "TFm_BalanceTypeStat.h"
@@ -23,6 +25,8 @@
 #include "TFm_NoteMain.h"
 #include "TFm_ProjectStat.h"
 #include "TFm_RefList.h"
+#include "TFm_ReportShouldPayByProvider.h"
+#include "TFm_ReportShouldReceiveByCustomer.h"
 #include "TFm_StatCondition.h"
 #include "TFm_UserStat.h"
 #include "TFm_YearStat.h"
@@ -60,4 +64,13 @@ void RegisterModules(TFm_Main &main)
         else
             main.registerDialog(def.key, [d](TFm_Main *m, int) { return new TFm_RefList(*d, m); });
     }
+    // Receivables and payables, and their outstanding amounts per counterparty.
+    main.registerChildWindow(QStringLiteral("TFm_AccountReceivable"),
+                             [](TFm_Main *m) { return new TFm_AccountReceivable(m->currentLogin()); });
+    main.registerChildWindow(QStringLiteral("TFm_AccountPayable"),
+                             [](TFm_Main *m) { return new TFm_AccountPayable(m->currentLogin()); });
+    main.registerChildWindow(QStringLiteral("TFm_ReportShouldReceiveByCustomer"),
+                             [](TFm_Main *) { return new TFm_ReportShouldReceiveByCustomer(); });
+    main.registerChildWindow(QStringLiteral("TFm_ReportShouldPayByProvider"),
+                             [](TFm_Main *) { return new TFm_ReportShouldPayByProvider(); });
 }

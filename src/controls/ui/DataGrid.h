@@ -10,6 +10,7 @@
 //   * text that Money::parse reads            (PostgreSQL numeric as text: "1234.5000"), or
 //   * an integer count of ten-thousandths    (SQLite storage: 12345000 = 1234.50).
 // A model may instead answer DataGrid::MoneyRawRole with the raw count (qlonglong); that role wins.
+// A model colours the text of a whole row by answering Qt::ForegroundRole on its first column.
 // Dates are read from Qt::EditRole as QDate, QDateTime or "yyyy-MM-dd[ HH:mm:ss]" text.
 //
 // Rows: every "row" in this API is a row of the source model (its position in the model), not a

@@ -632,6 +632,9 @@ QVariant DataGridModel::data(const QModelIndex &index, int role) const
         return value(sr, index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_cols.at(index.column()).effectiveAlignment());
+    case Qt::ForegroundRole:
+        // A row's text colour comes from its first source cell (audited rows, for instance).
+        return m_src && sr < m_src->rowCount() ? m_src->index(sr, 0).data(Qt::ForegroundRole) : QVariant();
     default:
         return {};
     }

@@ -1,0 +1,559 @@
+#include "TFm_DebtList.h"
+
+#include "DM_Main.h"
+#include "DataGrid.h"
+#include "DateEdit.h"
+#include "DebtReports.h"
+#include "IniStore.h"
+#include "MsgBox.h"
+#include "StyleGrid.h"
+#include "TFm_DebtEdit.h"
+#include "TFm_SettlementReg.h"
+#include "ToolIcons.h"
+#include "TrbPrintPreview.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Model columns of the debts grid (the fields the grid columns name).
+const QStringList DebtFields = {QStringLiteral("ID"),         QStringLiteral("HappenDate"),  QStringLiteral("SettleDate"),
+                                QStringLiteral("Counterparty"), QStringLiteral("BillNo"),    QStringLiteral("Should"),
+                                QStringLiteral("Real"),       QStringLiteral("Balance"),     QStringLiteral("Owner"),
+                                QStringLiteral("Term"),       QStringLiteral("ExamState"),   QStringLiteral("Remark"),
+                                QStringLiteral("ChargeType"), QStringLiteral("BillID"),      QStringLiteral("ExamUserNum"),
+                                QStringLiteral("UserNum"),    QStringLiteral("ExamDate"),    QStringLiteral("CounterpartyID")};
+const QStringList RegFields = {QStringLiteral("RegID"),    QStringLiteral("RegDate"),  QStringLiteral("Amount"),
+                               QStringLiteral("AccountName"), QStringLiteral("UserName"), QStringLiteral("Person"),
+                               QStringLiteral("Remark"),   QStringLiteral("UserNum"),  QStringLiteral("DebtID"),
+                               QStringLiteral("AccountID")};
+
+QList<QStandardItem *> rowItems(const QVariantList &values, const QVariant &foreground = QVariant())
+{
+    QList<QStandardItem *> items;
+    for (const QVariant &v : values) {
+        auto *cell = new QStandardItem;
+        cell->setData(v, Qt::EditRole);
+        cell->setEditable(false);
+        items << cell;
+    }
+    if (foreground.isValid())
+        items.first()->setData(foreground, Qt::ForegroundRole);
+    return items;
+}
+
+QVariant moneyValue(const std::optional<Money> &m)
+{
+    return m ? QVariant::fromValue(*m) : QVariant();
+}
+
+} // namespace
+
+TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWidget *parent)
+    : QWidget(parent), m_book(book), m_login(login), m_store(*DM_Main, book)
+{
+    setObjectName(book.windowName);
+    setWindowTitle(book.windowCaption);
+    resize(1100, 680);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_actAdd = addCommand(bar, QStringLiteral("ActAdd"), QStringLiteral(" 添加(&A) "));
+    m_actDelete = addCommand(bar, QStringLiteral("ActDelete"), QStringLiteral("删除(&D)"));
+    m_actEdit = addCommand(bar, QStringLiteral("ActEdit"), QStringLiteral("修改(&E)"));
+    bar->addSeparator();
+    m_actAudit = addCommand(bar, QStringLiteral("ActAudit"), QStringLiteral("审核(&P)"));
+    m_actUnAudit = addCommand(bar, QStringLiteral("ActUnAudit"), QStringLiteral("取消审核"));
+    bar->addSeparator();
+    m_actPrint = addCommand(bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"));
+    m_actExit = addCommand(bar, QStringLiteral("ActExit"), QStringLiteral("退出(&X)"));
+
+    auto *filter = new QToolBar(this);
+    filter->setObjectName(QStringLiteral("FilterBar"));
+    buildFilterBar(filter);
+
+    m_menu = new QMenu(this);
+    auto menuItem = [this](const char *name, const char *text, QAction *target) {
+        QAction *a = m_menu->addAction(QString::fromUtf8(text));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, target, &QAction::trigger);
+        return a;
+    };
+    m_menuAdd = menuItem("N_Add", "添加", m_actAdd);
+    m_menuDelete = menuItem("N_Delete", "删除", m_actDelete);
+    m_menuEdit = menuItem("N_Edit", "修改", m_actEdit);
+    if (book.kind == DebtKind::Receivable) { // the payables menu has no audit item
+        m_menu->addSeparator();
+        m_menuAudit = menuItem("N_Audit", "审核", m_actAudit);
+    }
+
+    m_model = new QStandardItemModel(this);
+    m_model->setHorizontalHeaderLabels(DebtFields);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("GridDebt"));
+    const QString sumFmt = QStringLiteral(",0.00;-,0.00");
+    m_grid->setColumns({
+        DataGridColumn::rowNumber(),
+        DataGridColumn::date(QStringLiteral("HappenDate"), QStringLiteral("发生日期")).withWidth(90),
+        DataGridColumn::date(QStringLiteral("SettleDate"), book.settleDateCaption).withWidth(90),
+        DataGridColumn::text(QStringLiteral("Counterparty"), QStringLiteral("单位名称")).withWidth(160),
+        DataGridColumn::text(QStringLiteral("BillNo"), QStringLiteral("单据号")).withWidth(90),
+        DataGridColumn::money(QStringLiteral("Should"), book.shouldCaption).withSum().withGroupSum(book.shouldCaption + QStringLiteral("合计:"), sumFmt).withWidth(100),
+        DataGridColumn::money(QStringLiteral("Real"), book.realCaption).withSum().withGroupSum(book.realCaption + QStringLiteral("合计:"), sumFmt).withWidth(100),
+        DataGridColumn::money(QStringLiteral("Balance"), QStringLiteral("余额")).withSum().withGroupSum(QStringLiteral("余额合计:"), sumFmt).withWidth(100),
+        DataGridColumn::text(QStringLiteral("Owner"), QStringLiteral("经办人")).withWidth(80),
+        DataGridColumn::text(QStringLiteral("Term"), QStringLiteral("期限")).withWidth(60),
+        DataGridColumn::number(QStringLiteral("ExamState"), QStringLiteral("审核状态"))
+            .withDisplay([](const QVariant &v) { return v.toInt() == 1 ? QStringLiteral("☑") : QStringLiteral("☐"); })
+            .withAlignment(Qt::AlignCenter)
+            .withWidth(60),
+        DataGridColumn::text(QStringLiteral("Remark"), QStringLiteral("备注")).withWidth(200),
+        DataGridColumn::number(QStringLiteral("ChargeType"), QStringLiteral("ChargeType")).hidden(),
+        DataGridColumn::number(QStringLiteral("BillID"), book.billId).hidden(),
+        DataGridColumn::number(QStringLiteral("ExamUserNum"), QStringLiteral("ExamUserNum")).hidden(),
+        DataGridColumn::number(QStringLiteral("UserNum"), QStringLiteral("UserNum")).hidden(),
+        DataGridColumn::date(QStringLiteral("ExamDate"), QStringLiteral("ExamDate")).hidden(),
+        DataGridColumn::number(QStringLiteral("CounterpartyID"), book.counterpartyId).hidden(),
+        DataGridColumn::number(QStringLiteral("ID"), book.key).hidden(),
+    });
+    m_grid->setModel(m_model);
+    m_grid->setFooterVisible(true);
+    m_grid->setContextMenu(m_menu);
+    StyleGrid(m_grid);
+    m_grid->useLayoutOf(this, DataGrid::MainLayout);
+
+    m_regBar = new QToolBar(this);
+    m_regBar->setObjectName(QStringLiteral("RegBar"));
+    m_regBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_actRegNew = addCommand(m_regBar, QStringLiteral("ActRegNew"), book.regButton);
+    m_actRegEdit = addCommand(m_regBar, QStringLiteral("ActRegEdit"), QStringLiteral("修改(&M)"));
+    m_actRegDelete = addCommand(m_regBar, QStringLiteral("ActRegDelete"), QStringLiteral("删除(&R)"));
+    m_regModel = new QStandardItemModel(this);
+    m_regModel->setHorizontalHeaderLabels(RegFields);
+    m_regGrid = new DataGrid(this);
+    m_regGrid->setObjectName(QStringLiteral("GridReg"));
+    m_regGrid->setColumns({
+        DataGridColumn::rowNumber(),
+        DataGridColumn::date(QStringLiteral("RegDate"), QStringLiteral("登记日期")).withWidth(90),
+        DataGridColumn::money(QStringLiteral("Amount"), book.regMoneyCaption).withSum().withWidth(110),
+        DataGridColumn::text(QStringLiteral("AccountName"), QStringLiteral("帐户名称")).withWidth(140),
+        DataGridColumn::text(QStringLiteral("UserName"), QStringLiteral("经办人")).withWidth(80),
+        DataGridColumn::text(QStringLiteral("Person"), book.regPersonCaption).withWidth(100),
+        DataGridColumn::text(QStringLiteral("Remark"), QStringLiteral("备注")).withWidth(200),
+        DataGridColumn::number(QStringLiteral("UserNum"), QStringLiteral("UserNum")).hidden(),
+        DataGridColumn::number(QStringLiteral("RegID"), QStringLiteral("RegID")).hidden(),
+        DataGridColumn::number(QStringLiteral("DebtID"), book.key).hidden(),
+        DataGridColumn::number(QStringLiteral("AccountID"), QStringLiteral("AccountID")).hidden(),
+    });
+    m_regGrid->setModel(m_regModel);
+    m_regGrid->setFooterVisible(true);
+    m_regGrid->setGroupingAllowed(false);
+    StyleGrid(m_regGrid);
+    m_regGrid->useLayoutOf(this, DataGrid::DetailLayout);
+
+    auto *lower = new QWidget(this);
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(m_regBar);
+    lowerLayout->addWidget(m_regGrid, 1);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_grid);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(filter);
+    layout->addWidget(split, 1);
+
+    connect(m_actAdd, &QAction::triggered, this, &TFm_DebtList::AddClick);
+    connect(m_actEdit, &QAction::triggered, this, &TFm_DebtList::EditClick);
+    connect(m_actDelete, &QAction::triggered, this, &TFm_DebtList::DeleteClick);
+    connect(m_actAudit, &QAction::triggered, this, &TFm_DebtList::AuditClick);
+    connect(m_actUnAudit, &QAction::triggered, this, &TFm_DebtList::UnAuditClick);
+    connect(m_actPrint, &QAction::triggered, this, &TFm_DebtList::PrintClick);
+    connect(m_actExit, &QAction::triggered, this, [this] {
+        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
+            parentWidget()->close();
+        else
+            close();
+    });
+    connect(m_actRegNew, &QAction::triggered, this, &TFm_DebtList::RegNewClick);
+    connect(m_actRegEdit, &QAction::triggered, this, &TFm_DebtList::RegEditClick);
+    connect(m_actRegDelete, &QAction::triggered, this, &TFm_DebtList::RegDeleteClick);
+    connect(m_grid, &DataGrid::doubleClicked, this, [this] {
+        if (editRight())
+            EditClick();
+    });
+    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_DebtList::ReloadReceipts);
+    if (book.kind == DebtKind::Receivable) {
+        connect(m_regGrid, &DataGrid::doubleClicked, this, [this] {
+            const int id = currentDebtId();
+            for (const DebtRecord &r : std::as_const(m_rows))
+                if (r.id == id && r.audited())
+                    MsgBox::info(this, DebtStore::AuditedEditMessage);
+        });
+    }
+
+    // The audit commands follow the audit right; the changing commands the edit right.
+    const bool exam = m_login.ExamRight == 1;
+    m_actAudit->setEnabled(exam);
+    m_actUnAudit->setEnabled(exam);
+    if (m_menuAudit)
+        m_menuAudit->setEnabled(exam);
+    for (QAction *a : {m_actAdd, m_actDelete, m_actEdit, m_menuAdd, m_menuDelete, m_menuEdit})
+        a->setEnabled(editRight());
+
+    // The stored preset; any other value leaves the list closed until the user searches.
+    const int index = ListPeriod::parseIndex(ReadIni(QStringLiteral("System"), book.listIndexKey,
+                                                     QString::number(ListPeriod::DefaultIndex)));
+    if (const auto p = ListPeriod::preset(index, QDate::currentDate())) {
+        setPeriod(*p);
+        ReloadList();
+    } else {
+        updateCommands();
+    }
+    DecorateCommands(this);
+}
+
+TFm_DebtList::~TFm_DebtList() = default;
+
+bool TFm_DebtList::editRight() const
+{
+    return (m_book.kind == DebtKind::Receivable ? m_login.ReceiveEditRight : m_login.PayEditRight) == 1;
+}
+
+QAction *TFm_DebtList::addCommand(QToolBar *bar, const QString &name, const QString &text)
+{
+    QAction *a = bar->addAction(text);
+    a->setObjectName(name);
+    return a;
+}
+
+void TFm_DebtList::buildFilterBar(QToolBar *bar)
+{
+    bar->addWidget(new QLabel(QStringLiteral(" 发生日期从 "), bar));
+    m_beginEdit = new DateEdit(bar);
+    m_beginEdit->setObjectName(QStringLiteral("DateBegin"));
+    bar->addWidget(m_beginEdit);
+    bar->addWidget(new QLabel(QStringLiteral(" 至 "), bar));
+    m_endEdit = new DateEdit(bar);
+    m_endEdit->setObjectName(QStringLiteral("DateEnd"));
+    bar->addWidget(m_endEdit);
+    bar->addWidget(new QLabel(QStringLiteral(" 单位名称 "), bar));
+    m_name = new QLineEdit(bar);
+    m_name->setObjectName(QStringLiteral("EdtCustomerName"));
+    m_name->setMaxLength(120);
+    m_name->setMaximumWidth(160);
+    bar->addWidget(m_name);
+    bar->addWidget(new QLabel(QStringLiteral(" 经办人 "), bar));
+    m_owner = new QLineEdit(bar);
+    m_owner->setObjectName(QStringLiteral("EdtOwner"));
+    m_owner->setMaxLength(50);
+    m_owner->setMaximumWidth(100);
+    bar->addWidget(m_owner);
+    m_search = new QToolButton(bar);
+    m_search->setObjectName(QStringLiteral("BtnSearch"));
+    m_search->setText(QStringLiteral("检索(&S)"));
+    m_search->setPopupMode(QToolButton::MenuButtonPopup);
+    m_presetMenu = new QMenu(m_search);
+    const QStringList captions = ListPeriod::captions();
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction *a = m_presetMenu->addAction(captions[i]);
+        a->setObjectName(QStringLiteral("N_Preset%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, i] { ApplyPreset(i + 1); });
+    }
+    m_search->setMenu(m_presetMenu);
+    connect(m_search, &QToolButton::clicked, this, &TFm_DebtList::SearchClick);
+    connect(m_name, &QLineEdit::returnPressed, this, &TFm_DebtList::SearchClick);
+    connect(m_owner, &QLineEdit::returnPressed, this, &TFm_DebtList::SearchClick);
+    bar->addWidget(m_search);
+}
+
+void TFm_DebtList::setPeriod(const Period &p)
+{
+    m_begin = p.begin;
+    m_end = p.end;
+}
+
+void TFm_DebtList::ApplyPreset(int index)
+{
+    const auto p = ListPeriod::preset(index, QDate::currentDate());
+    if (!p)
+        return;
+    WriteIni(QStringLiteral("System"), m_book.listIndexKey, QString::number(index));
+    setPeriod(*p);
+    ReloadList();
+}
+
+void TFm_DebtList::SearchClick()
+{
+    setPeriod(ListPeriod::search(m_beginEdit->date(), m_endEdit->date(), QDate::currentDate()));
+    ReloadList();
+}
+
+int TFm_DebtList::currentDebtId() const
+{
+    const int row = m_grid->currentRow();
+    return row < 0 ? 0 : m_grid->fieldValue(row, QStringLiteral("ID")).toInt();
+}
+
+int TFm_DebtList::currentSettlementId() const
+{
+    const int row = m_regGrid->currentRow();
+    return row < 0 ? 0 : m_regGrid->fieldValue(row, QStringLiteral("RegID")).toInt();
+}
+
+void TFm_DebtList::selectDebt(int id)
+{
+    const int row = id > 0 ? m_grid->findRow(QStringLiteral("ID"), id) : -1;
+    if (row >= 0)
+        m_grid->setCurrentRow(row);
+    else if (m_model->rowCount() > 0)
+        m_grid->setCurrentRow(m_model->rowCount() - 1);
+}
+
+void TFm_DebtList::ReloadList()
+{
+    const int keep = m_open ? currentDebtId() : 0;
+    m_beginEdit->setDate(m_begin);
+    m_endEdit->setDate(m_end);
+    DebtFilter f;
+    f.begin = m_begin;
+    f.end = m_end;
+    f.counterparty = m_name->text();
+    f.owner = m_owner->text();
+    QVector<DebtRecord> rows;
+    try {
+        rows = m_store.list(f);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    m_rows = rows;
+    m_open = true;
+    {
+        const QSignalBlocker block(m_grid);
+        m_model->removeRows(0, m_model->rowCount());
+        for (const DebtRecord &r : std::as_const(m_rows)) {
+            const QVariantList values{r.id,         r.HappenDate, r.SettleDate, r.Counterparty,  r.BillNo, moneyValue(r.Should),
+                                      moneyValue(r.Real), QVariant::fromValue(r.Balance), r.Owner, r.Term, r.ExamState, r.Remark,
+                                      r.ChargeType, r.BillID,     r.ExamUserNum, r.UserNum,       r.ExamDate, r.CounterpartyID};
+            m_model->appendRow(rowItems(values, r.audited() ? QVariant(AuditedColor) : QVariant()));
+        }
+    }
+    selectDebt(keep);
+    ReloadReceipts();
+}
+
+void TFm_DebtList::ReloadReceipts()
+{
+    const int keep = currentSettlementId();
+    const int debtId = currentDebtId();
+    QVector<SettlementRecord> regs;
+    if (debtId > 0) {
+        try {
+            regs = m_store.settlements(debtId);
+        } catch (const DbError &e) {
+            MsgBox::error(this, e.message());
+        }
+    }
+    m_regModel->removeRows(0, m_regModel->rowCount());
+    for (const SettlementRecord &s : std::as_const(regs)) {
+        m_regModel->appendRow(rowItems({s.RegID, s.RegDate, moneyValue(s.Amount), s.AccountName, s.UserName, s.Person, s.Remark,
+                                        s.UserNum, s.DebtID, s.AccountID}));
+    }
+    const int row = keep > 0 ? m_regGrid->findRow(QStringLiteral("RegID"), keep) : -1;
+    if (row >= 0)
+        m_regGrid->setCurrentRow(row);
+    else if (m_regModel->rowCount() > 0)
+        m_regGrid->setCurrentRow(0);
+    updateCommands();
+}
+
+void TFm_DebtList::updateCommands()
+{
+    bool audited = false;
+    const int id = currentDebtId();
+    for (const DebtRecord &r : std::as_const(m_rows))
+        if (r.id == id)
+            audited = r.audited();
+    // The settlements of an audited debt are frozen.
+    const bool regs = id > 0 && !audited && editRight();
+    m_actRegNew->setEnabled(regs);
+    m_actRegEdit->setEnabled(regs);
+    m_actRegDelete->setEnabled(regs);
+    m_regBar->setEnabled(id > 0 && !audited);
+}
+
+void TFm_DebtList::AddClick()
+{
+    DebtRecord rec;
+    rec.UserNum = m_login.UserID;
+    TFm_DebtEdit dlg(m_book, m_store, rec, m_login, this);
+    if (execModal(&dlg) == QDialog::Accepted) {
+        // The new row shows at once, also when the filters would leave it out.
+        const DebtRecord saved = dlg.record();
+        ReloadList();
+        if (m_grid->findRow(QStringLiteral("ID"), saved.id) < 0) {
+            m_rows.append(saved);
+            const QVariantList values{saved.id, saved.HappenDate, saved.SettleDate, saved.Counterparty, saved.BillNo,
+                                      moneyValue(saved.Should), moneyValue(saved.Real), QVariant::fromValue(saved.Balance),
+                                      saved.Owner, saved.Term, saved.ExamState, saved.Remark, saved.ChargeType, saved.BillID,
+                                      saved.ExamUserNum, saved.UserNum, saved.ExamDate, saved.CounterpartyID};
+            m_model->appendRow(rowItems(values));
+        }
+        selectDebt(saved.id);
+    }
+}
+
+void TFm_DebtList::EditClick()
+{
+    const int id = currentDebtId();
+    if (id <= 0)
+        return;
+    std::optional<DebtRecord> rec;
+    try {
+        rec = m_store.load(id);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    if (!rec) {
+        MsgBox::info(this, DebtStore::GoneMessage);
+        ReloadList();
+        return;
+    }
+    if (rec->audited()) {
+        MsgBox::info(this, DebtStore::AuditedEditMessage);
+        ReloadList();
+        return;
+    }
+    TFm_DebtEdit dlg(m_book, m_store, *rec, m_login, this);
+    if (execModal(&dlg) == QDialog::Accepted)
+        ReloadList();
+}
+
+void TFm_DebtList::DeleteClick()
+{
+    const int id = currentDebtId();
+    if (id <= 0)
+        return;
+    for (const DebtRecord &r : std::as_const(m_rows)) {
+        if (r.id == id && r.audited()) {
+            MsgBox::info(this, DebtStore::AuditedDeleteMessage);
+            return;
+        }
+    }
+    if (!MsgBox::confirm(this, DebtStore::ConfirmDeleteMessage))
+        return;
+    try {
+        const QString refusal = m_store.remove(id);
+        if (!refusal.isEmpty())
+            MsgBox::info(this, refusal);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    ReloadList();
+}
+
+void TFm_DebtList::AuditClick()
+{
+    const int id = currentDebtId();
+    if (id <= 0)
+        return;
+    try {
+        const QString refusal = m_store.audit(id, m_login.UserID, QDate::currentDate());
+        ReloadList();
+        MsgBox::info(this, refusal.isEmpty() ? DebtStore::AuditDoneMessage : refusal);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+}
+
+void TFm_DebtList::UnAuditClick()
+{
+    const int id = currentDebtId();
+    if (id <= 0)
+        return;
+    try {
+        const QString refusal = m_store.cancelAudit(id);
+        ReloadList();
+        MsgBox::info(this, refusal.isEmpty() ? DebtStore::AuditCancelledMessage : refusal);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+}
+
+void TFm_DebtList::PrintClick()
+{
+    TrbPrintPreview::showReport(this, DebtReports::debtList(m_book, m_rows));
+}
+
+void TFm_DebtList::RegNewClick()
+{
+    const int id = currentDebtId();
+    if (id <= 0)
+        return;
+    SettlementRecord rec;
+    rec.DebtID = id;
+    rec.UserNum = m_login.UserID;
+    rec.RegDate = QDate::currentDate();
+    for (const DebtRecord &r : std::as_const(m_rows))
+        if (r.id == id)
+            rec.AccountID = r.AccountID;
+    TFm_SettlementReg dlg(m_book, m_store, rec, m_login, this);
+    if (execModal(&dlg) == QDialog::Accepted)
+        ReloadList();
+}
+
+void TFm_DebtList::RegEditClick()
+{
+    const int regId = currentSettlementId();
+    if (regId <= 0)
+        return;
+    std::optional<SettlementRecord> rec;
+    try {
+        rec = m_store.loadSettlement(regId);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    if (rec) {
+        TFm_SettlementReg dlg(m_book, m_store, *rec, m_login, this);
+        if (execModal(&dlg) == QDialog::Accepted) {
+            ReloadList();
+            return;
+        }
+    }
+    ReloadReceipts();
+}
+
+void TFm_DebtList::RegDeleteClick()
+{
+    const int regId = currentSettlementId();
+    if (regId <= 0)
+        return;
+    if (!MsgBox::confirm(this, DebtStore::ConfirmDeleteMessage))
+        return;
+    try {
+        const QString refusal = m_store.removeSettlement(regId);
+        if (!refusal.isEmpty())
+            MsgBox::info(this, refusal);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    ReloadList();
+}

@@ -176,6 +176,31 @@ private slots:
         QCOMPARE(s.count(QStringLiteral("Account")), 2);
     }
 
+    void deletionRefusedForDebts_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("table");
+        for (const QString &table : {QStringLiteral("AccountReceivable"), QStringLiteral("ReceiveReg"),
+                                     QStringLiteral("AccountPayable"), QStringLiteral("PayReg")}) {
+            QTest::newRow(qPrintable(QStringLiteral("sqlite/") + table)) << QStringLiteral("sqlite") << table;
+            if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
+                QTest::newRow(qPrintable(QStringLiteral("pg/") + table)) << QStringLiteral("pg") << table;
+        }
+    }
+    // An account named by a receivable, a payable or one of their settlements stays.
+    void deletionRefusedForDebts()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, table);
+        AccSet s(engine);
+        const int used = s.account(QStringLiteral("甲"), Money());
+        s.db().exec(QStringLiteral("DELETE FROM Balance"));
+        s.db().exec(QStringLiteral("INSERT INTO %1 (AccountID) VALUES (?)").arg(table), {used});
+        QCOMPARE(s.store.remove(used), AccountStore::RemoveResult::InUse);
+        s.db().exec(QStringLiteral("DELETE FROM %1").arg(table));
+        QCOMPARE(s.store.remove(used), AccountStore::RemoveResult::Removed);
+    }
+
     void validation_data()
     {
         QTest::addColumn<QString>("name");

@@ -7,8 +7,10 @@
 #include "IniStore.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
-#include "TFm_DebtEdit.h"
-#include "TFm_SettlementReg.h"
+#include "TFm_AcountReceivableEdit.h"
+#include "TFm_PayEdit.h"
+#include "TFm_PayReg.h"
+#include "TFm_ReceiveReg.h"
 #include "ToolIcons.h"
 #include "TrbPrintPreview.h"
 
@@ -236,6 +238,20 @@ bool TFm_DebtList::editRight() const
     return (m_book.kind == DebtKind::Receivable ? m_login.ReceiveEditRight : m_login.PayEditRight) == 1;
 }
 
+std::unique_ptr<TFm_DebtEdit> TFm_DebtList::newEditor(const DebtRecord &rec)
+{
+    if (m_book.kind == DebtKind::Receivable)
+        return std::make_unique<TFm_AcountReceivableEdit>(m_store, rec, m_login, this);
+    return std::make_unique<TFm_PayEdit>(m_store, rec, m_login, this);
+}
+
+std::unique_ptr<TFm_SettlementReg> TFm_DebtList::newRegEditor(const SettlementRecord &rec)
+{
+    if (m_book.kind == DebtKind::Receivable)
+        return std::make_unique<TFm_ReceiveReg>(m_store, rec, m_login, this);
+    return std::make_unique<TFm_PayReg>(m_store, rec, m_login, this);
+}
+
 QAction *TFm_DebtList::addCommand(QToolBar *bar, const QString &name, const QString &text)
 {
     QAction *a = bar->addAction(text);
@@ -322,8 +338,8 @@ void TFm_DebtList::selectDebt(int id)
     const int row = id > 0 ? m_grid->findRow(QStringLiteral("ID"), id) : -1;
     if (row >= 0)
         m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(m_model->rowCount() - 1);
+    else if (m_model->rowCount() > 0) // receivables open on their last row, payables on their first
+        m_grid->setCurrentRow(m_book.kind == DebtKind::Receivable ? m_model->rowCount() - 1 : 0);
 }
 
 void TFm_DebtList::ReloadList()
@@ -402,10 +418,10 @@ void TFm_DebtList::AddClick()
 {
     DebtRecord rec;
     rec.UserNum = m_login.UserID;
-    TFm_DebtEdit dlg(m_book, m_store, rec, m_login, this);
-    if (execModal(&dlg) == QDialog::Accepted) {
+    const auto dlg = newEditor(rec);
+    if (execModal(dlg.get()) == QDialog::Accepted) {
         // The new row shows at once, also when the filters would leave it out.
-        const DebtRecord saved = dlg.record();
+        const DebtRecord saved = dlg->record();
         ReloadList();
         if (m_grid->findRow(QStringLiteral("ID"), saved.id) < 0) {
             m_rows.append(saved);
@@ -441,8 +457,8 @@ void TFm_DebtList::EditClick()
         ReloadList();
         return;
     }
-    TFm_DebtEdit dlg(m_book, m_store, *rec, m_login, this);
-    if (execModal(&dlg) == QDialog::Accepted)
+    const auto dlg = newEditor(*rec);
+    if (execModal(dlg.get()) == QDialog::Accepted)
         ReloadList();
 }
 
@@ -514,8 +530,8 @@ void TFm_DebtList::RegNewClick()
     for (const DebtRecord &r : std::as_const(m_rows))
         if (r.id == id)
             rec.AccountID = r.AccountID;
-    TFm_SettlementReg dlg(m_book, m_store, rec, m_login, this);
-    if (execModal(&dlg) == QDialog::Accepted)
+    const auto dlg = newRegEditor(rec);
+    if (execModal(dlg.get()) == QDialog::Accepted)
         ReloadList();
 }
 
@@ -532,8 +548,8 @@ void TFm_DebtList::RegEditClick()
         return;
     }
     if (rec) {
-        TFm_SettlementReg dlg(m_book, m_store, *rec, m_login, this);
-        if (execModal(&dlg) == QDialog::Accepted) {
+        const auto dlg = newRegEditor(*rec);
+        if (execModal(dlg.get()) == QDialog::Accepted) {
             ReloadList();
             return;
         }

@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -17,6 +19,8 @@ class QToolBar;
 class QToolButton;
 class DataGrid;
 class DateEdit;
+class TFm_DebtEdit;
+class TFm_SettlementReg;
 
 class TFm_DebtList : public QWidget {
     Q_OBJECT
@@ -47,6 +51,8 @@ private:
     void buildFilterBar(QToolBar *bar);
     void updateCommands();
     bool editRight() const;
+    std::unique_ptr<TFm_DebtEdit> newEditor(const DebtRecord &rec);
+    std::unique_ptr<TFm_SettlementReg> newRegEditor(const SettlementRecord &rec);
     void setPeriod(const Period &p);
     void selectDebt(int id);
 

@@ -92,6 +92,9 @@ BenchRegistry::Add receivables(600, QStringLiteral("receivables"), [](BenchConte
     r.Should = Money::fromUnits(1000);
     r.Real = Money::fromUnits(300);
     r.AccountID = ctx.accountIds.isEmpty() ? 0 : ctx.accountIds.first();
+    // Untimed: running balances current up to the last entry, as an account set in use has them.
+    if (ctx.wants(QStringLiteral("receivable_save")))
+        ctx.dm.RecalcAll(QDate(), false);
     QString refusal;
     ctx.measure(QStringLiteral("receivable_save"), [&] { refusal = store.save(r, login); });
     if (!refusal.isEmpty())

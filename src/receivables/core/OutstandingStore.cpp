@@ -53,32 +53,15 @@ QVector<OutstandingRow> OutstandingStore::byCounterparty(const QString &nameFilt
     return out;
 }
 
-std::array<Money, AgingRow::BucketCount> OutstandingStore::allocate(QVector<Debt> debts, Money settled, const QDate &today)
+std::array<Money, AgingRow::BucketCount> OutstandingStore::allocateBuckets(const std::array<Money, AgingRow::BucketCount> &owed,
+                                                                           Money settled)
 {
-    std::array<Money, AgingRow::BucketCount> buckets{};
-    std::stable_sort(debts.begin(), debts.end(), [](const Debt &a, const Debt &b) {
-        if (a.date.isValid() != b.date.isValid())
-            return !a.date.isValid();
-        return a.date < b.date;
-    });
+    std::array<Money, AgingRow::BucketCount> buckets = owed;
     Money pool = settled;
-    for (const Debt &d : std::as_const(debts)) {
-        if (d.should.isNegative())
-            pool += -d.should;
-    }
-    for (const Debt &d : std::as_const(debts)) {
-        if (d.should <= Money())
-            continue;
-        Money open = d.should;
-        if (pool > Money()) {
-            const Money take = pool < open ? pool : open;
-            open -= take;
-            pool -= take;
-        }
-        if (open.isZero())
-            continue;
-        const int bucket = d.date.isValid() ? bucketOf(int(d.date.daysTo(today))) : AgingRow::BucketCount - 1;
-        buckets[bucket] += open;
+    for (int b = AgingRow::BucketCount - 1; b >= 0 && pool > Money(); --b) {
+        const Money take = pool < buckets[b] ? pool : buckets[b];
+        buckets[b] -= take;
+        pool -= take;
     }
     // Settled beyond every debt (or a negative settled amount): the newest bucket carries it, so
     // that the buckets always add up to the outstanding amount.
@@ -86,26 +69,51 @@ std::array<Money, AgingRow::BucketCount> OutstandingStore::allocate(QVector<Debt
     return buckets;
 }
 
+std::array<Money, AgingRow::BucketCount> OutstandingStore::allocate(const QVector<Debt> &debts, Money settled, const QDate &today)
+{
+    std::array<Money, AgingRow::BucketCount> owed{};
+    Money pool = settled;
+    for (const Debt &d : debts) {
+        if (d.should.isNegative()) {
+            pool += -d.should; // a credit counts as settled
+            continue;
+        }
+        // An undated debt counts as the oldest.
+        owed[d.date.isValid() ? bucketOf(int(d.date.daysTo(today))) : AgingRow::BucketCount - 1] += d.should;
+    }
+    return allocateBuckets(owed, pool);
+}
+
 QVector<AgingRow> OutstandingStore::aging(const QString &nameFilter, const QDate &today) const
 {
     const DebtBook &b = m_book;
+    // The bucket of each row from its date (NULL: the oldest), summed per name and bucket in SQL.
     QVariantList params;
+    static constexpr int Edges[] = {30, 90, 180, 365};
+    QString bucket = QStringLiteral("CASE");
+    for (int i = 0; i < 4; ++i) {
+        bucket += QStringLiteral(" WHEN HappenDate >= ? THEN %1").arg(i);
+        params << m_db.toDb(today.addDays(-Edges[i]));
+    }
+    bucket += QStringLiteral(" ELSE 4 END");
     const QString where = nameCondition(nameFilter, params);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT COALESCE(%1, ''), HappenDate, %2, Balance FROM %3%4")
-                                .arg(b.counterparty, b.should, b.table, where),
+    const QString should = QStringLiteral("COALESCE(%1, 0)").arg(b.should);
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT COALESCE(%1, ''), %2, SUM(CASE WHEN %3 > 0 THEN %3 ELSE 0 END), "
+                                           "SUM(CASE WHEN %3 < 0 THEN 0 - %3 ELSE 0 END), SUM(%3 - COALESCE(Balance, 0)), "
+                                           "SUM(COALESCE(Balance, 0)) FROM %4%5 GROUP BY 1, 2")
+                                .arg(b.counterparty, bucket, should, b.table, where),
                             params);
     struct Group {
-        QVector<Debt> debts;
+        std::array<Money, AgingRow::BucketCount> owed{};
         Money settled, balance;
     };
     QHash<QString, Group> groups;
     while (q.next()) {
         Group &g = groups[q.value(0).toString()];
-        const Money should = m_db.money(q.value(2));
-        const Money balance = m_db.money(q.value(3));
-        g.debts.append({Database::date(q.value(1)), should});
-        g.settled += should - balance;
-        g.balance += balance;
+        const int bk = qBound(0, q.value(1).toInt(), AgingRow::BucketCount - 1);
+        g.owed[bk] += m_db.money(q.value(2));
+        g.settled += m_db.money(q.value(3)) + m_db.money(q.value(4));
+        g.balance += m_db.money(q.value(5));
     }
     QVector<AgingRow> out;
     out.reserve(groups.size());
@@ -113,7 +121,7 @@ QVector<AgingRow> OutstandingStore::aging(const QString &nameFilter, const QDate
         AgingRow r;
         r.name = it.key();
         r.balance = it->balance;
-        r.buckets = allocate(it->debts, it->settled, today);
+        r.buckets = allocateBuckets(it->owed, it->settled);
         out.append(r);
     }
     std::sort(out.begin(), out.end(), [](const AgingRow &a, const AgingRow &b) { return a.name < b.name; });

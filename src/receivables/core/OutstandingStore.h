@@ -45,7 +45,12 @@ public:
     // Splits what a counterparty still owes over the age buckets: the settled amount pays the oldest
     // debts first; a negative amount owed counts as settled; what was settled beyond all debts
     // (an overpayment) lowers the newest bucket.
-    static std::array<Money, AgingRow::BucketCount> allocate(QVector<Debt> debts, Money settled, const QDate &today);
+    static std::array<Money, AgingRow::BucketCount> allocate(const QVector<Debt> &debts, Money settled, const QDate &today);
+    // The same over the amounts owed per bucket (positive amounts only) and the settled amount
+    // including every negative amount owed. Paying bucket by bucket from the oldest is the same as
+    // paying debt by debt: every debt of an older bucket is older than those of a newer one.
+    static std::array<Money, AgingRow::BucketCount> allocateBuckets(const std::array<Money, AgingRow::BucketCount> &owed,
+                                                                    Money settled);
     // The aging of every name containing nameFilter, by name.
     QVector<AgingRow> aging(const QString &nameFilter, const QDate &today) const;
 

@@ -182,9 +182,8 @@ private slots:
         QTest::addColumn<QString>("table");
         for (const QString &table : {QStringLiteral("AccountReceivable"), QStringLiteral("ReceiveReg"),
                                      QStringLiteral("AccountPayable"), QStringLiteral("PayReg")}) {
-            QTest::newRow(qPrintable(QStringLiteral("sqlite/") + table)) << QStringLiteral("sqlite") << table;
-            if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-                QTest::newRow(qPrintable(QStringLiteral("pg/") + table)) << QStringLiteral("pg") << table;
+            for (const QString &engine : testdb::engines())
+                QTest::newRow(qPrintable(engine + QLatin1Char('/') + table)) << engine << table;
         }
     }
     // An account named by a receivable, a payable or one of their settlements stays.

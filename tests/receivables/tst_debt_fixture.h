@@ -13,13 +13,7 @@
 
 namespace debttest {
 
-inline QStringList engines()
-{
-    QStringList e{QStringLiteral("sqlite")};
-    if (!qEnvironmentVariableIsEmpty("RADODA_TEST_PG"))
-        e << QStringLiteral("pg");
-    return e;
-}
+using testdb::engines;
 
 inline Money yuan(qint64 units) { return Money::fromUnits(units); }
 

@@ -11,6 +11,7 @@
 #include "TFm_DebtEdit.h"
 #include "TFm_ReportShouldReceiveByCustomer.h"
 #include "TFm_SettlementReg.h"
+#include "TestWidgets.h"
 #include "tst_debt_fixture.h"
 
 #include <QAction>
@@ -35,15 +36,6 @@ struct WindowBook : Book {
     }
     ~WindowBook() { TDM_Main::setInstance(nullptr); }
 };
-
-template <typename T>
-T *child(QObject *parent, const QString &name)
-{
-    T *w = parent->findChild<T *>(name);
-    if (!w)
-        qFatal("no child %s", qPrintable(name));
-    return w;
-}
 
 void trigger(QWidget *w, const char *name)
 {

@@ -231,7 +231,14 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     DecorateCommands(this);
 }
 
-TFm_DebtList::~TFm_DebtList() = default;
+TFm_DebtList::~TFm_DebtList()
+{
+    // The child widgets go after this destructor has run; the signals they send while going (the
+    // current row or item changing) must not reach this half-destroyed window.
+    const auto children = findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 bool TFm_DebtList::editRight() const
 {

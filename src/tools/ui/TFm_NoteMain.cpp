@@ -179,7 +179,14 @@ TFm_NoteMain::TFm_NoteMain(const TCurrentLogin &login, const Database &db, QWidg
     DecorateCommands(this);
 }
 
-TFm_NoteMain::~TFm_NoteMain() = default;
+TFm_NoteMain::~TFm_NoteMain()
+{
+    // The child widgets go after this destructor has run; the signals they send while going (the
+    // current row or item changing) must not reach this half-destroyed window.
+    const auto children = findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 QAction *TFm_NoteMain::command(const QString &name, const QString &text, const QString &icon)
 {

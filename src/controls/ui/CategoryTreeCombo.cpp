@@ -1,7 +1,5 @@
 #include "CategoryTreeCombo.h"
 
-#include "CategoryTree.h"
-
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -21,25 +19,25 @@ CategoryTreeCombo::CategoryTreeCombo(QWidget *parent)
     setMinimumContentsLength(12);
 }
 
-void CategoryTreeCombo::addChildren(const CategoryTree &tree, QStandardItem *parent, int type, int parentId, int depth)
+void CategoryTreeCombo::addChildren(const Children &children, QStandardItem *parent, int type, int parentId, int depth)
 {
     if (depth > 32)
         return; // a damaged tree where a category is its own ancestor
-    const QVector<CategoryRecord> rows = tree.children(type, parentId);
-    for (const CategoryRecord &r : rows) {
+    const QVector<Category> rows = children(type, parentId);
+    for (const Category &r : rows) {
         // Below the first level the tree holds children of any type; a picker of one type shows its own.
-        if (r.Type != type)
+        if (r.type != type)
             continue;
-        auto *item = new QStandardItem(r.BalanceTypeName);
-        item->setData(r.BalanceTypeID, IdRole);
+        auto *item = new QStandardItem(r.name);
+        item->setData(r.id, IdRole);
         item->setData(Node, KindRole);
         item->setEditable(false);
         parent->appendRow(item);
-        addChildren(tree, item, type, r.BalanceTypeID, depth + 1);
+        addChildren(children, item, type, r.id, depth + 1);
     }
 }
 
-void CategoryTreeCombo::fillWithRoots(const CategoryTree &tree)
+void CategoryTreeCombo::fillWithRoots(const Children &children)
 {
     m_model->clear();
     auto *blank = new QStandardItem(QStringLiteral("    "));
@@ -47,24 +45,24 @@ void CategoryTreeCombo::fillWithRoots(const CategoryTree &tree)
     blank->setData(Blank, KindRole);
     m_model->appendRow(blank);
     for (const EntryType type : {EntryType::Income, EntryType::Expense}) {
-        auto *root = new QStandardItem(CategoryTree::rootName(toInt(type)));
+        auto *root = new QStandardItem(type == EntryType::Income ? QStringLiteral("收入") : QStringLiteral("支出"));
         root->setData(0, IdRole);
         root->setData(type == EntryType::Income ? IncomeRoot : ExpenseRoot, KindRole);
         root->setEditable(false);
         m_model->appendRow(root);
-        addChildren(tree, root, toInt(type), 0, 0);
+        addChildren(children, root, toInt(type), 0, 0);
     }
     selectBlank();
 }
 
-void CategoryTreeCombo::fillOfType(const CategoryTree &tree, EntryType type)
+void CategoryTreeCombo::fillOfType(const Children &children, EntryType type)
 {
     m_model->clear();
     auto *blank = new QStandardItem(QString());
     blank->setData(0, IdRole);
     blank->setData(Blank, KindRole);
     m_model->appendRow(blank);
-    addChildren(tree, m_model->invisibleRootItem(), toInt(type), 0, 0);
+    addChildren(children, m_model->invisibleRootItem(), toInt(type), 0, 0);
     selectBlank();
 }
 

@@ -6,8 +6,10 @@
 #include "Kinds.h"
 
 #include <QComboBox>
+#include <QVector>
 
-class CategoryTree;
+#include <functional>
+
 class QStandardItem;
 class QStandardItemModel;
 
@@ -19,10 +21,24 @@ public:
 
     explicit CategoryTreeCombo(QWidget *parent = nullptr);
 
+    // One category as the drop-down shows it; the tree is read through a function, so that this
+    // widget needs no database.
+    struct Category {
+        int id = 0;
+        int type = 0;
+        QString name;
+    };
+    using Children = std::function<QVector<Category>(int type, int parentId)>;
+
     // The journal's selector: a blank item (four spaces), then "收入" and "支出" with their trees.
-    void fillWithRoots(const CategoryTree &tree);
+    void fillWithRoots(const Children &children);
     // The editor's picker: the categories of one type, a blank item first.
-    void fillOfType(const CategoryTree &tree, EntryType type);
+    void fillOfType(const Children &children, EntryType type);
+    // The same from a category store (CategoryTree): anything with children(type, parentId).
+    template <class Tree>
+    void fillWithRoots(const Tree &tree) { fillWithRoots(childrenOf(tree)); }
+    template <class Tree>
+    void fillOfType(const Tree &tree, EntryType type) { fillOfType(childrenOf(tree), type); }
     // A category the tree does not offer (of the other type, or gone) as a last top-level item, so
     // that it can be shown and kept; the key stands in for an empty name.
     void addExtra(int balanceTypeId, const QString &name);
@@ -39,7 +55,17 @@ public:
     void showPopup() override;
 
 private:
-    void addChildren(const CategoryTree &tree, QStandardItem *parent, int type, int parentId, int depth);
+    template <class Tree>
+    static Children childrenOf(const Tree &tree)
+    {
+        return [&tree](int type, int parentId) {
+            QVector<Category> out;
+            for (const auto &r : tree.children(type, parentId))
+                out.append({r.BalanceTypeID, r.Type, r.BalanceTypeName});
+            return out;
+        };
+    }
+    void addChildren(const Children &children, QStandardItem *parent, int type, int parentId, int depth);
     void selectItem(QStandardItem *item);
     QStandardItem *find(const std::function<bool(QStandardItem *)> &pred) const;
     QStandardItemModel *m_model;

@@ -61,6 +61,10 @@ QString balanceMismatch(const Database &db)
     };
     QVector<Row> rows;
     while (q.next()) {
+        // A floating value in a money column would make every later sum of the engine inexact.
+        for (int c : {3, 5, 6})
+            if (q.value(c).typeId() == QMetaType::Double)
+                return QStringLiteral("entry %1: floating value %2").arg(q.value(0).toString(), q.value(c).toString());
         const Money m = db.money(q.value(3));
         rows.append({q.value(0).toLongLong(), Database::date(q.value(1)), q.value(2).toInt() == 1 ? m : -m,
                      q.value(4).toInt(), db.money(q.value(5)), db.money(q.value(6))});
@@ -88,6 +92,8 @@ QString balanceMismatch(const Database &db)
     }
     QSqlQuery a = db.exec(QStringLiteral("SELECT AccountID, Balance FROM Account"));
     while (a.next()) {
+        if (a.value(1).typeId() == QMetaType::Double)
+            return QStringLiteral("account %1: floating value %2").arg(a.value(0).toString(), a.value(1).toString());
         if (db.money(a.value(1)) != perAccount.value(a.value(0).toInt()))
             return QStringLiteral("account %1: balance %2, exact %3")
                 .arg(a.value(0).toInt())

@@ -21,6 +21,7 @@
 #include "TFm_BalanceSet.h"
 #include "TFm_BalanceType.h"
 #include "TFm_DayBookSet.h"
+#include "TFm_Import.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -130,9 +131,19 @@ void TFm_Balance::buildUi()
     connect(print, &QToolButton::clicked, this, &TFm_Balance::PrintJournal);
     auto *dayBook = toolButton(this, "BtnPrintDayBook", QStringLiteral("打印日记账"));
     connect(dayBook, &QToolButton::clicked, this, [this] { TFm_DayBookSet::run(this, m_accountId); });
-    // The import of entries from a spreadsheet is not part of this program yet.
+    // Import from a spreadsheet or bank file; its menu also undoes a recent import.
     auto *import = toolButton(this, "BtnImport", QStringLiteral("导入(&I)"));
-    import->setEnabled(false);
+    import->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *importMenu = new QMenu(import);
+    connect(importMenu->addAction(QStringLiteral("导入(&I)")), &QAction::triggered, this, [this] { TFm_Import::run(this, m_login); });
+    QAction *undoImport = importMenu->addAction(QStringLiteral("撤销导入"));
+    undoImport->setObjectName(QStringLiteral("ActUndoImport"));
+    connect(undoImport, &QAction::triggered, this, [this] {
+        TFm_ImportUndo dlg(this);
+        execModal(&dlg);
+    });
+    import->setMenu(importMenu);
+    connect(import, &QToolButton::clicked, this, [this] { TFm_Import::run(this, m_login); });
     auto *exportButton = toolButton(this, "BtnExport", QStringLiteral("导出(&O)"));
     connect(exportButton, &QToolButton::clicked, this, &TFm_Balance::ExportJournal);
     auto *exit = toolButton(this, "BtnExit", QStringLiteral("退出(&X)"));
@@ -142,10 +153,10 @@ void TFm_Balance::buildUi()
         else
             close();
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, import, exportButton, exit})
+    for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, dayBook, import, exportButton, exit})
         bar->addWidget(w);
     bar->addStretch();
-    m_editWidgets = {add, del, edit, types, custom, set};
+    m_editWidgets = {add, del, edit, types, custom, set, import};
 
     // Filters.
     auto *filters = new QHBoxLayout;

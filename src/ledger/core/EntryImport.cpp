@@ -1,0 +1,363 @@
+#include "EntryImport.h"
+
+#include "DM_Main.h"
+#include "DateText.h"
+
+#include <QSet>
+
+namespace {
+
+struct Synonym {
+    const char16_t *heading;
+    const char16_t *caption;
+};
+
+// Headings of hand-kept books and bank statements, and the field each one means.
+const Synonym synonyms[] = {
+    {u"日期", u"发生日期"},       {u"交易日期", u"发生日期"},   {u"记账日期", u"发生日期"},
+    {u"记帐日期", u"发生日期"},   {u"入账日期", u"发生日期"},   {u"交易时间", u"发生日期"},
+    {u"摘要", u"说明"},           {u"用途", u"说明"},           {u"备注", u"说明"},
+    {u"附言", u"说明"},           {u"交易摘要", u"说明"},       {u"收入金额", u"收入"},
+    {u"贷方发生额", u"收入"},     {u"贷方金额", u"收入"},       {u"存入金额", u"收入"},
+    {u"收入(元)", u"收入"},       {u"支出金额", u"支出"},       {u"借方发生额", u"支出"},
+    {u"借方金额", u"支出"},       {u"支取金额", u"支出"},       {u"支出(元)", u"支出"},
+    {u"经手人", u"收支人员"},     {u"经办人", u"收支人员"},     {u"帐户", u"所属帐户"},
+    {u"账户", u"所属帐户"},       {u"所属账户", u"所属帐户"},   {u"账户名称", u"所属帐户"},
+    {u"科目", u"收支分类"},       {u"收支科目", u"收支分类"},   {u"项目", u"项目名称"},
+    {u"凭证号码", u"凭证号"},     {u"结算号码", u"结算号"},
+};
+
+QString dupKey(const QDate &date, int account, const std::optional<Money> &amount, int type, const QString &title)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(date.toString(Qt::ISODate))
+        .arg(account)
+        .arg(amount ? QString::number(amount->raw()) : QString())
+        .arg(amount ? type : 0)
+        .arg(title.trimmed());
+}
+
+void loadNames(const Database &db, const QString &sql, QHash<QString, int> &into)
+{
+    QSqlQuery q = db.exec(sql);
+    while (q.next()) {
+        const QString name = q.value(1).toString();
+        if (!into.contains(name))
+            into.insert(name, q.value(0).toInt());
+    }
+}
+
+} // namespace
+
+EntryImporter::EntryImporter(const Database &db)
+    : m_db(db)
+{
+    static const char16_t *const fixed[][2] = {
+        {u"None", u"不导入"},         {u"BalanceDate", u"发生日期"},    {u"VoucherWord", u"凭证字"},
+        {u"VoucherNo", u"凭证号"},    {u"ClearingTypeName", u"结算方式"}, {u"ClearingNo", u"结算号"},
+        {u"AccountName", u"所属帐户"}, {u"balanceTypeName", u"收支分类"}, {u"Income", u"收入"},
+        {u"Payout", u"支出"},         {u"Owner", u"收支人员"},          {u"ProjectName", u"项目名称"},
+        {u"Title", u"说明"}};
+    for (const auto &f : fixed)
+        m_targets << ImportTarget{int(m_targets.size()), QString::fromUtf16(f[0]), QString::fromUtf16(f[1])};
+    QSqlQuery cf = db.exec(QStringLiteral("SELECT FieldName1, FieldName2, FieldName3, FieldName4, FieldName5, "
+                                          "Visible1, Visible2, Visible3, Visible4, Visible5 FROM BalanceCustomField"));
+    if (cf.next()) {
+        for (int i = 0; i < 5; ++i) {
+            if (cf.value(5 + i).toInt() == 1)
+                m_targets << ImportTarget{int(m_targets.size()), QStringLiteral("CustomField%1").arg(i + 1),
+                                          cf.value(i).toString()};
+        }
+    }
+    QSqlQuery acc = db.exec(QStringLiteral("SELECT AccountID, AccountName FROM Account ORDER BY AccountID"));
+    while (acc.next()) {
+        const QString name = acc.value(1).toString();
+        m_accountNames.insert(acc.value(0).toInt(), name);
+        if (!m_accounts.contains(name))
+            m_accounts.insert(name, acc.value(0).toInt());
+    }
+    loadNames(db, QStringLiteral("SELECT ClearingTypeID, ClearingTypeName FROM ClearingType ORDER BY ClearingTypeID"), m_clearing);
+    loadNames(db, QStringLiteral("SELECT ProjectID, ProjectName FROM ProjectInfo ORDER BY ProjectID"), m_projects);
+    loadNames(db, QStringLiteral("SELECT BalanceTypeID, BalanceTypeName FROM BalanceType ORDER BY BalanceTypeID"), m_categories);
+}
+
+QVector<int> EntryImporter::proposeMapping(const QStringList &headings) const
+{
+    auto byCaption = [this](const QString &caption) {
+        for (const ImportTarget &t : m_targets) {
+            if (t.number > 0 && t.caption == caption)
+                return t.number;
+        }
+        return 0;
+    };
+    QVector<int> mapping;
+    for (const QString &h : headings) {
+        int n = byCaption(h);
+        if (n == 0) {
+            const QString trimmed = h.trimmed();
+            for (const Synonym &s : synonyms) {
+                if (trimmed == QString::fromUtf16(s.heading)) {
+                    n = byCaption(QString::fromUtf16(s.caption));
+                    break;
+                }
+            }
+        }
+        mapping << n;
+    }
+    return mapping;
+}
+
+QDate EntryImporter::parseDate(const QString &text, const QDate &today, bool *readable)
+{
+    QString t = text.trimmed();
+    if (readable)
+        *readable = true;
+    if (t.isEmpty())
+        return today;
+    if (t.size() == 8 && !t.contains(QLatin1Char('-')))
+        t = t.left(4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2);
+    // A date with a time of day (bank statements, spreadsheet date-times) counts by its day.
+    const int space = int(t.indexOf(QLatin1Char(' ')));
+    if (space > 0)
+        t = t.left(space);
+    bool ok = false;
+    const QDate d = TextToDate(t, &ok);
+    if (ok && d.isValid())
+        return d;
+    if (readable)
+        *readable = false;
+    return today;
+}
+
+Money EntryImporter::parseAmount(const QString &text, bool *readable)
+{
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    t = t.trimmed();
+    if (readable)
+        *readable = true;
+    if (t.isEmpty())
+        return Money();
+    const auto m = Money::parse(t);
+    if (!m && readable)
+        *readable = false;
+    return m.value_or(Money());
+}
+
+QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVector<int> &mapping, const ImportOptions &opt) const
+{
+    const QDate today = opt.today.isValid() ? opt.today : QDate::currentDate();
+    const QString defaultAccount = m_accountNames.value(opt.defaultAccountId);
+    QVector<ImportRow> rows;
+    rows.reserve(table.rows.size());
+    QString accountText = defaultAccount, clearingText, projectText, categoryText;
+    for (int i = 0; i < table.rows.size(); ++i) {
+        const QStringList &cells = table.rows.at(i);
+        ImportRow row;
+        row.fileRow = i + 2;
+        BalanceEntry &e = row.entry;
+        e.Type = 0;
+        e.UserNum = opt.userNum;
+        e.AddDate = today;
+        bool blank = true;
+        QStringList notes;
+        for (int c = 0; c < cells.size() && c < mapping.size(); ++c) {
+            const QString &cell = cells.at(c);
+            blank = blank && cell.trimmed().isEmpty();
+            const int target = mapping.at(c);
+            if (target <= 0 || target >= m_targets.size())
+                continue;
+            const QString &field = m_targets.at(target).field;
+            if (field == QLatin1String("BalanceDate")) {
+                bool ok = true;
+                e.BalanceDate = parseDate(cell, today, &ok);
+                if (!ok)
+                    notes << QStringLiteral("日期“%1”无法识别，按今天").arg(cell.trimmed().left(20));
+            } else if (field == QLatin1String("AccountName")) {
+                accountText = cell.trimmed();
+            } else if (field == QLatin1String("ClearingTypeName")) {
+                clearingText = cell.trimmed();
+            } else if (field == QLatin1String("ProjectName")) {
+                projectText = cell.trimmed();
+            } else if (field == QLatin1String("balanceTypeName")) {
+                categoryText = cell.trimmed();
+            } else if (field == QLatin1String("Income") || field == QLatin1String("Payout")) {
+                bool ok = true;
+                const Money m = parseAmount(cell, &ok);
+                if (!ok)
+                    row.refused = QStringLiteral("金额“%1”无法识别").arg(cell.trimmed().left(20));
+                if (!m.isZero()) {
+                    e.Type = field == QLatin1String("Income") ? int(EntryKind::Income) : int(EntryKind::Expense);
+                    e.Amount = m;
+                }
+            } else if (field == QLatin1String("VoucherWord")) {
+                e.VoucherWord = cell;
+            } else if (field == QLatin1String("VoucherNo")) {
+                e.VoucherNo = cell;
+            } else if (field == QLatin1String("ClearingNo")) {
+                e.ClearingNo = cell;
+            } else if (field == QLatin1String("Owner")) {
+                e.Owner = cell;
+            } else if (field == QLatin1String("Title")) {
+                e.Title = cell;
+            } else if (field.startsWith(QLatin1String("CustomField"))) {
+                e.CustomField[field.right(1).toInt() - 1] = cell;
+            }
+        }
+        row.blank = blank;
+        if (!e.BalanceDate.isValid())
+            e.BalanceDate = today;
+        if (e.Owner.trimmed().isEmpty())
+            e.Owner = opt.defaultOperator.trimmed();
+        // An account name that matches no account would leave the entry outside every balance: the
+        // entry goes to the default account and the preview says so.
+        const QString wanted = accountText.isEmpty() ? defaultAccount : accountText;
+        e.AccountID = m_accounts.value(wanted, 0);
+        if (e.AccountID == 0) {
+            e.AccountID = opt.defaultAccountId;
+            notes << QStringLiteral("帐户“%1”不存在，使用默认帐户").arg(wanted.left(30));
+        }
+        row.accountName = m_accountNames.value(e.AccountID);
+        e.ClearingTypeID = clearingText.isEmpty() ? 0 : m_clearing.value(clearingText, 0);
+        e.ProjectID = projectText.isEmpty() ? 0 : m_projects.value(projectText, 0);
+        e.BalanceTypeID = categoryText.isEmpty() ? 0 : m_categories.value(categoryText, 0);
+        if (e.BalanceTypeID)
+            row.categoryName = categoryText;
+        if (row.refused.isEmpty())
+            row.refused = EntryWriter::validate(m_db, e);
+        row.note = notes.join(QStringLiteral("；"));
+        row.include = !row.blank && row.refused.isEmpty();
+        rows << row;
+    }
+
+    // Possible duplicates: equal date, account, amount, direction and summary.
+    QDate from, to;
+    for (const ImportRow &r : rows) {
+        if (!r.include)
+            continue;
+        if (!from.isValid() || r.entry.BalanceDate < from)
+            from = r.entry.BalanceDate;
+        if (!to.isValid() || r.entry.BalanceDate > to)
+            to = r.entry.BalanceDate;
+    }
+    if (!from.isValid())
+        return rows;
+    QSet<QString> seen;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT BalanceDate, AccountID, Money, Type, Title FROM Balance "
+                                           "WHERE BalanceDate >= ? AND BalanceDate < ?"),
+                            {m_db.toDb(from), m_db.toDb(to.addDays(1))});
+    while (q.next()) {
+        const auto amount = m_db.moneyOrNull(q.value(2));
+        seen.insert(dupKey(Database::date(q.value(0)), q.value(1).toInt(), amount, q.value(3).toInt(),
+                           q.value(4).toString()));
+    }
+    for (ImportRow &r : rows) {
+        if (!r.include)
+            continue;
+        const BalanceEntry &e = r.entry;
+        const QString key = dupKey(e.BalanceDate, e.AccountID, e.Amount, e.Type, e.Title);
+        if (seen.contains(key)) {
+            r.duplicate = true;
+            r.include = false;
+        } else {
+            seen.insert(key);
+        }
+    }
+    return rows;
+}
+
+ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, const QString &fileName,
+                                  const ImportOptions &opt, const std::function<void(int, int)> &progress) const
+{
+    if (opt.defaultAccountId <= 0)
+        throw DbError(NoDefaultAccountMessage);
+    const Database &db = m_db;
+    ImportResult result;
+    for (const ImportRow &r : rows) {
+        if (r.include)
+            continue;
+        if (r.blank || r.duplicate || r.refused.isEmpty())
+            ++result.skipped;
+        else
+            ++result.refused;
+    }
+    Database::Transaction tx(db);
+    const QString station = opt.workstation.left(50);
+    result.batchId = db.insert(QStringLiteral("INSERT INTO ImportBatch (FileName, UserNum, Workstation, ImportTime, "
+                                              "RowCount) VALUES (?,?,?,?,?)"),
+                               {fileName.right(255), opt.userNum ? QVariant(opt.userNum) : QVariant(QMetaType(QMetaType::Int)),
+                                station, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 0},
+                               QStringLiteral("BatchID"));
+    RecalcPlanner planner;
+    EntryWriter writer(db, planner);
+    const int total = int(rows.size());
+    int done = 0;
+    for (const ImportRow &r : rows) {
+        ++done;
+        if (!r.include)
+            continue;
+        BalanceEntry e = r.entry;
+        e.BalanceID = 0;
+        try {
+            writer.write(e);
+            db.exec(QStringLiteral("INSERT INTO ImportBatchEntry (BatchID, BalanceID) VALUES (?,?)"),
+                    {result.batchId, e.BalanceID});
+        } catch (const DbError &err) {
+            throw DbError(QStringLiteral("导入出错：第%1行，%2").arg(r.fileRow).arg(err.message()));
+        }
+        ++result.stored;
+        if (progress)
+            progress(done, total);
+    }
+    db.exec(QStringLiteral("UPDATE ImportBatch SET RowCount = ? WHERE BatchID = ?"), {result.stored, result.batchId});
+    // Imported balances are always brought up to date, whatever the automatic-recomputation setting.
+    dm.ApplyRecalc(planner.plan(true));
+    dm.NotifyAccountsChanged();
+    dm.NotifyJournalChanged(true);
+    tx.commit();
+    return result;
+}
+
+QVector<ImportBatch> EntryImporter::recentBatches(const Database &db, int limit)
+{
+    QVector<ImportBatch> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT b.BatchID, b.FileName, u.UserName, b.Workstation, b.ImportTime, b.RowCount "
+                                         "FROM ImportBatch b LEFT JOIN UserInfo u ON u.UserID = b.UserNum "
+                                         "ORDER BY b.BatchID DESC"));
+    while (q.next() && out.size() < limit) {
+        ImportBatch b;
+        b.batchId = q.value(0).toLongLong();
+        b.fileName = q.value(1).toString();
+        b.userName = q.value(2).toString();
+        b.workstation = q.value(3).toString();
+        b.importTime = QDateTime::fromString(q.value(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        b.rowCount = q.value(5).toInt();
+        out << b;
+    }
+    return out;
+}
+
+int EntryImporter::undoBatch(TDM_Main &dm, qint64 batchId)
+{
+    const Database &db = dm.ADOC_NSM;
+    Database::Transaction tx(db);
+    if (!db.scalar(QStringLiteral("SELECT BatchID FROM ImportBatch WHERE BatchID = ?"), {batchId}).isValid())
+        return -1;
+    QVector<qint64> ids;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID FROM ImportBatchEntry WHERE BatchID = ? ORDER BY BalanceID"), {batchId});
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    RecalcPlanner planner;
+    EntryWriter writer(db, planner);
+    int removed = 0;
+    for (qint64 id : ids)
+        removed += writer.remove(id) ? 1 : 0; // entries deleted by hand meanwhile are simply gone
+    db.exec(QStringLiteral("DELETE FROM ImportBatchEntry WHERE BatchID = ?"), {batchId});
+    db.exec(QStringLiteral("DELETE FROM ImportBatch WHERE BatchID = ?"), {batchId});
+    if (!planner.isEmpty())
+        dm.ApplyRecalc(planner.plan(true));
+    dm.NotifyAccountsChanged();
+    dm.NotifyJournalChanged(true);
+    tx.commit();
+    return removed;
+}

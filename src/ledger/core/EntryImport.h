@@ -1,0 +1,97 @@
+#pragma once
+// Import of journal entries from a table of rows (ImportFile): the target fields, the mapping
+// proposed from the column headings, the preview of every row as it would be stored (with
+// unreadable rows and possible duplicates marked), storing one batch in one transaction, and undoing
+// a batch. The import window and radoda-cli both run it.
+
+#include "EntryWriter.h"
+#include "ImportFile.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class TDM_Main;
+
+struct ImportTarget {
+    int number = 0;  // 0 = not imported
+    QString field;   // "BalanceDate", …, "CustomField3"
+    QString caption; // "发生日期", …
+};
+
+struct ImportOptions {
+    int defaultAccountId = 0;   // required
+    QString defaultOperator;    // for rows without an operator; may be empty
+    int userNum = 0;            // the importing user (Balance.UserNum); 0 = none
+    QString workstation;        // recorded with the batch
+    QDate today;                // dates that are empty or unreadable; invalid = the current date
+};
+
+struct ImportRow {
+    int fileRow = 0;            // the row number in the file (headings are row 1)
+    BalanceEntry entry;
+    QString accountName;        // as stored (the default account when the cell was empty or unknown)
+    QString categoryName;
+    QString note;               // what was changed while reading (unknown account, unreadable date)
+    QString refused;            // why the row cannot be stored; empty = can be stored
+    bool blank = false;         // the row holds no text at all: not stored
+    bool duplicate = false;     // equal to a journal entry or an earlier row of the file
+    bool include = true;        // stored by store(); duplicates start unticked
+};
+
+struct ImportResult {
+    int stored = 0;
+    int skipped = 0;            // duplicates left out, blank rows
+    int refused = 0;
+    qint64 batchId = 0;
+};
+
+struct ImportBatch {
+    qint64 batchId = 0;
+    QString fileName, userName, workstation;
+    QDateTime importTime;
+    int rowCount = 0;
+};
+
+class EntryImporter {
+public:
+    // Reads the target fields (custom fields shown in the journal) and the lookup lists.
+    explicit EntryImporter(const Database &db);
+
+    const QVector<ImportTarget> &targets() const { return m_targets; }
+    // One target number per heading: the exact caption, else a heading commonly used for that field
+    // by hand-kept books and bank statements, else 0.
+    QVector<int> proposeMapping(const QStringList &headings) const;
+
+    // Every row as it would be stored. Duplicates are looked up in the journal and among earlier
+    // rows; they come with include = false.
+    QVector<ImportRow> prepare(const ImportTable &table, const QVector<int> &mapping, const ImportOptions &opt) const;
+
+    // Stores the rows with include set (not refused, not blank) as one batch in one transaction,
+    // recomputes the balances touched, and records the batch. Throws DbError (nothing stored) with
+    // the failing file row in the message. progress(done, total) is called after every row.
+    ImportResult store(TDM_Main &dm, const QVector<ImportRow> &rows, const QString &fileName, const ImportOptions &opt,
+                       const std::function<void(int, int)> &progress = {}) const;
+
+    // The most recent batches, newest first.
+    static QVector<ImportBatch> recentBatches(const Database &db, int limit = 20);
+    // Removes the entries of a batch still in the journal and the batch record, with the
+    // recomputation, in one transaction. Returns the number of entries removed; -1 when the batch
+    // does not exist.
+    static int undoBatch(TDM_Main &dm, qint64 batchId);
+
+    // The reading rules, also for tests.
+    static QDate parseDate(const QString &text, const QDate &today, bool *readable = nullptr);
+    static Money parseAmount(const QString &text, bool *readable = nullptr);
+
+    static inline const QString NoDefaultAccountMessage = QStringLiteral("请先选择默认帐户！");
+
+private:
+    const Database &m_db;
+    QVector<ImportTarget> m_targets;
+    QHash<QString, int> m_accounts, m_clearing, m_projects, m_categories;
+    QHash<int, QString> m_accountNames;
+};

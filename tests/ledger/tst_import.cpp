@@ -1,0 +1,464 @@
+// Import of journal entries: reading text files and spreadsheets, the mapping, the reading rules,
+// duplicates, storing a batch, a failure in the middle, undoing a batch, and the journal's export
+// read back.
+#include "EntryImport.h"
+#include "ImportFile.h"
+#include "JournalModel.h"
+#include "JournalQuery.h"
+#include "SheetExport.h"
+#include "TableSource.h"
+#include "tst_journal_fixture.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDate Today(2024, 6, 15);
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray encode(const QString &text, const QString &encoding)
+{
+    if (encoding == QLatin1String("utf8"))
+        return text.toUtf8();
+    if (encoding == QLatin1String("utf8-bom"))
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (encoding == QLatin1String("utf16le-bom")) {
+        QStringEncoder e(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(e(text));
+    }
+    if (encoding == QLatin1String("utf16be-bom")) {
+        QStringEncoder e(QStringEncoder::Utf16BE);
+        return QByteArray("\xFE\xFF") + QByteArray(e(text));
+    }
+    QStringEncoder e("GB18030");
+    return e(text);
+}
+
+// A set with two accounts, a category, a settlement method and a project.
+struct ImportSet : JournalSet {
+    int cash = 0, bank = 0, sales = 0;
+    explicit ImportSet(const QString &engine)
+        : JournalSet(engine)
+    {
+        cash = account(QStringLiteral("现金"));
+        bank = account(QStringLiteral("工行"));
+        sales = category(QStringLiteral("销售收入"), 1);
+        db().exec(QStringLiteral("INSERT INTO ClearingType (ClearingTypeName) VALUES (?)"), {QStringLiteral("支票")});
+        db().exec(QStringLiteral("INSERT INTO ProjectInfo (ProjectName) VALUES (?)"), {QStringLiteral("一号工程")});
+    }
+    ImportOptions options(int defaultAccount = -1) const
+    {
+        ImportOptions o;
+        o.defaultAccountId = defaultAccount < 0 ? cash : defaultAccount;
+        o.defaultOperator = QStringLiteral("张三");
+        o.userNum = 1;
+        o.workstation = QStringLiteral("192.168.1.9");
+        o.today = Today;
+        return o;
+    }
+    // Reads a CSV text, maps it automatically and prepares the rows.
+    QVector<ImportRow> prepareCsv(const QString &csv, ImportOptions o, ImportTable *tableOut = nullptr) const
+    {
+        QTemporaryDir dir;
+        ImportTable table;
+        QString err;
+        if (!importfile::read(writeFile(dir, QStringLiteral("in.csv"), csv.toUtf8()), table, &err))
+            qFatal("read: %s", qPrintable(err));
+        if (tableOut)
+            *tableOut = table;
+        EntryImporter imp(db());
+        return imp.prepare(table, imp.proposeMapping(table.headings), o);
+    }
+    ImportResult importCsv(const QString &csv, ImportOptions o)
+    {
+        EntryImporter imp(db());
+        return imp.store(dm, prepareCsv(csv, o), QStringLiteral("in.csv"), o);
+    }
+    int count(const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) const
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE ") + where, p).toInt();
+    }
+};
+
+} // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readingRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("dateReadable");
+        QTest::newRow("empty is today") << QStringLiteral("  ") << Today << true;
+        QTest::newRow("eight digits") << QStringLiteral("20240305") << QDate(2024, 3, 5) << true;
+        QTest::newRow("client format") << QStringLiteral(" 2024-03-05 ") << QDate(2024, 3, 5) << true;
+        QTest::newRow("slashes") << QStringLiteral("2024/3/5") << QDate(2024, 3, 5) << true;
+        QTest::newRow("with time of day") << QStringLiteral("2024-03-05 10:11:12") << QDate(2024, 3, 5) << true;
+        QTest::newRow("eight digits, no such day") << QStringLiteral("20241340") << Today << false;
+        QTest::newRow("words") << QStringLiteral("三月五日'; DROP TABLE Balance; --") << Today << false;
+    }
+    void readingRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QFETCH(bool, dateReadable);
+        bool ok = !dateReadable;
+        QCOMPARE(EntryImporter::parseDate(text, Today, &ok), date);
+        QCOMPARE(ok, dateReadable);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("raw");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("thousands") << QStringLiteral("1,234,567.89") << qint64(12345678900) << true;
+        QTest::newRow("blank") << QStringLiteral(" ") << qint64(0) << true;
+        QTest::newRow("negative") << QStringLiteral("-12.5") << qint64(-125000) << true;
+        QTest::newRow("four decimals exact") << QStringLiteral("0.0001") << qint64(1) << true;
+        QTest::newRow("text") << QStringLiteral("十元") << qint64(0) << false;
+    }
+    void amounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, raw);
+        QFETCH(bool, readable);
+        bool ok = !readable;
+        QCOMPARE(EntryImporter::parseAmount(text, &ok).raw(), raw);
+        QCOMPARE(ok, readable);
+    }
+
+    // Encodings and separators of the text files banks and spreadsheet programs write.
+    void textFiles_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("separator");
+        for (const char *enc : {"utf8", "utf8-bom", "gb18030", "utf16le-bom", "utf16be-bom"}) {
+            for (const char *sep : {",", ";", "\t"}) {
+                QTest::addRow("%s %s", enc, *sep == '\t' ? "tab" : sep) << QString::fromLatin1(enc) << QString::fromLatin1(sep);
+            }
+        }
+    }
+    void textFiles()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, separator);
+        const QString s = separator;
+        // Quoted fields hold the separator, doubled quotes and a line break.
+        const QString text = QStringLiteral("交易日期%1摘要%1收入金额\r\n"
+                                            "20240301%1\"货款%1李四\"%1\"1,200.00\"\r\n"
+                                            "2024-03-02%1\"他说\"\"好\"\"\n第二行\"%1\r\n").arg(s);
+        QTemporaryDir dir;
+        ImportTable t;
+        QString err;
+        QVERIFY2(importfile::read(writeFile(dir, QStringLiteral("bank.csv"), encode(text, encoding)), t, &err), qPrintable(err));
+        QCOMPARE(t.headings, (QStringList{QStringLiteral("交易日期"), QStringLiteral("摘要"), QStringLiteral("收入金额")}));
+        QCOMPARE(t.rows.size(), 2);
+        QCOMPARE(t.rows.at(0), (QStringList{QStringLiteral("20240301"), QStringLiteral("货款") + s + QStringLiteral("李四"),
+                                            QStringLiteral("1,200.00")}));
+        QCOMPARE(t.rows.at(1), (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("他说\"好\"\n第二行"), QString()}));
+    }
+
+    // Files that cannot be read give a reason and no rows.
+    void brokenFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty csv") << QStringLiteral("a.csv") << QByteArray();
+        QTest::newRow("blank lines only") << QStringLiteral("a.txt") << QByteArray("\r\n ,\r\n");
+        QTest::newRow("binary as csv") << QStringLiteral("a.csv") << QByteArray("\x00\x01\x02PK\x03\x04", 8);
+        QTest::newRow("text as xlsx") << QStringLiteral("a.xlsx") << QByteArray("日期,收入\n");
+        QTest::newRow("damaged zip") << QStringLiteral("a.xlsx") << QByteArray("PK\x03\x04garbage", 11);
+        QTest::newRow("damaged xls") << QStringLiteral("a.xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1xx", 10);
+    }
+    void brokenFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        ImportTable t;
+        QString err;
+        QVERIFY(!importfile::read(writeFile(dir, name, bytes), t, &err));
+        QVERIFY(!err.isEmpty());
+        QVERIFY(!importfile::read(dir.filePath(QStringLiteral("missing.csv")), t, &err));
+        QVERIFY(err.contains(QStringLiteral("不存在")));
+    }
+
+    void mapping_data() { testdb::addEngines(); }
+    void mapping()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        s.db().exec(QStringLiteral("UPDATE BalanceCustomField SET Visible2 = 1, FieldName2 = ?"), {QStringLiteral("发票号")});
+        EntryImporter imp(s.db());
+        const QStringList headings{QStringLiteral("序号"),     QStringLiteral("发生日期"), QStringLiteral("记账日期"),
+                                   QStringLiteral("用途"),     QStringLiteral("贷方发生额"), QStringLiteral("借方发生额"),
+                                   QStringLiteral("经手人"),   QStringLiteral("发票号"),   QStringLiteral("余额"),
+                                   QStringLiteral("自定义字段一")};
+        QStringList captions;
+        for (int n : imp.proposeMapping(headings))
+            captions << imp.targets().at(n).caption;
+        QCOMPARE(captions, (QStringList{QStringLiteral("不导入"), QStringLiteral("发生日期"), QStringLiteral("发生日期"),
+                                        QStringLiteral("说明"), QStringLiteral("收入"), QStringLiteral("支出"),
+                                        QStringLiteral("收支人员"), QStringLiteral("发票号"), QStringLiteral("不导入"),
+                                        QStringLiteral("不导入")}));
+    }
+
+    // The rules of one row, as stored.
+    void rows_data() { testdb::addEngines(); }
+    void rows()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        const QString csv = QStringLiteral(
+            "发生日期,所属帐户,收支分类,收入,支出,收支人员,说明,结算方式,项目名称\n"
+            "20240301,工行,销售收入,\"1,234.50\",,李四,income,支票,一号工程\n"   // 2 every lookup
+            "2024-03-02,,,,,,no amount,,\n"                                     // 3 default account, no Type
+            "2024-03-03,不存在的帐户,没有的分类,5,7,,both,,\n"                 // 4 unknown account → default; right decides
+            "不是日期,工行,,1,,,bad date,,\n"                                   // 5 today
+            ",,,,,,,,\n"                                                        // 6 blank
+            "2024-03-04,,,十元,,,bad amount,,\n");                              // 7 refused
+        const QVector<ImportRow> rows = s.prepareCsv(csv, s.options());
+        QCOMPARE(rows.size(), 6);
+        QVERIFY(rows.at(2).note.contains(QStringLiteral("不存在")));
+        QVERIFY(rows.at(3).note.contains(QStringLiteral("日期")));
+        QVERIFY(rows.at(4).blank);
+        QVERIFY(!rows.at(5).refused.isEmpty());
+        EntryImporter imp(s.db());
+        const ImportResult res = imp.store(s.dm, rows, QStringLiteral("in.csv"), s.options());
+        QCOMPARE(res.stored, 4);
+        QCOMPARE(res.skipped, 1);
+        QCOMPARE(res.refused, 1);
+
+        QSqlQuery q = s.db().exec(QStringLiteral("SELECT BalanceDate, AccountID, BalanceTypeID, Type, Money, Owner, "
+                                                 "ClearingTypeID, ProjectID, UserNum, OperType FROM Balance WHERE Title = ?"),
+                                  {QStringLiteral("income")});
+        QVERIFY(q.next());
+        QCOMPARE(Database::date(q.value(0)), QDate(2024, 3, 1));
+        QCOMPARE(q.value(1).toInt(), s.bank);
+        QCOMPARE(q.value(2).toInt(), s.sales);
+        QCOMPARE(q.value(3).toInt(), 1);
+        QCOMPARE(s.db().money(q.value(4)), Money::fromCents(123450));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("李四"));
+        QVERIFY(q.value(6).toInt() > 0 && q.value(7).toInt() > 0);
+        QCOMPARE(q.value(8).toInt(), 1);
+        QVERIFY(q.value(9).isNull());
+
+        q = s.db().exec(QStringLiteral("SELECT AccountID, Type, Money, Owner FROM Balance WHERE Title = ?"), {QStringLiteral("no amount")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), s.cash);
+        QVERIFY(q.value(1).isNull());
+        QVERIFY(q.value(2).isNull());
+        QCOMPARE(q.value(3).toString(), QStringLiteral("张三"));
+
+        q = s.db().exec(QStringLiteral("SELECT AccountID, Type, Money, BalanceTypeID FROM Balance WHERE Title = ?"), {QStringLiteral("both")});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), s.cash);
+        QCOMPARE(q.value(1).toInt(), 2);
+        QCOMPARE(s.db().money(q.value(2)), Money::fromUnits(7));
+        QVERIFY(q.value(3).isNull());
+
+        QCOMPARE(Database::date(s.db().scalar(QStringLiteral("SELECT BalanceDate FROM Balance WHERE Title = ?"),
+                                              {QStringLiteral("bad date")})),
+                 Today);
+        QCOMPARE(s.balanceErrors(), QString());
+        QCOMPARE(s.accountBalance(s.bank), Money::fromCents(123450 + 100));
+        QCOMPARE(s.accountBalance(s.cash), Money::fromUnits(-7));
+
+        const QVector<ImportBatch> batches = EntryImporter::recentBatches(s.db());
+        QCOMPARE(batches.size(), 1);
+        QCOMPARE(batches.first().rowCount, 4);
+        QCOMPARE(batches.first().fileName, QStringLiteral("in.csv"));
+        QCOMPARE(batches.first().workstation, QStringLiteral("192.168.1.9"));
+        QVERIFY(!batches.first().userName.isEmpty());
+        QVERIFY(batches.first().importTime.isValid());
+    }
+
+    void duplicates_data() { testdb::addEngines(); }
+    void duplicates()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        s.entry(QDate(2024, 3, 1), 1, 100, s.cash, 0, QStringLiteral("货款"));
+        const QString csv = QStringLiteral("日期,摘要,收入金额,支出金额\n"
+                                           "2024-03-01,货款,100,\n"      // in the journal
+                                           "2024-03-01,货款,,100\n"      // other direction
+                                           "2024-03-02,房租,,50\n"
+                                           "2024-03-02,房租,,50\n"       // earlier row of the file
+                                           "2024-03-02,房租,,50.01\n");  // other amount
+        QVector<ImportRow> rows = s.prepareCsv(csv, s.options());
+        QList<bool> dup;
+        for (const ImportRow &r : rows)
+            dup << r.duplicate;
+        QCOMPARE(dup, (QList<bool>{true, false, false, true, false}));
+        EntryImporter imp(s.db());
+        ImportResult res = imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options());
+        QCOMPARE(res.stored, 3);
+        QCOMPARE(res.skipped, 2);
+        // The user ticks a duplicate: it is stored.
+        rows = s.prepareCsv(csv, s.options());
+        for (ImportRow &r : rows)
+            r.include = r.fileRow == 2;
+        res = imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options());
+        QCOMPARE(res.stored, 1);
+        QCOMPARE(s.count(QStringLiteral("Title = ?"), {QStringLiteral("货款")}), 3);
+        QCOMPARE(s.balanceErrors(), QString());
+    }
+
+    // A row that fails while storing: nothing of the batch stays, the message names the row.
+    void failureInTheMiddle_data() { testdb::addEngines(); }
+    void failureInTheMiddle()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        s.entry(QDate(2024, 1, 5), 1, 10, s.cash, 0, QStringLiteral("before"));
+        s.recalcAll();
+        const QString csv = QStringLiteral("日期,摘要,收入\n2024-01-01,a,1\n2024-01-02,%1,2\n2024-01-03,c,3\n")
+                                .arg(QString(200, QLatin1Char('x')));
+        QVector<ImportRow> rows = s.prepareCsv(csv, s.options());
+        QVERIFY(rows.at(1).refused.contains(QStringLiteral("120")));
+        rows[1].include = true; // as if the text had passed the check
+        EntryImporter imp(s.db());
+        try {
+            imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options());
+            QFAIL("stored a text too long for its column");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("第3行")), qPrintable(e.message()));
+        }
+        QCOMPARE(s.count(), 1);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 0);
+        QCOMPARE(s.accountBalance(s.cash), Money::fromUnits(10));
+        // Without a default account nothing is stored.
+        try {
+            imp.store(s.dm, s.prepareCsv(csv, s.options(0)), QStringLiteral("a.csv"), s.options(0));
+            QFAIL("stored without a default account");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), EntryImporter::NoDefaultAccountMessage);
+        }
+    }
+
+    void undo_data() { testdb::addEngines(); }
+    void undo()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        s.entry(QDate(2024, 2, 1), 1, 1000, s.cash, 0, QStringLiteral("old"));
+        s.entry(QDate(2024, 4, 1), 2, 30, s.bank, 0, QStringLiteral("later"));
+        s.recalcAll();
+        const Money cash = s.accountBalance(s.cash), bank = s.accountBalance(s.bank);
+        const ImportResult first = s.importCsv(QStringLiteral("日期,帐户,摘要,收入,支出\n2024-01-10,现金,a,5,\n"
+                                                              "2024-03-01,工行,b,,8\n"),
+                                               s.options());
+        const ImportResult second = s.importCsv(QStringLiteral("日期,摘要,收入\n2024-03-05,c,9\n"), s.options());
+        QCOMPARE(EntryImporter::recentBatches(s.db()).first().batchId, second.batchId);
+        // An imported entry deleted by hand meanwhile does not stop the undo.
+        s.db().exec(QStringLiteral("DELETE FROM Balance WHERE Title = ?"), {QStringLiteral("b")});
+        QCOMPARE(EntryImporter::undoBatch(s.dm, first.batchId), 1);
+        QCOMPARE(EntryImporter::undoBatch(s.dm, first.batchId), -1);
+        QCOMPARE(s.count(QStringLiteral("Title = ?"), {QStringLiteral("c")}), 1);
+        QCOMPARE(s.balanceErrors(), QString());
+        QCOMPARE(EntryImporter::undoBatch(s.dm, second.batchId), 1);
+        QCOMPARE(s.count(), 2);
+        QCOMPARE(s.accountBalance(s.cash), cash);
+        QCOMPARE(s.accountBalance(s.bank), bank);
+        QCOMPARE(s.balanceErrors(), QString());
+        QVERIFY(EntryImporter::recentBatches(s.db()).isEmpty());
+    }
+
+    // The journal's own export maps completely and reads back every field.
+    void exportRoundTrip_data() { testdb::addEngines(); }
+    void exportRoundTrip()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        s.db().exec(QStringLiteral("UPDATE BalanceCustomField SET Visible1 = 1, FieldName1 = ?, Visible3 = 1, FieldName3 = ?"),
+                    {QStringLiteral("发票号"), QStringLiteral("车牌")});
+        const qint64 a = s.entry(QDate(2024, 3, 1), 1, 1234567, s.bank, s.sales, QStringLiteral("货款, \"甲\""), QStringLiteral("李四"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET Money = ?, VoucherWord = ?, VoucherNo = ?, ClearingNo = ?, "
+                                   "CustomField1 = ?, CustomField3 = ?, ClearingTypeID = (SELECT MIN(ClearingTypeID) FROM ClearingType), "
+                                   "ProjectID = (SELECT MIN(ProjectID) FROM ProjectInfo) WHERE BalanceID = ?"),
+                    {s.db().toDb(Money::fromRaw(12345678901)), QStringLiteral("记"), QStringLiteral("0012"),
+                     QStringLiteral("Z-9"), QStringLiteral("NO.5"), QStringLiteral("京A"), a});
+        s.entry(QDate(2024, 3, 2), 2, 0, s.cash, 0, QStringLiteral("零"));
+        s.db().exec(QStringLiteral("UPDATE Balance SET Money = ? WHERE Title = ?"), {s.db().toDb(Money::fromCents(5)), QStringLiteral("零")});
+        s.recalcAll();
+
+        JournalModel model(s.db());
+        model.setQuery(SqlCondition{}, false);
+        model.loadAllKeys();
+        const QStringList fields{QStringLiteral("RecId"),   QStringLiteral("BalanceDate"),     QStringLiteral("VoucherWord"),
+                                 QStringLiteral("VoucherNo"), QStringLiteral("ClearingTypeName"), QStringLiteral("ClearingNo"),
+                                 QStringLiteral("AccountName"), QStringLiteral("balanceTypeName"), QStringLiteral("Income"),
+                                 QStringLiteral("Payout"),  QStringLiteral("TotalBalance"),    QStringLiteral("Owner"),
+                                 QStringLiteral("Title"),   QStringLiteral("ProjectName"),     QStringLiteral("CustomField1"),
+                                 QStringLiteral("CustomField3")};
+        const QStringList captions{QStringLiteral("序号"), QStringLiteral("发生日期"), QStringLiteral("凭证字"),
+                                   QStringLiteral("凭证号"), QStringLiteral("结算方式"), QStringLiteral("结算号"),
+                                   QStringLiteral("所属帐户"), QStringLiteral("收支分类"), QStringLiteral("收入"),
+                                   QStringLiteral("支出"), QStringLiteral("余额"), QStringLiteral("收支人员"),
+                                   QStringLiteral("说明"), QStringLiteral("项目名称"), QStringLiteral("发票号"),
+                                   QStringLiteral("车牌")};
+        QVector<ExportField> ef;
+        for (int i = 0; i < fields.size(); ++i)
+            ef << ExportField{fields.at(i), captions.at(i)};
+        QStringList columnFields;
+        for (int c = 0; c < model.columnCount(); ++c)
+            columnFields << model.columnField(c);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("journal.xlsx"));
+        QString err;
+        QVERIFY2(SheetExport::write(file, ef, ModelTableSource(&model, columnFields), {}, &err), qPrintable(err));
+
+        ImportTable table;
+        QVERIFY2(importfile::read(file, table, &err), qPrintable(err));
+        EntryImporter imp(s.db());
+        const QVector<int> mapping = imp.proposeMapping(table.headings);
+        for (int c = 0; c < mapping.size(); ++c) {
+            const bool noTarget = table.headings.at(c) == QLatin1String("序号") || table.headings.at(c) == QLatin1String("余额");
+            QVERIFY2((mapping.at(c) == 0) == noTarget, qPrintable(table.headings.at(c)));
+        }
+        ImportOptions o = s.options(s.cash);
+        o.defaultOperator.clear();
+        QVector<ImportRow> rows = imp.prepare(table, mapping, o);
+        QCOMPARE(rows.size(), 2);
+        for (ImportRow &r : rows) {
+            QVERIFY2(r.duplicate, "an exported entry is a duplicate of itself");
+            r.include = true;
+        }
+        QCOMPARE(imp.store(s.dm, rows, file, o).stored, 2);
+        const QString cols = QStringLiteral("BalanceDate, Type, Money, AccountID, BalanceTypeID, Title, Owner, VoucherWord, "
+                                            "VoucherNo, ClearingTypeID, ClearingNo, ProjectID, CustomField1, CustomField3");
+        auto rowsOf = [&](const QString &where) {
+            QStringList out;
+            QSqlQuery q = s.db().exec(QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM Balance WHERE ") + where +
+                                      QStringLiteral(" ORDER BY BalanceID"));
+            while (q.next()) {
+                QStringList r;
+                for (int i = 0; i < 14; ++i)
+                    r << (i == 2 ? s.db().money(q.value(i)).toDecimalString()
+                          : i == 0 ? Database::dateText(Database::date(q.value(i)))
+                                   : q.value(i).toString());
+                out << r.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        QCOMPARE(rowsOf(QStringLiteral("UserNum IS NOT NULL")), rowsOf(QStringLiteral("UserNum IS NULL")));
+        QCOMPARE(s.balanceErrors(), QString());
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"

@@ -48,11 +48,12 @@ struct UpgradePlan {
     bool examRight = false;
     QStringList rights;         // right columns missing from UserInfo
     bool sysConfig = false;
+    bool importBatch = false;   // the record of imports (ImportBatch, ImportBatchEntry)
 
     bool any() const
     {
         return seedSex || seedTypes || seedBanks || seedCustomField || !categoryColumn.isEmpty() || examRight
-            || !rights.isEmpty() || sysConfig;
+            || !rights.isEmpty() || sysConfig || importBatch;
     }
 };
 
@@ -74,6 +75,7 @@ UpgradePlan probe(const Database &db)
             p.rights << c;
     }
     p.sysConfig = !db.tableExists(QStringLiteral("SysConfig"));
+    p.importBatch = !db.tableExists(QStringLiteral("ImportBatch"));
     return p;
 }
 
@@ -89,6 +91,16 @@ void createSysConfig(const Database &db)
                            "ItemValue varchar(100))").arg(idColumn));
     // One row per setting, also when two workstations read a new setting at the same moment.
     db.exec(QStringLiteral("CREATE UNIQUE INDEX IX_SysConfig_Item ON SysConfig (GroupName, ItemName)"));
+}
+
+// One row per import of entries, and the entries each import stored (for undoing it).
+void createImportBatch(const Database &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE ImportBatch (%1, FileName varchar(255), UserNum integer, "
+                           "Workstation varchar(50), ImportTime varchar(19), RowCount integer)")
+                .arg(db.sql().identityColumn(QStringLiteral("BatchID"))));
+    db.exec(QStringLiteral("CREATE TABLE ImportBatchEntry (BatchID integer NOT NULL, BalanceID integer NOT NULL)"));
+    db.exec(QStringLiteral("CREATE INDEX IX_ImportBatchEntry_Batch ON ImportBatchEntry (BatchID)"));
 }
 
 // Serialises concurrent upgrades of one database; called first in the upgrade's transaction.
@@ -155,6 +167,9 @@ void applyUpgrade(const Database &db, const UpgradePlan &p)
     // 6. the settings table
     if (p.sysConfig)
         createSysConfig(db);
+    // 7. the record of imports
+    if (p.importBatch)
+        createImportBatch(db);
 }
 
 void checkSettingText(const QString &group, const QString &item, const QString &value)

@@ -104,7 +104,7 @@ void EntryWriter::write(BalanceEntry &e)
                               textOrNull(e.VoucherWord), textOrNull(e.VoucherNo), keyOrNull(e.ClearingTypeID),
                               textOrNull(e.ClearingNo), keyOrNull(e.ProjectID), textOrNull(e.CustomField[0]),
                               textOrNull(e.CustomField[1]), textOrNull(e.CustomField[2]),
-                              textOrNull(e.CustomField[3]), textOrNull(e.CustomField[4]), e.Type};
+                              textOrNull(e.CustomField[3]), textOrNull(e.CustomField[4]), keyOrNull(e.Type)};
     if (e.BalanceID > 0) {
         QSqlQuery old = db.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE BalanceID = ?"), {e.BalanceID});
         // Deleted meanwhile (another window or workstation): the edit must not pass for stored.
@@ -121,12 +121,12 @@ void EntryWriter::write(BalanceEntry &e)
     } else {
         QVariantList p = values;
         p << db.toDb(e.AddDate) << (e.OperType.isValid() ? e.OperType : QVariant(QMetaType(QMetaType::Int)))
-          << (e.PriKey.isValid() ? e.PriKey : QVariant(QMetaType(QMetaType::Int)));
+          << (e.PriKey.isValid() ? e.PriKey : QVariant(QMetaType(QMetaType::Int))) << keyOrNull(e.UserNum);
         e.BalanceID = db.insert(QStringLiteral("INSERT INTO Balance (BalanceDate, BalanceTypeID, Owner, Money, AccountID, "
                                                "Title, VoucherWord, VoucherNo, ClearingTypeID, ClearingNo, ProjectID, "
                                                "CustomField1, CustomField2, CustomField3, CustomField4, CustomField5, "
-                                               "Type, AddDate, OperType, PriKey) "
-                                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                               "Type, AddDate, OperType, PriKey, UserNum) "
+                                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                 p, QStringLiteral("BalanceID"));
     }
     m_planner.touch(e.AccountID, e.BalanceDate);

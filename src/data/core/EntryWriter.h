@@ -23,7 +23,7 @@ enum class EntryKind { Income = 1, Expense = 2 };
 // One Balance row as the stores work on it. Keys hold 0 for NULL.
 struct BalanceEntry {
     qint64 BalanceID = 0; // 0 = not stored yet
-    int Type = int(EntryKind::Expense);
+    int Type = int(EntryKind::Expense); // 0: an entry without amount, stored with Type NULL
     QDate BalanceDate;
     std::optional<Money> Amount; // Money
     int BalanceTypeID = 0;
@@ -36,6 +36,8 @@ struct BalanceEntry {
     // Where the entry comes from (a transfer, a settlement, an import): written when the row is
     // inserted, never changed afterwards. Invalid = NULL.
     QVariant OperType, PriKey;
+    // The user who imported the entry (UserNum): written when the row is inserted; 0 = NULL.
+    int UserNum = 0;
 };
 
 class EntryWriter {

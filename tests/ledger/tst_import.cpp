@@ -47,7 +47,7 @@ QByteArray encode(const QString &text, const QString &encoding)
 
 // A set with two accounts, a category, a settlement method and a project.
 struct ImportSet : JournalSet {
-    int cash = 0, bank = 0, sales = 0;
+    int cash = 0, bank = 0, sales = 0, user = 0;
     explicit ImportSet(const QString &engine)
         : JournalSet(engine)
     {
@@ -56,13 +56,15 @@ struct ImportSet : JournalSet {
         sales = category(QStringLiteral("销售收入"), 1);
         db().exec(QStringLiteral("INSERT INTO ClearingType (ClearingTypeName) VALUES (?)"), {QStringLiteral("支票")});
         db().exec(QStringLiteral("INSERT INTO ProjectInfo (ProjectName) VALUES (?)"), {QStringLiteral("一号工程")});
+        user = int(db().insert(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName) VALUES (?, ?)"),
+                               {QStringLiteral("王五"), QStringLiteral("wangwu")}, QStringLiteral("UserID")));
     }
     ImportOptions options(int defaultAccount = -1) const
     {
         ImportOptions o;
         o.defaultAccountId = defaultAccount < 0 ? cash : defaultAccount;
         o.defaultOperator = QStringLiteral("张三");
-        o.userNum = 1;
+        o.userNum = user;
         o.workstation = QStringLiteral("192.168.1.9");
         o.today = Today;
         return o;
@@ -106,6 +108,7 @@ private slots:
         QTest::newRow("eight digits") << QStringLiteral("20240305") << QDate(2024, 3, 5) << true;
         QTest::newRow("client format") << QStringLiteral(" 2024-03-05 ") << QDate(2024, 3, 5) << true;
         QTest::newRow("slashes") << QStringLiteral("2024/3/5") << QDate(2024, 3, 5) << true;
+        QTest::newRow("chinese") << QStringLiteral("2024年3月5日") << QDate(2024, 3, 5) << true;
         QTest::newRow("with time of day") << QStringLiteral("2024-03-05 10:11:12") << QDate(2024, 3, 5) << true;
         QTest::newRow("eight digits, no such day") << QStringLiteral("20241340") << Today << false;
         QTest::newRow("words") << QStringLiteral("三月五日'; DROP TABLE Balance; --") << Today << false;
@@ -254,7 +257,7 @@ private slots:
         QCOMPARE(s.db().money(q.value(4)), Money::fromCents(123450));
         QCOMPARE(q.value(5).toString(), QStringLiteral("李四"));
         QVERIFY(q.value(6).toInt() > 0 && q.value(7).toInt() > 0);
-        QCOMPARE(q.value(8).toInt(), 1);
+        QCOMPARE(q.value(8).toInt(), s.user);
         QVERIFY(q.value(9).isNull());
 
         q = s.db().exec(QStringLiteral("SELECT AccountID, Type, Money, Owner FROM Balance WHERE Title = ?"), {QStringLiteral("no amount")});
@@ -283,7 +286,7 @@ private slots:
         QCOMPARE(batches.first().rowCount, 4);
         QCOMPARE(batches.first().fileName, QStringLiteral("in.csv"));
         QCOMPARE(batches.first().workstation, QStringLiteral("192.168.1.9"));
-        QVERIFY(!batches.first().userName.isEmpty());
+        QCOMPARE(batches.first().userName, QStringLiteral("王五"));
         QVERIFY(batches.first().importTime.isValid());
     }
 
@@ -366,6 +369,7 @@ private slots:
         QCOMPARE(EntryImporter::recentBatches(s.db()).first().batchId, second.batchId);
         // An imported entry deleted by hand meanwhile does not stop the undo.
         s.db().exec(QStringLiteral("DELETE FROM Balance WHERE Title = ?"), {QStringLiteral("b")});
+        s.recalcAll();
         QCOMPARE(EntryImporter::undoBatch(s.dm, first.batchId), 1);
         QCOMPARE(EntryImporter::undoBatch(s.dm, first.batchId), -1);
         QCOMPARE(s.count(QStringLiteral("Title = ?"), {QStringLiteral("c")}), 1);
@@ -427,8 +431,9 @@ private slots:
         EntryImporter imp(s.db());
         const QVector<int> mapping = imp.proposeMapping(table.headings);
         for (int c = 0; c < mapping.size(); ++c) {
-            const bool noTarget = table.headings.at(c) == QLatin1String("序号") || table.headings.at(c) == QLatin1String("余额");
-            QVERIFY2((mapping.at(c) == 0) == noTarget, qPrintable(table.headings.at(c)));
+            const bool noTarget = table.headings.at(c) == QStringLiteral("序号") || table.headings.at(c) == QStringLiteral("余额");
+            QVERIFY2((mapping.at(c) == 0) == noTarget,
+                     qPrintable(table.headings.at(c) + QStringLiteral(" → ") + imp.targets().at(mapping.at(c)).caption));
         }
         ImportOptions o = s.options(s.cash);
         o.defaultOperator.clear();

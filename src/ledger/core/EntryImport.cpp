@@ -3,6 +3,7 @@
 #include "DM_Main.h"
 #include "DateText.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -114,7 +115,9 @@ QDate EntryImporter::parseDate(const QString &text, const QDate &today, bool *re
         *readable = true;
     if (t.isEmpty())
         return today;
-    if (t.size() == 8 && !t.contains(QLatin1Char('-')))
+    // Eight digits are yyyymmdd; other eight-character texts ("2024/3/5") are read as dates below.
+    static const QRegularExpression eightDigits(QStringLiteral("^\\d{8}$"));
+    if (eightDigits.match(t).hasMatch())
         t = t.left(4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2);
     // A date with a time of day (bank statements, spreadsheet date-times) counts by its day.
     const int space = int(t.indexOf(QLatin1Char(' ')));
@@ -124,6 +127,12 @@ QDate EntryImporter::parseDate(const QString &text, const QDate &today, bool *re
     const QDate d = TextToDate(t, &ok);
     if (ok && d.isValid())
         return d;
+    // Dates as bank statements and hand-kept books write them without leading zeros.
+    for (const char *format : {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyy年M月d日"}) {
+        const QDate other = QDate::fromString(t, QString::fromUtf8(format));
+        if (other.isValid())
+            return other;
+    }
     if (readable)
         *readable = false;
     return today;

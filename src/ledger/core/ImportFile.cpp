@@ -81,7 +81,11 @@ bool readSheet(const QString &fileName, ImportTable &table, QString *error)
     for (int r = 1; r <= reader.rowCount(); ++r) {
         QStringList row;
         for (int c = 1; c <= reader.columnCount(); ++c)
-            row << reader.text(r, c);
+        {
+            // Amounts with all their decimals, whatever the cell's display format rounds them to.
+            const QVariant v = reader.value(r, c);
+            row << (v.typeId() == QMetaType::Double ? SpreadsheetReader::generalNumberText(v.toDouble()) : reader.text(r, c));
+        }
         rows << row;
     }
     reader.close();

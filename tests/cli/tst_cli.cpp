@@ -1,11 +1,13 @@
-// radoda-cli: the dispatch and its exit codes, "print" and "daybook" on an account set of each engine.
+// radoda-cli: the dispatch and its exit codes, "print", "daybook" and "import" on an account set of each engine.
 #include "CliCommands.h"
 #include "DM_Main.h"
+#include "EntryImport.h"
 #include "Schema.h"
 #include "TestDb.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -64,6 +66,8 @@ private slots:
     void daybook();
     void refused_data();
     void refused();
+    void import_data() { testdb::addEngines(); }
+    void import();
 
 private:
     QTemporaryDir m_dir;
@@ -83,6 +87,11 @@ void TestCli::usage_data()
     QTest::newRow("option without value") << QStringList{"print", "journal", "--pdf"} << 2 << "缺少值";
     QTest::newRow("no report named") << QStringList{"print", "--connect", "x", "--pdf", "y"} << 2 << "journal 或 accounts";
     QTest::newRow("daybook without account") << QStringList{"daybook", "--connect", "x", "--pdf", "y"} << 2 << "--account";
+    QTest::newRow("help lists import") << QStringList{"--help"} << 0 << "import";
+    QTest::newRow("import help") << QStringList{"import", "--help"} << 0 << "--dry-run";
+    QTest::newRow("import without file") << QStringList{"import", "--connect", "x"} << 2 << "缺少 --connect 或 --file";
+    QTest::newRow("import unknown option") << QStringList{"import", "--connect", "x", "--file", "y", "--force"} << 2
+                                           << "未知的选项：--force";
 }
 
 void TestCli::usage()
@@ -154,6 +163,78 @@ void TestCli::refused()
     const Result r = runCli(args);
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+void TestCli::import()
+{
+    QFETCH(QString, engine);
+    CliSet s(engine);
+    TDM_Main dm;
+    QString why;
+    QVERIFY2(dm.ADOC_NSM.open(s.conn(), &why), qPrintable(why));
+    const Database &db = dm.ADOC_NSM;
+    db.exec(QStringLiteral("INSERT INTO Account (AccountID, AccountName, Money, Balance, IsDel) VALUES (2, '工行', ?, ?, 0)"),
+            {db.toDb(Money()), db.toDb(Money())});
+    const int entries = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt();
+    auto count = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt() - entries; };
+
+    // A bank statement as online banks write it: GBK, headings of their own, a quoted amount with a
+    // thousands separator, a row repeated, an amount that cannot be read.
+    const QString file = m_dir.filePath(engine + QStringLiteral("-银行流水.csv"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringEncoder gbk("GB18030");
+        f.write(gbk(QStringLiteral("交易日期,摘要,收入金额,支出金额\r\n20240301,货款,\"1,200.00\",\r\n"
+                                   "20240302,房租,,300\r\n20240302,房租,,300\r\n20240303,坏行,十元,\r\n")));
+    }
+    const QStringList base{"import", "--connect", s.conn(), "--file", file, "--account", "工行"};
+    Result r = runCli(base + QStringList{"--dry-run"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("可能重复")) && r.out.contains(QStringLiteral("金额“十元”无法识别")), qPrintable(r.out));
+    QVERIFY(r.out.contains(QStringLiteral("交易日期 → 发生日期")));
+    QVERIFY(r.out.contains(QStringLiteral("可导入 2 行，跳过 1 行，不能导入 1 行")));
+    QCOMPARE(count(), 0);
+
+    r = runCli(base);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("导入 2 行，跳过 1 行，不能导入 1 行")), qPrintable(r.out + r.err));
+    QVERIFY(r.err.contains(QStringLiteral("第5行不能导入")));
+    QCOMPARE(db.money(db.scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountName = '工行'"))), Money::fromUnits(900));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 1);
+    // The same file again: every row is a duplicate, nothing is stored.
+    r = runCli(base);
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("导入 0 行，跳过 3 行")), qPrintable(r.out));
+    QCOMPARE(count(), 2);
+
+    // Refused: two accounts and none named, an unknown account (quotes and SQL included), a file
+    // that is not a workbook, a file without a readable row.
+    const QString broken = m_dir.filePath(engine + QStringLiteral("-坏.xlsx"));
+    {
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write("PK\x03\x04 not a workbook");
+    }
+    const QString empty = m_dir.filePath(engine + QStringLiteral("-空.csv"));
+    {
+        QFile e(empty);
+        QVERIFY(e.open(QIODevice::WriteOnly));
+        e.write("日期,摘要,收入\n20240301,x,abc\n");
+    }
+    const QList<QPair<QStringList, QString>> refused{
+        {{"--file", file}, EntryImporter::NoDefaultAccountMessage},
+        {{"--file", file, "--account", "x'; DROP TABLE Balance; --"}, "帐户不存在：x'; DROP TABLE Balance; --"},
+        {{"--file", broken}, "无法读取文件"},
+        {{"--file", empty, "--account", "现金"}, "没有可导入的行"},
+        {{"--file", file, "--account", "现金", "--connect-x", "y"}, "未知的选项"},
+    };
+    for (const auto &[args, message] : refused) {
+        r = runCli(QStringList{"import", "--connect", s.conn()} + args);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(r.code, message == QStringLiteral("未知的选项") ? 2 : 1);
+    }
+    QCOMPARE(count(), 2);
 }
 
 QTEST_MAIN(TestCli)

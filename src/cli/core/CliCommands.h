@@ -52,5 +52,6 @@ std::optional<QDate> parseDate(const QString &text);
 // The commands (one file each).
 Command printCommand();
 Command daybookCommand();
+Command importCommand();
 
 } // namespace Cli

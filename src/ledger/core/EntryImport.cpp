@@ -2,6 +2,9 @@
 
 #include "DM_Main.h"
 #include "DateText.h"
+#include "Workstation.h"
+
+#include <QHostInfo>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -70,7 +73,7 @@ EntryImporter::EntryImporter(const Database &db)
                                           cf.value(i).toString()};
         }
     }
-    QSqlQuery acc = db.exec(QStringLiteral("SELECT AccountID, AccountName FROM Account ORDER BY AccountID"));
+    QSqlQuery acc = db.exec(QStringLiteral("SELECT AccountID, AccountName FROM Account ORDER BY COALESCE(IsDel, 0), AccountID"));
     while (acc.next()) {
         const QString name = acc.value(1).toString();
         m_accountNames.insert(acc.value(0).toInt(), name);
@@ -80,6 +83,12 @@ EntryImporter::EntryImporter(const Database &db)
     loadNames(db, QStringLiteral("SELECT ClearingTypeID, ClearingTypeName FROM ClearingType ORDER BY ClearingTypeID"), m_clearing);
     loadNames(db, QStringLiteral("SELECT ProjectID, ProjectName FROM ProjectInfo ORDER BY ProjectID"), m_projects);
     loadNames(db, QStringLiteral("SELECT BalanceTypeID, BalanceTypeName FROM BalanceType ORDER BY BalanceTypeID"), m_categories);
+}
+
+QString EntryImporter::thisWorkstation()
+{
+    QString address;
+    return GetLocalIPAddress(address) ? address : QHostInfo::localHostName();
 }
 
 QVector<int> EntryImporter::proposeMapping(const QStringList &headings) const

@@ -62,6 +62,11 @@ public:
     explicit EntryImporter(const Database &db);
 
     const QVector<ImportTarget> &targets() const { return m_targets; }
+    // The account of that name (0 = none), and the only account of a set that has just one.
+    int accountId(const QString &name) const { return m_accounts.value(name.trimmed(), 0); }
+    int soleAccountId() const { return m_accountNames.size() == 1 ? m_accountNames.begin().key() : 0; }
+    // How this workstation is recorded with a batch: its address, else its host name.
+    static QString thisWorkstation();
     // One target number per heading: the exact caption, else a heading commonly used for that field
     // by hand-kept books and bank statements, else 0.
     QVector<int> proposeMapping(const QStringList &headings) const;

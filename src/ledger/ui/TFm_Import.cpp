@@ -4,7 +4,6 @@
 #include "LookupStore.h"
 #include "MsgBox.h"
 #include "WaitCursor.h"
-#include "Workstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHostInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -162,8 +160,7 @@ ImportOptions TFm_Import::options() const
     o.defaultAccountId = m_account->currentIndex() >= 0 ? m_account->currentData().toInt() : 0;
     o.defaultOperator = m_operator->currentText().trimmed();
     o.userNum = m_login.UserID;
-    QString address;
-    o.workstation = GetLocalIPAddress(address) ? address : QHostInfo::localHostName();
+    o.workstation = EntryImporter::thisWorkstation();
     return o;
 }
 

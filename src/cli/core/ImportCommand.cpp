@@ -1,0 +1,142 @@
+// radoda-cli import: the journal import of the client's 数据导入 window without a display; the
+// mapping is proposed from the headings, duplicates are left out.
+
+#include "CliCommands.h"
+#include "CliSupport.h"
+
+#include "EntryImport.h"
+
+#include <QFileInfo>
+
+namespace Cli {
+
+namespace {
+
+const QString ImportUsage = QStringLiteral(
+    "用法：radoda-cli import --connect 连接串 --file 文件 [--account 帐户] [--operator 人员] [--dry-run]\n\n"
+    "从表格或银行文件导入收支记录，按列标题自动对应字段，最后输出导入、跳过和不能导入的行数。\n"
+    "  --connect 连接串  帐套的连接串，例如 Driver=QSQLITE;Database=/路径/帐套.db\n"
+    "  --file 文件       .xlsx、.xls、.csv 或 .txt 文件，第一行为列标题\n"
+    "  --account 帐户    所属帐户为空或不存在时使用的帐户（帐套只有一个帐户时可省略）\n"
+    "  --operator 人员   收支人员为空时使用的人员\n"
+    "  --dry-run         只显示预览，不保存\n\n"
+    "与日记帐中已有记录或文件中前面的行相同（日期、帐户、金额、收支方向、说明）的行视为重复，不导入。\n"
+    "文件无法读取、没有可导入的行或保存失败时退出码为 1。\n");
+
+QString previewLine(const ImportRow &r)
+{
+    const BalanceEntry &e = r.entry;
+    const QString income = e.Amount && e.Type == int(EntryKind::Income) ? e.Amount->format() : QString();
+    const QString payout = e.Amount && e.Type == int(EntryKind::Expense) ? e.Amount->format() : QString();
+    QString mark;
+    if (r.blank)
+        mark = QStringLiteral("[空行，跳过]");
+    else if (!r.refused.isEmpty())
+        mark = QStringLiteral("[不能导入：%1]").arg(r.refused);
+    else if (r.duplicate)
+        mark = QStringLiteral("[可能重复，跳过]");
+    if (!r.note.isEmpty())
+        mark += QStringLiteral("[%1]").arg(r.note);
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+        .arg(r.fileRow)
+        .arg(Database::dateText(e.BalanceDate), r.accountName, r.categoryName, income, payout, e.Title, mark);
+}
+
+int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    Options o;
+    if (!o.parse(args, {QStringLiteral("connect"), QStringLiteral("file"), QStringLiteral("account"), QStringLiteral("operator")},
+                 {QStringLiteral("dry-run")})) {
+        err << o.error() << "\n\n" << ImportUsage;
+        return Usage;
+    }
+    if (!o.positional().isEmpty() || !o.has(QStringLiteral("connect")) || !o.has(QStringLiteral("file"))) {
+        err << QStringLiteral("缺少 --connect 或 --file") << "\n\n" << ImportUsage;
+        return Usage;
+    }
+    const QString fileName = o.value(QStringLiteral("file"));
+    ImportTable table;
+    QString why;
+    if (!importfile::read(fileName, table, &why)) {
+        err << QStringLiteral("无法读取文件：%1").arg(why) << "\n";
+        return Failed;
+    }
+    Connection conn;
+    if (!conn.open(o.value(QStringLiteral("connect")), err))
+        return Failed;
+    try {
+        const Database &db = conn.dm.ADOC_NSM;
+        EntryImporter importer(db);
+        ImportOptions opt;
+        if (o.has(QStringLiteral("account"))) {
+            opt.defaultAccountId = importer.accountId(o.value(QStringLiteral("account")));
+            if (opt.defaultAccountId == 0) {
+                err << QStringLiteral("帐户不存在：") << o.value(QStringLiteral("account")) << "\n";
+                return Failed;
+            }
+        } else {
+            opt.defaultAccountId = importer.soleAccountId();
+        }
+        if (opt.defaultAccountId == 0) {
+            err << EntryImporter::NoDefaultAccountMessage << QStringLiteral("（--account）") << "\n";
+            return Failed;
+        }
+        opt.defaultOperator = o.value(QStringLiteral("operator"));
+        opt.workstation = EntryImporter::thisWorkstation();
+        const QVector<int> mapping = importer.proposeMapping(table.headings);
+        out << QStringLiteral("字段对应：") << "\n";
+        for (int c = 0; c < table.headings.size(); ++c)
+            out << QStringLiteral("  %1 → %2").arg(table.headings.at(c), importer.targets().at(mapping.at(c)).caption) << "\n";
+        const QVector<ImportRow> rows = importer.prepare(table, mapping, opt);
+        int readable = 0;
+        for (const ImportRow &r : rows)
+            readable += (!r.blank && r.refused.isEmpty()) ? 1 : 0;
+        if (o.has(QStringLiteral("dry-run"))) {
+            out << QStringLiteral("行号\t日期\t帐户\t收支分类\t收入\t支出\t说明\t标记") << "\n";
+            int stored = 0, skipped = 0, refused = 0;
+            for (const ImportRow &r : rows) {
+                out << previewLine(r);
+                if (r.include)
+                    ++stored;
+                else if (!r.refused.isEmpty() && !r.blank)
+                    ++refused;
+                else
+                    ++skipped;
+            }
+            out << QStringLiteral("预览：可导入 %1 行，跳过 %2 行，不能导入 %3 行（未保存）。").arg(stored).arg(skipped).arg(refused)
+                << "\n";
+            return readable > 0 ? Ok : Failed;
+        }
+        for (const ImportRow &r : rows) {
+            if (!r.refused.isEmpty() && !r.blank)
+                err << QStringLiteral("第%1行不能导入：%2").arg(r.fileRow).arg(r.refused) << "\n";
+        }
+        if (readable == 0) {
+            err << QStringLiteral("文件中没有可导入的行。") << "\n";
+            return Failed;
+        }
+        const ImportResult res = importer.store(conn.dm, rows, QFileInfo(fileName).absoluteFilePath(), opt);
+        out << QStringLiteral("导入 %1 行，跳过 %2 行，不能导入 %3 行（批次 %4）。")
+                   .arg(res.stored)
+                   .arg(res.skipped)
+                   .arg(res.refused)
+                   .arg(res.batchId)
+            << "\n";
+        return Ok;
+    } catch (const DbError &e) {
+        err << e.message() << "\n";
+        return Failed;
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << "\n";
+        return Failed;
+    }
+}
+
+} // namespace
+
+Command importCommand()
+{
+    return {QStringLiteral("import"), QStringLiteral("从表格或银行文件导入收支记录"), ImportUsage, runImport};
+}
+
+} // namespace Cli

@@ -7,9 +7,15 @@
 #include "JournalQuery.h"
 #include "SheetExport.h"
 #include "TableSource.h"
+#include "MsgBox.h"
+#include "TFm_Import.h"
+#include "TestWidgets.h"
 #include "tst_journal_fixture.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QTableWidget>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -462,6 +468,65 @@ private slots:
         };
         QCOMPARE(rowsOf(QStringLiteral("UserNum IS NOT NULL")), rowsOf(QStringLiteral("UserNum IS NULL")));
         QCOMPARE(s.balanceErrors(), QString());
+    }
+
+    // The window: proposed mapping, preview marks, the default account asked for, the import, and
+    // the undo of the batch; an unreadable file leaves the mapping empty with the reason shown.
+    void windows()
+    {
+        ImportSet s(QStringLiteral("sqlite"));
+        TDM_Main::setInstance(&s.dm);
+        MsgBox::ScriptScope script;
+        s.entry(QDate(2024, 3, 1), 1, 100, s.bank, 0, QStringLiteral("货款"));
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, QStringLiteral("流水.csv"),
+                                       encode(QStringLiteral("记账日期;摘要;贷方发生额;对方户名\n"
+                                                             "2024-03-01;货款;100;甲\n2024-03-02;利息;3.5;乙\n"),
+                                              QStringLiteral("gb18030")));
+        TCurrentLogin login;
+        login.UserID = s.user;
+        {
+            TFm_Import dlg(file, login);
+            QCOMPARE(dlg.windowTitle(), QStringLiteral("数据导入"));
+            QTableWidget *map = dlg.mappingGrid();
+            QCOMPARE(map->rowCount(), 4);
+            QStringList proposed;
+            for (int r = 0; r < 4; ++r)
+                proposed << qobject_cast<QComboBox *>(map->cellWidget(r, 2))->currentText();
+            QCOMPARE(proposed, (QStringList{QStringLiteral("发生日期"), QStringLiteral("说明"), QStringLiteral("收入"),
+                                            QStringLiteral("不导入")}));
+            click(&dlg, "BtnImport");
+            QCOMPARE(MsgBox::lastShown(), EntryImporter::NoDefaultAccountMessage);
+            auto *account = child<QComboBox>(&dlg, "CbAccount");
+            account->setCurrentIndex(account->findText(QStringLiteral("工行")));
+            QTableWidget *preview = dlg.previewGrid();
+            QCOMPARE(preview->rowCount(), 2);
+            QCOMPARE(preview->item(0, 0)->checkState(), Qt::Unchecked);
+            QCOMPARE(preview->item(0, 7)->text(), QStringLiteral("可能重复"));
+            QCOMPARE(preview->item(1, 0)->checkState(), Qt::Checked);
+            QCOMPARE(preview->item(1, 4)->text(), QStringLiteral("3.50"));
+            click(&dlg, "BtnImport");
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QVERIFY(MsgBox::lastShown().contains(QStringLiteral("导入1行")));
+        }
+        QCOMPARE(s.count(), 2);
+        QCOMPARE(s.accountBalance(s.bank), Money::fromCents(10350));
+        {
+            TFm_ImportUndo dlg;
+            QCOMPARE(dlg.grid()->rowCount(), 1);
+            QCOMPARE(dlg.grid()->item(0, 1)->text(), QStringLiteral("流水.csv"));
+            MsgBox::queueAnswer(true);
+            click(&dlg, "BtnUndo");
+            QCOMPARE(dlg.grid()->rowCount(), 0);
+        }
+        QCOMPARE(s.count(), 1);
+        QCOMPARE(s.accountBalance(s.bank), Money::fromUnits(100));
+        {
+            TFm_Import dlg(writeFile(dir, QStringLiteral("坏.xls"), QByteArray("not a workbook")), login);
+            QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("无法读取数据")));
+            QCOMPARE(dlg.mappingGrid()->rowCount(), 0);
+        }
+        TDM_Main::setInstance(nullptr);
     }
 };
 

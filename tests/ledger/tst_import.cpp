@@ -206,6 +206,21 @@ private slots:
         QVERIFY(err.contains(QStringLiteral("不存在")));
     }
 
+    // A text file far larger than any statement is refused before it is read (a sparse file).
+    void oversizedText()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("big.csv")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("日期,收入\n");
+        QVERIFY(f.resize(65 * 1024 * 1024));
+        f.close();
+        ImportTable t;
+        QString err;
+        QVERIFY(!importfile::read(f.fileName(), t, &err));
+        QVERIFY2(err.contains(QStringLiteral("文件过大")), qPrintable(err));
+    }
+
     void mapping_data() { testdb::addEngines(); }
     void mapping()
     {

@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -312,7 +314,7 @@ private slots:
         TCurrentLogin login = editor();
         login.BalanceEditRight = editRight;
         TFm_Balance w(login);
-        for (const char *name : {"BtnAdd", "BtnDelete", "BtnEdit", "BtnBalanceType", "BtnCustomField", "BtnSet"})
+        for (const char *name : {"BtnAdd", "BtnDelete", "BtnEdit", "BtnBalanceType", "BtnCustomField", "BtnSet", "BtnImport"})
             QCOMPARE(child<QToolButton>(&w, name)->isEnabled(), bool(editRight));
         for (const char *name : {"N_PopAddIncome", "N_PopAddPayout", "N_PopDelete", "N_PopEdit"})
             QCOMPARE(child<QAction>(&w, name)->isEnabled(), bool(editRight));
@@ -321,6 +323,24 @@ private slots:
         w.grid()->setCurrentRow(0);
         emit w.grid()->doubleClicked(0);
         QCOMPARE(ModalScript::opened(), editRight ? QStringList{QStringLiteral("Fm_BalanceEdit")} : QStringList());
+    }
+
+    // The tool bar holds print, the day book and the import side by side; the import's menu also
+    // undoes a recent import.
+    void toolBar()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        auto *print = child<QToolButton>(&w, "BtnPrint");
+        QLayout *bar = nullptr;
+        for (QLayout *l : w.findChildren<QLayout *>())
+            bar = l->indexOf(print) >= 0 ? l : bar;
+        QVERIFY(bar);
+        QCOMPARE(bar->indexOf(child<QToolButton>(&w, "BtnPrintDayBook")), bar->indexOf(print) + 1);
+        auto *import = child<QToolButton>(&w, "BtnImport");
+        QCOMPARE(bar->indexOf(import), bar->indexOf(print) + 2);
+        QCOMPARE(import->text(), QStringLiteral("导入(&I)"));
+        QVERIFY(import->menu() && import->menu()->actions().contains(child<QAction>(&w, "ActUndoImport")));
     }
 
     // Another window's change of entries reaches the open journal.

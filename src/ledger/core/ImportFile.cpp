@@ -10,6 +10,9 @@ namespace importfile {
 namespace {
 
 constexpr int HeadingLength = 50;
+// A text table larger than this is no bank statement or hand-kept book; it is refused before it is
+// read into memory (spreadsheets have the reader's own cell limit).
+constexpr qint64 MaxTextBytes = 64 * 1024 * 1024;
 
 bool isTextName(const QString &fileName)
 {
@@ -55,6 +58,11 @@ bool readText(const QString &fileName, ImportTable &table, QString *error)
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("无法打开文件：%1").arg(f.errorString());
+        return false;
+    }
+    if (f.size() > MaxTextBytes) {
+        if (error)
+            *error = QStringLiteral("文件过大（文本文件最大 %1 MB）。").arg(MaxTextBytes / (1024 * 1024));
         return false;
     }
     const QByteArray bytes = f.readAll();

@@ -520,6 +520,12 @@ private slots:
             QCOMPARE(preview->item(0, 7)->text(), QStringLiteral("可能重复"));
             QCOMPARE(preview->item(1, 0)->checkState(), Qt::Checked);
             QCOMPARE(preview->item(1, 4)->text(), QStringLiteral("3.50"));
+            if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty()) {
+                dlg.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+                dlg.grab().save(shots + QStringLiteral("/Fm_Import.png"));
+                dlg.hide();
+            }
             click(&dlg, "BtnImport");
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QVERIFY(MsgBox::lastShown().contains(QStringLiteral("导入1行")));

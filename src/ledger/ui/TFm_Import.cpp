@@ -111,6 +111,9 @@ void TFm_Import::buildUi()
                                           QStringLiteral("说明"), QStringLiteral("提示")});
     m_preview->verticalHeader()->hide();
     m_preview->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
+    // Narrow number, date and amount columns leave the hint (why a row is marked) room to be read.
+    for (const auto &[column, width] : {std::pair{0, 60}, {1, 86}, {2, 80}, {3, 80}, {4, 86}, {5, 86}, {6, 120}})
+        m_preview->setColumnWidth(column, width);
     m_preview->setMinimumHeight(200);
     top->addWidget(m_preview, 1);
     connect(m_preview, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *it) {
@@ -141,7 +144,7 @@ void TFm_Import::buildUi()
     top->addLayout(buttons);
     connect(m_btnImport, &QPushButton::clicked, this, &TFm_Import::BtnImportClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(760, 640);
+    resize(820, 640);
 }
 
 QVector<int> TFm_Import::mapping() const
@@ -206,6 +209,8 @@ void TFm_Import::refreshPreview()
         const bool income = e.Amount && e.Type == int(EntryKind::Income);
         m_preview->setItem(i, 4, readOnly(income ? e.Amount->format() : QString()));
         m_preview->setItem(i, 5, readOnly(e.Amount && !income ? e.Amount->format() : QString()));
+        for (int amountColumn : {4, 5})
+            m_preview->item(i, amountColumn)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_preview->setItem(i, 6, readOnly(e.Title));
         QString hint = r.blank ? QStringLiteral("空行") : !r.refused.isEmpty() ? QStringLiteral("不能导入：") + r.refused
                                                        : r.duplicate ? QStringLiteral("可能重复") : QString();

@@ -17,7 +17,7 @@ const QStringList allTables = {
     QStringLiteral("BankInfo"), QStringLiteral("AbstractDic"), QStringLiteral("DeptInfo"), QStringLiteral("EmpInfo"),
     QStringLiteral("CompanyInfo"), QStringLiteral("SexDic"), QStringLiteral("UserInfo"), QStringLiteral("CapitalType"),
     QStringLiteral("CapitalAsserts"), QStringLiteral("NoteType"), QStringLiteral("NoteMain"), QStringLiteral("Diary"),
-    QStringLiteral("SysConfig")};
+    QStringLiteral("SysConfig"), QStringLiteral("ImportBatch"), QStringLiteral("ImportBatchEntry")};
 
 const QStringList rights = {
     QStringLiteral("ExamRight"), QStringLiteral("AccountViewRight"), QStringLiteral("AccountEditRight"),
@@ -92,6 +92,7 @@ private slots:
         auto db = empty.connect();
         Schema::create(*db);
         QVERIFY(!db->tableExists(QStringLiteral("SysConfig")));
+        QVERIFY(!db->tableExists(QStringLiteral("ImportBatch")));
         QVERIFY(!db->hasColumn(QStringLiteral("UserInfo"), QStringLiteral("ExamRight")));
         if (before == QLatin1String("users")) {
             for (const char *n : {"Admin", "张三", "李四"})
@@ -140,6 +141,10 @@ private slots:
             QVERIFY2(db->hasColumn(QStringLiteral("UserInfo"), r), qPrintable(r));
         QVERIFY(db->tableExists(QStringLiteral("SysConfig")));
         QCOMPARE(db->columnLength(QStringLiteral("SysConfig"), QStringLiteral("ItemValue")), 100);
+        // the record of imports (existing tables keep their shape)
+        QVERIFY(db->tableExists(QStringLiteral("ImportBatch")));
+        QVERIFY(db->tableExists(QStringLiteral("ImportBatchEntry")));
+        QCOMPARE(db->columnLength(QStringLiteral("ImportBatch"), QStringLiteral("FileName")), 255);
 
         // user 1 holds every right, the others none
         if (before == QLatin1String("users")) {

@@ -5,6 +5,7 @@
 #include "IniStore.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "EntryImport.h"
 #include "JournalModel.h"
 #include "MsgBox.h"
 #include "TFm_Balance.h"
@@ -396,6 +397,25 @@ private slots:
         QCOMPARE(r.text(2, 7), QStringLiteral("现金"));
         QCOMPARE(r.text(2, 13), QStringLiteral("sale"));
         QCOMPARE(r.text(3, 12), QStringLiteral("O'Brien"));
+        r.close();
+
+        // The export re-imports without touching the mapping: every column but "序号" and "余额" finds
+        // its field, and every row is recognised as the entry it came from.
+        ImportTable table;
+        QString why;
+        QVERIFY2(importfile::read(file, table, &why), qPrintable(why));
+        EntryImporter importer(s.db());
+        const QVector<int> mapping = importer.proposeMapping(table.headings);
+        for (int c = 0; c < header.size(); ++c) {
+            const bool unmapped = header.at(c) == QStringLiteral("序号") || header.at(c) == QStringLiteral("余额");
+            QVERIFY2((mapping.at(c) == 0) == unmapped, qPrintable(header.at(c)));
+        }
+        ImportOptions opt;
+        opt.defaultAccountId = importer.accountId(QStringLiteral("现金"));
+        const QVector<ImportRow> rows = importer.prepare(table, mapping, opt);
+        QCOMPARE(rows.size(), 6);
+        for (const ImportRow &row : rows)
+            QVERIFY2(row.duplicate && row.refused.isEmpty() && row.note.isEmpty(), qPrintable(row.entry.Title + row.refused + row.note));
     }
 
     void screenshot()

@@ -1,8 +1,11 @@
 // Benchmark steps of the day book: the busiest generated account over the whole journal's span
-// (about 100,000 entries at --entries 2000000), laid out by the report engine as the preview does.
+// (about 100,000 entries at --entries 2000000), laid out by the report engine and painted as the
+// preview's page viewer does (one sheet image at screen resolution).
 //   daybook_first_page  read the book, lay it out, paint the first page
 //   daybook_last_page   then page to the last page and paint it
 //   daybook_pdf_100k    write the whole book as PDF, page by page (--keep-daybook FILE keeps it)
+// The peak memory of the process before and after the PDF goes to stderr: the PDF is written page
+// by page and adds little.
 
 #include "BenchContext.h"
 #include "BenchRegistry.h"
@@ -10,13 +13,23 @@
 #include "ReportEngine.h"
 
 #include <QFile>
-#include <QImage>
-#include <QPainter>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <optional>
+
+namespace {
+long peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+} // namespace
 
 static BenchRegistry::Add daybookSteps(650, QStringLiteral("daybook"), [](BenchContext &ctx) {
     if (!ctx.wants(QStringLiteral("daybook_first_page")) && !ctx.wants(QStringLiteral("daybook_last_page")) &&
@@ -30,30 +43,28 @@ static BenchRegistry::Add daybookSteps(650, QStringLiteral("daybook"), [](BenchC
     o.from = ctx.firstDate;
     o.to = ctx.lastDate;
     std::optional<ReportEngine> engine;
-    QImage page(827, 1169, QImage::Format_RGB32); // A4 at 100 dpi, as the preview shows it
-    page.setDotsPerMeterX(3937);
-    page.setDotsPerMeterY(3937);
+    constexpr qreal ScreenDpi = 96; // the preview's "100%"
     ctx.measure(QStringLiteral("daybook_first_page"), [&] {
         const std::optional<DayBook> book = DayBooks::load(ctx.db(), o);
         engine.emplace(DayBooks::report(*book, QString()));
         engine->setRecordTexts(false);
         engine->paginate();
-        QPainter p(&page);
-        engine->paintPage(p, &page, 0);
+        engine->pageImage(0, ScreenDpi);
     });
     if (!engine)
         return;
     std::fprintf(stderr, "  (daybook: %d lines, %d pages)\n", int(engine->data().rows.size()), engine->pageCount());
-    ctx.measure(QStringLiteral("daybook_last_page"), [&] {
-        QPainter p(&page);
-        engine->paintPage(p, &page, engine->pageCount() - 1);
-    });
+    ctx.measure(QStringLiteral("daybook_last_page"), [&] { engine->pageImage(engine->pageCount() - 1, ScreenDpi); });
     QTemporaryDir dir;
     const QString file = ctx.options.keepDaybook.isEmpty() ? dir.filePath(QStringLiteral("daybook.pdf")) : ctx.options.keepDaybook;
     QFile::remove(file);
     bool ok = false;
     QString error;
+    const long before = peakMegabytes();
     ctx.measure(QStringLiteral("daybook_pdf_100k"), [&] { ok = engine->writePdf(file, &error); });
     if (!ok)
         std::fprintf(stderr, "daybook_pdf_100k failed: %s\n", qPrintable(error));
+    else
+        std::fprintf(stderr, "  (daybook PDF: %lld bytes; peak memory %ld MB before, %ld MB after)\n",
+                     qint64(QFileInfo(file).size()), before, peakMegabytes());
 });

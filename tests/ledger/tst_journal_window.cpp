@@ -8,6 +8,7 @@
 #include "EntryImport.h"
 #include "JournalModel.h"
 #include "MsgBox.h"
+#include "Receipt.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceSet.h"
 #include "SpreadsheetReader.h"
@@ -416,6 +417,39 @@ private slots:
         QCOMPARE(rows.size(), 6);
         for (const ImportRow &row : rows)
             QVERIFY2(row.duplicate && row.refused.isEmpty() && row.note.isEmpty(), qPrintable(row.entry.Title + row.refused + row.note));
+    }
+
+    // "打印收据" follows the current entry: only an income entry has a receipt, previewed as such.
+    void printReceipt()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TCurrentLogin login = editor();
+        login.BalanceEditRight = 0; // printing needs no edit right
+        TFm_Balance w(login);
+        auto *button = child<QToolButton>(&w, "BtnPrintReceipt");
+        auto *pop = child<QAction>(&w, "N_PopPrintReceipt");
+        w.grid()->setCurrentRow(1); // "buy", an expense
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!pop->isEnabled());
+        w.grid()->setCurrentRow(0); // "sale", 100 received on 现金
+        QVERIFY(button->isEnabled());
+        QVERIFY(pop->isEnabled());
+        QVector<Receipt> shown;
+        int pages = 0;
+        ModalScript::push([&](QDialog *d) -> int {
+            auto *p = qobject_cast<TrbPrintPreview *>(d);
+            if (auto *doc = p ? dynamic_cast<ReceiptDocument *>(&p->document()) : nullptr)
+                shown = doc->receipts();
+            pages = p ? p->pageCount() : -1;
+            return int(QDialog::Rejected);
+        });
+        button->click();
+        QCOMPARE(pages, 1);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].summary, QStringLiteral("sale"));
+        QCOMPARE(shown[0].amount, Money::fromUnits(100));
+        QCOMPARE(shown[0].account, QStringLiteral("现金"));
+        QCOMPARE(shown[0].date, QDate(2024, 3, 1));
     }
 
     void screenshot()

@@ -111,6 +111,58 @@ private slots:
         QCOMPARE(data.summary.value(0).value, QStringLiteral("500.01"));
     }
 
+    // The receipt of an income entry: its fields from the entry, the payer from the receivable the
+    // entry came from, nothing for an expense or a missing entry.
+    void entryReceipt_data() { testdb::addEngines(); }
+    void entryReceipt()
+    {
+        QFETCH(QString, engine);
+        ReportSet s(engine);
+        const Database &db = s.dm.ADOC_NSM;
+        db.exec(QStringLiteral("INSERT INTO CompanyInfo (ShortName, FullName) VALUES (?, ?)"), {QStringLiteral("金日"), QString()});
+        db.exec(QStringLiteral("INSERT INTO BalanceType (BalanceTypeID, BalanceTypeName, ParentBalanceTypeID, Type) VALUES (900, ?, 0, 1)"),
+                {QStringLiteral("销售收入")});
+        db.exec(QStringLiteral("INSERT INTO AccountReceivable (ReceivableID, CustomerName) VALUES (7, ?), (8, ?)"),
+                {QStringLiteral("华联商厦"), QStringLiteral("O'Brien & Co")});
+        db.exec(QStringLiteral("INSERT INTO ReceiveReg (RegID, ReceivableID, PayMan) VALUES (5, 7, NULL), (6, 7, ?)"), {QStringLiteral("王五")});
+        const QString ins = QStringLiteral("INSERT INTO Balance (BalanceID, BalanceDate, Type, Money, BalanceTypeID, AccountID, Title, Owner, "
+                                           "VoucherWord, VoucherNo, OperType, PriKey) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)");
+        const auto entry = [&](int id, int type, const QString &title, const QVariant &operType, const QVariant &priKey) {
+            db.exec(ins, {id, db.toDb(QDate(2024, 3, 5)), type, db.toDb(Money::fromCents(100405)), 900, 1, title,
+                          QStringLiteral("李四"), QStringLiteral("收"), QStringLiteral("12"), operType, priKey});
+        };
+        entry(1, 1, QStringLiteral("交回备用金"), QVariant(), QVariant());
+        entry(2, 1, QString(), 11, 5);
+        entry(3, 1, QStringLiteral("收款登记"), 11, 6);
+        entry(4, 1, QStringLiteral("收款登记"), 21, 8);
+        entry(5, 2, QStringLiteral("采购付款"), QVariant(), QVariant());
+
+        const std::optional<Receipt> typed = LedgerReports::entryReceipt(db, 1);
+        QVERIFY(typed);
+        QCOMPARE(typed->payer, QString()); // written by hand
+        QCOMPARE(typed->date, QDate(2024, 3, 5));
+        QCOMPARE(typed->summary, QStringLiteral("交回备用金"));
+        QCOMPARE(typed->amount, Money::fromCents(100405));
+        QCOMPARE(typed->account, QStringLiteral("现金"));
+        QCOMPARE(typed->operatorName, QStringLiteral("李四"));
+        QCOMPARE(typed->number, QStringLiteral("收12"));
+        QCOMPARE(typed->company, QStringLiteral("金日")); // the short name when there is no full one
+        QVERIFY(typed->texts().contains(QStringLiteral("人民币（大写）：壹仟零肆元零伍分")));
+
+        QCOMPARE(LedgerReports::entryReceipt(db, 2)->payer, QStringLiteral("华联商厦"));
+        QCOMPARE(LedgerReports::entryReceipt(db, 2)->summary, QStringLiteral("销售收入")); // no text: the category
+        QCOMPARE(LedgerReports::entryReceipt(db, 3)->payer, QStringLiteral("王五"));
+        QCOMPARE(LedgerReports::entryReceipt(db, 4)->payer, QStringLiteral("O'Brien & Co"));
+        QVERIFY(!LedgerReports::entryReceipt(db, 5));   // an expense
+        QVERIFY(!LedgerReports::entryReceipt(db, 99));  // gone
+
+        // Receipts print two to a sheet.
+        ReceiptDocument doc({*typed, *LedgerReports::entryReceipt(db, 2), *LedgerReports::entryReceipt(db, 3)});
+        const QString file = m_dir.filePath(QStringLiteral("receipts-%1.pdf").arg(engine));
+        QVERIFY(doc.writePdf(file, nullptr, 300));
+        QCOMPARE(pdfPageCount(file), 2);
+    }
+
 private:
     QTemporaryDir m_dir;
 };

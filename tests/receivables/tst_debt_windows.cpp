@@ -6,12 +6,14 @@
 #include "AmountEdit.h"
 #include "IniStore.h"
 #include "MsgBox.h"
+#include "Receipt.h"
 #include "TFm_AccountPayable.h"
 #include "TFm_AccountReceivable.h"
 #include "TFm_DebtEdit.h"
 #include "TFm_ReportShouldReceiveByCustomer.h"
 #include "TFm_SettlementReg.h"
 #include "TestWidgets.h"
+#include "TrbPrintPreview.h"
 #include "tst_debt_fixture.h"
 
 #include <QAction>
@@ -180,6 +182,41 @@ private slots:
         QCOMPARE(regGrid->rowCount(), 1);
         QCOMPARE(regGrid->footerText(regGrid->columnIndex(QStringLiteral("登记金额 "))), QStringLiteral("100.00"));
         QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("0.00"));
+    }
+
+    // "打印收据" prints the selected receipt of a receivable, also once the receivable is audited;
+    // payments have no such command.
+    void printReceipt()
+    {
+        WindowBook b(QStringLiteral("sqlite"));
+        DebtStore s(b.dm, DebtBook::receivables());
+        DebtRecord r = debt(b.cash, QDate::currentDate(), yuan(100), yuan(0));
+        QCOMPARE(s.save(r, b.login), QString());
+        WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), QStringLiteral("6"));
+        TFm_AccountReceivable w(b.login);
+        auto *print = child<QAction>(&w, QStringLiteral("ActRegPrintReceipt"));
+        QVERIFY(!print->isEnabled()); // no receipt yet
+        SettlementRecord reg = settlement(r.id, b.cash, QDate::currentDate(), yuan(60));
+        reg.Person = QStringLiteral("张三");
+        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+        trigger(&w, "ActAudit");
+        QVERIFY(print->isEnabled());
+        QVERIFY(child<QAction>(&w, QStringLiteral("N_RegPrintReceipt"))->isEnabled());
+        QVector<Receipt> shown;
+        ModalScript::push([&](QDialog *d) -> int {
+            auto *p = qobject_cast<TrbPrintPreview *>(d);
+            if (auto *doc = p ? dynamic_cast<ReceiptDocument *>(&p->document()) : nullptr)
+                shown = doc->receipts();
+            return int(QDialog::Rejected);
+        });
+        print->trigger();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].payer, QStringLiteral("张三"));
+        QCOMPARE(shown[0].amount, yuan(60));
+        QCOMPARE(shown[0].account, QStringLiteral("现金"));
+
+        TFm_AccountPayable p(b.login);
+        QVERIFY(!p.findChild<QAction *>(QStringLiteral("ActRegPrintReceipt")));
     }
 
     void rights()

@@ -1,6 +1,7 @@
 // Receivables and payables: the outstanding balance after every change, the journal entries per
 // setting, the settlement limit, deletions, the audit lock (also across workstations), refusals in
 // order and saves that fail as a whole.
+#include "DebtReports.h"
 #include "EntryWriter.h"
 #include "tst_debt_fixture.h"
 
@@ -430,6 +431,58 @@ private slots:
         SettlementRecord reg = settlement(pr.id, b.cash, QDate(2024, 1, 2), yuan(1));
         QCOMPARE(p.saveSettlement(reg, b.login), QString());
         QVERIFY(b.entries(12, reg.RegID)[0].Title.startsWith(QStringLiteral("付款登记(单位名称：供")));
+    }
+
+    // The receipt "收款收据" of a registered receipt: the payer typed, else the counterparty; the
+    // remark, else the journal's text; the registering user; the receivable's voucher; the company.
+    void settlementReceipt_data() { testdb::addEngines(); }
+    void settlementReceipt()
+    {
+        QFETCH(QString, engine);
+        Book b(engine);
+        b.db().exec(QStringLiteral("INSERT INTO UserInfo (UserName, IsValid) VALUES (?, 1)"), {QStringLiteral("出纳甲")});
+        b.login.UserID = b.db().scalar(QStringLiteral("SELECT MAX(UserID) FROM UserInfo")).toInt();
+        b.db().exec(QStringLiteral("INSERT INTO CompanyInfo (ShortName, FullName) VALUES (?, ?)"),
+                    {QStringLiteral("金日"), QStringLiteral("金日贸易有限公司")});
+        DebtStore s(b.dm, DebtBook::receivables());
+        DebtRecord r = debt(b.bank, QDate(2024, 5, 1), yuan(5000), yuan(0), QDate(), QStringLiteral("O'Brien & Co"));
+        r.BillNo = QStringLiteral("XS-0007");
+        QCOMPARE(s.save(r, b.login), QString());
+        SettlementRecord plain = settlement(r.id, b.bank, QDate(2024, 5, 3), Money::fromCents(100405));
+        QCOMPARE(s.saveSettlement(plain, b.login), QString());
+        SettlementRecord typed = settlement(r.id, b.cash, QDate(2024, 5, 4), yuan(10));
+        typed.Person = QStringLiteral("  张三 ");
+        typed.Remark = QStringLiteral("第二期货款");
+        QCOMPARE(s.saveSettlement(typed, b.login), QString());
+
+        const std::optional<Receipt> one = DebtReports::settlementReceipt(s, plain.RegID);
+        QVERIFY(one);
+        QCOMPARE(one->payer, QStringLiteral("O'Brien & Co"));
+        QCOMPARE(one->summary, QStringLiteral("收款登记(单位名称：O'Brien & Co)"));
+        QCOMPARE(one->date, QDate(2024, 5, 3));
+        QCOMPARE(one->amount, Money::fromCents(100405));
+        QCOMPARE(one->account, QStringLiteral("工行"));
+        QCOMPARE(one->operatorName, QStringLiteral("出纳甲"));
+        QCOMPARE(one->number, QStringLiteral("XS-0007"));
+        QCOMPARE(one->company, QStringLiteral("金日贸易有限公司"));
+        QVERIFY(one->texts().contains(QStringLiteral("人民币（大写）：壹仟零肆元零伍分")));
+
+        const std::optional<Receipt> two = DebtReports::settlementReceipt(s, typed.RegID);
+        QVERIFY(two);
+        QCOMPARE(two->payer, QStringLiteral("张三"));
+        QCOMPARE(two->summary, QStringLiteral("第二期货款"));
+        QCOMPARE(two->account, QStringLiteral("现金"));
+        QVERIFY(two->texts().contains(QStringLiteral("人民币（大写）：壹拾元整")));
+
+        // A receipt deleted meanwhile has none; payments are not receipts.
+        QCOMPARE(s.removeSettlement(typed.RegID), QString());
+        QVERIFY(!DebtReports::settlementReceipt(s, typed.RegID));
+        DebtStore p(b.dm, DebtBook::payables());
+        DebtRecord pr = debt(b.cash, QDate(2024, 1, 1), yuan(9), yuan(0));
+        QCOMPARE(p.save(pr, b.login), QString());
+        SettlementRecord pay = settlement(pr.id, b.cash, QDate(2024, 1, 2), yuan(1));
+        QCOMPARE(p.saveSettlement(pay, b.login), QString());
+        QVERIFY(!DebtReports::settlementReceipt(p, pay.RegID));
     }
 };
 

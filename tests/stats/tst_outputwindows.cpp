@@ -1,6 +1,8 @@
 // The report preview and the export dialog, driven offscreen by object names.
 
 #include "MsgBox.h"
+#include "PageView.h"
+#include "Receipt.h"
 #include "ReportDefs.h"
 #include "SpreadsheetReader.h"
 #include "TFm_ExportToExcel.h"
@@ -11,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPrinter>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,6 +56,8 @@ private slots:
     void previewPagesAndZoom();
     void previewClosingIgnoredWhilePrinting();
     void previewSavesPdf();
+    void previewPaintsOnlyWhatIsShown();
+    void previewShowsReceipts();
     void exportSteps();
     void exportWritesTickedColumnsInCallerOrder();
     void exportFromModel();
@@ -123,6 +128,56 @@ void TestOutputWindows::previewClosingIgnoredWhilePrinting()
     // Afterwards closing works.
     child<QToolButton>(&p, "BtnClose")->click();
     QVERIFY(!p.isVisible());
+}
+
+void TestOutputWindows::previewPaintsOnlyWhatIsShown()
+{
+    // A long report opens with all its pages laid out (the same count as the full layout) but only
+    // the sheet on screen painted; the last page is painted without those between.
+    const ReportData data = ReportDefs::journal(lines(6000));
+    TrbPrintPreview p(data);
+    p.show();
+    p.pageView()->viewport()->grab();
+    ReportEngine full(data);
+    QCOMPARE(p.pageCount(), full.paginate());
+    QVERIFY(p.pageCount() > 100);
+    QCOMPARE(p.currentPage(), 1);
+    const int opened = p.pageView()->pagesPainted();
+    QCOMPARE(opened, 1);
+    child<QToolButton>(&p, "BtnLast")->click();
+    p.pageView()->viewport()->grab();
+    QCOMPARE(p.currentPage(), p.pageCount());
+    QCOMPARE(p.pageView()->pagesPainted(), opened + 1);
+    QCOMPARE(child<QLabel>(&p, "StatusBar")->text(), QStringLiteral("第 %1 页 / 共 %1 页").arg(p.pageCount()));
+    // Going back to a page seen before paints nothing again.
+    const int painted = p.pageView()->pagesPainted();
+    child<QToolButton>(&p, "BtnFirst")->click();
+    child<QToolButton>(&p, "BtnLast")->click();
+    p.pageView()->viewport()->grab();
+    QCOMPARE(p.pageView()->pagesPainted(), painted);
+}
+
+void TestOutputWindows::previewShowsReceipts()
+{
+    // The receipts go through the same preview: two to a sheet.
+    Receipt r;
+    r.payer = QStringLiteral("张三");
+    r.date = QDate(2024, 3, 5);
+    r.amount = Money::fromCents(100405);
+    TrbPrintPreview p(std::make_unique<ReceiptDocument>(QVector<Receipt>{r, r, r}));
+    p.show();
+    const QImage shown = p.pageView()->viewport()->grab().toImage();
+    QCOMPARE(p.pageCount(), 2);
+    QCOMPARE(p.currentPage(), 1);
+    QCOMPARE(p.pageView()->pagesPainted(), 1);
+    // Something is printed on the sheet: not every pixel of its middle is white.
+    const QImage sheet = p.document().pageImage(0, 50);
+    bool ink = false;
+    for (int y = 0; y < sheet.height() && !ink; ++y)
+        for (int x = 0; x < sheet.width() && !ink; ++x)
+            ink = sheet.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(ink);
+    QVERIFY(!shown.isNull());
 }
 
 void TestOutputWindows::previewSavesPdf()

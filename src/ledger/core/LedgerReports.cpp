@@ -1,6 +1,7 @@
 #include "LedgerReports.h"
 
 #include "Database.h"
+#include "LookupStore.h"
 
 #include <QSqlQuery>
 
@@ -97,6 +98,40 @@ QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &f
         lines.append(l);
     }
     return lines;
+}
+
+std::optional<Receipt> entryReceipt(const Database &db, qint64 balanceId)
+{
+    // The payer of an entry posted from a receivable: its registered receipt's payer, else the
+    // receivable's counterparty.
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT A.Type, A.BalanceDate, A.Money, A.Title, A.Owner, A.VoucherWord, A.VoucherNo, "
+                       "B.AccountName, C.BalanceTypeName, R.PayMan, D1.CustomerName, D2.CustomerName "
+                       "FROM Balance A LEFT JOIN Account B ON B.AccountID = A.AccountID "
+                       "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID "
+                       "LEFT JOIN ReceiveReg R ON A.OperType = 11 AND R.RegID = A.PriKey "
+                       "LEFT JOIN AccountReceivable D1 ON D1.ReceivableID = R.ReceivableID "
+                       "LEFT JOIN AccountReceivable D2 ON A.OperType = 21 AND D2.ReceivableID = A.PriKey "
+                       "WHERE A.BalanceID = ?"),
+        {balanceId});
+    if (!q.next() || q.value(0).toInt() != 1)
+        return std::nullopt;
+    Receipt r;
+    r.date = Database::date(q.value(1));
+    r.amount = db.money(q.value(2));
+    r.summary = q.value(3).toString().trimmed();
+    if (r.summary.isEmpty())
+        r.summary = q.value(8).toString();
+    r.operatorName = q.value(4).toString();
+    r.number = q.value(5).toString().trimmed() + q.value(6).toString().trimmed();
+    r.account = q.value(7).toString();
+    for (int c : {9, 10, 11}) {
+        r.payer = q.value(c).toString().trimmed();
+        if (!r.payer.isEmpty())
+            break;
+    }
+    r.company = LookupStore(db).companyName();
+    return r;
 }
 
 } // namespace LedgerReports

@@ -3,11 +3,13 @@
 // rows their stores read. Each window hands the result to TrbPrintPreview::showReport.
 
 #include "AccountStore.h"
+#include "Receipt.h"
 #include "ReportData.h"
 #include "ReportDefs.h"
 #include "TransferStore.h"
 
 #include <QVector>
+#include <optional>
 
 namespace LedgerReports {
 
@@ -22,5 +24,11 @@ ReportData transferList(const QVector<TransferRecord> &transfers);
 // The journal's entries of a period (every entry when both dates are invalid; one bound may be
 // open), all accounts, in entry order, as the printed journal "收支明细" lists them.
 QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &from, const QDate &to);
+
+// The receipt "收款收据" of one income entry: the payer (the counterparty of a receivable the entry
+// came from, the payer of its registered receipt; blank for a typed entry, to be written by hand),
+// date, summary (the entry's text, else its category), amount, account, operator, voucher and the
+// company's name. Nothing for an entry that is gone or not an income entry. Throws DbError.
+std::optional<Receipt> entryReceipt(const Database &db, qint64 balanceId);
 
 } // namespace LedgerReports

@@ -12,6 +12,7 @@
 #include "DateEdit.h"
 #include "DM_Main.h"
 #include "JournalModel.h"
+#include "LedgerReports.h"
 #include "LookupStore.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
@@ -131,6 +132,8 @@ void TFm_Balance::buildUi()
     connect(print, &QToolButton::clicked, this, &TFm_Balance::PrintJournal);
     auto *dayBook = toolButton(this, "BtnPrintDayBook", QStringLiteral("打印日记账"));
     connect(dayBook, &QToolButton::clicked, this, [this] { TFm_DayBookSet::run(this, m_accountId); });
+    m_btnReceipt = toolButton(this, "BtnPrintReceipt", QStringLiteral("打印收据"));
+    connect(m_btnReceipt, &QToolButton::clicked, this, &TFm_Balance::PrintReceipt);
     // Import from a spreadsheet or bank file; its menu also undoes a recent import.
     auto *import = toolButton(this, "BtnImport", QStringLiteral("导入(&I)"));
     import->setPopupMode(QToolButton::MenuButtonPopup);
@@ -153,7 +156,8 @@ void TFm_Balance::buildUi()
         else
             close();
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, dayBook, import, exportButton, exit})
+    for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, dayBook, m_btnReceipt,
+                                                       import, exportButton, exit})
         bar->addWidget(w);
     bar->addStretch();
     m_editWidgets = {add, del, edit, types, custom, set, import};
@@ -233,6 +237,14 @@ void TFm_Balance::buildUi()
     connect(cDelete, &QAction::triggered, this, &TFm_Balance::DeleteSelected);
     connect(cEdit, &QAction::triggered, this, &TFm_Balance::EditCurrent);
     m_contextMenu->addActions({cIncome, cPayout, cDelete, cEdit});
+    m_contextMenu->addSeparator();
+    m_popReceipt = action(m_contextMenu, "N_PopPrintReceipt", QStringLiteral("打印收据"));
+    connect(m_popReceipt, &QAction::triggered, this, &TFm_Balance::PrintReceipt);
+    m_contextMenu->addAction(m_popReceipt);
+    // A receipt is printed for money received: the command follows the current entry's kind.
+    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_Balance::updateReceiptCommand);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TFm_Balance::updateReceiptCommand);
+    updateReceiptCommand();
     m_grid->setContextMenu(m_contextMenu);
     m_editActions = {cIncome, cPayout, cDelete, cEdit, addIncome, addPayout};
     connect(m_grid, &DataGrid::doubleClicked, this, [this](int) {
@@ -305,6 +317,40 @@ JournalFilter TFm_Balance::filter() const
 qint64 TFm_Balance::currentBalanceId() const
 {
     return m_model->balanceIdAt(m_grid->currentRow());
+}
+
+bool TFm_Balance::currentIsIncome() const
+{
+    const JournalRow *row = m_model->rowAt(m_grid->currentRow());
+    return row && row->Type == 1;
+}
+
+void TFm_Balance::updateReceiptCommand()
+{
+    const bool income = currentIsIncome();
+    m_btnReceipt->setEnabled(income);
+    m_popReceipt->setEnabled(income);
+}
+
+void TFm_Balance::PrintReceipt()
+{
+    const qint64 id = currentBalanceId();
+    if (id <= 0 || !currentIsIncome())
+        return;
+    std::optional<Receipt> receipt;
+    try {
+        receipt = LedgerReports::entryReceipt(DM_Main->ADOC_NSM, id);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    if (!receipt) {
+        // Deleted or changed on another workstation meanwhile.
+        MsgBox::info(this, QStringLiteral("该记录已不存在或已不是收入记录。"));
+        ReloadJournal();
+        return;
+    }
+    TrbPrintPreview::showDocument(this, std::make_unique<ReceiptDocument>(QVector<Receipt>{*receipt}));
 }
 
 void TFm_Balance::openQuery(const SqlCondition &cond, qint64 keepId)

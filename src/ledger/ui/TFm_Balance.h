@@ -51,6 +51,8 @@ public:
     void EditCustomFields();
     void EditSettings();
     void PrintJournal();
+    // "打印收据": the receipt of the current entry, an income entry, in the preview.
+    void PrintReceipt();
     void ExportJournal();
 
 private:
@@ -61,6 +63,8 @@ private:
     void openQuery(const SqlCondition &cond, qint64 keepId);
     void scheduleRefresh();
     void refreshAfterChange();
+    bool currentIsIncome() const;
+    void updateReceiptCommand();
 
     TCurrentLogin m_login;
     int m_accountId = 0;
@@ -77,6 +81,8 @@ private:
     QComboBox *m_owner = nullptr;
     QLineEdit *m_title = nullptr;
     QMenu *m_contextMenu = nullptr;
+    QToolButton *m_btnReceipt = nullptr;
+    QAction *m_popReceipt = nullptr;
     QTimer *m_refresh = nullptr;
     QList<QWidget *> m_editWidgets;
     QList<QAction *> m_editActions;

@@ -1,5 +1,7 @@
 #include "DebtReports.h"
 
+#include "LookupStore.h"
+
 namespace DebtReports {
 
 namespace {
@@ -78,6 +80,27 @@ ReportData aging(const DebtBook &book, const QVector<AgingRow> &rows, const QDat
     for (int i = 0; i < AgingRow::BucketCount; ++i)
         d.summary.append({OutstandingStore::bucketCaptions()[i] + QStringLiteral("："), sums[i].format(TotalFormat)});
     return d;
+}
+
+std::optional<Receipt> settlementReceipt(const DebtStore &store, int regId)
+{
+    if (store.book().kind != DebtKind::Receivable)
+        return std::nullopt;
+    const std::optional<SettlementRecord> reg = store.loadSettlement(regId);
+    if (!reg)
+        return std::nullopt;
+    const std::optional<DebtRecord> debt = store.load(reg->DebtID);
+    const QString counterparty = debt ? debt->Counterparty.trimmed() : QString();
+    Receipt r;
+    r.company = LookupStore(store.db()).companyName();
+    r.number = debt ? debt->BillNo.trimmed() : QString();
+    r.payer = reg->Person.trimmed().isEmpty() ? counterparty : reg->Person.trimmed();
+    r.date = reg->RegDate;
+    r.summary = reg->Remark.trimmed().isEmpty() ? store.book().regTitle(counterparty) : reg->Remark.trimmed();
+    r.amount = reg->Amount.value_or(Money());
+    r.account = reg->AccountName;
+    r.operatorName = reg->UserName;
+    return r;
 }
 
 } // namespace DebtReports

@@ -4,6 +4,7 @@
 
 #include "DebtStore.h"
 #include "OutstandingStore.h"
+#include "Receipt.h"
 #include "ReportData.h"
 
 #include <QVector>
@@ -16,5 +17,12 @@ ReportData debtList(const DebtBook &book, const QVector<DebtRecord> &rows);
 ReportData outstanding(const DebtBook &book, const QVector<OutstandingRow> &rows);
 // "账龄分析": the outstanding amount per name and its age buckets, A4 landscape, page numbers.
 ReportData aging(const DebtBook &book, const QVector<AgingRow> &rows, const QDate &today);
+
+// The receipt "收款收据" of one registered receipt of a receivable: the payer (its "付款人", else the
+// receivable's counterparty), the date, the summary (its remark, else the journal text
+// "收款登记(单位名称：…)"), the amount, the receiving account, the registering user as operator, the
+// receivable's voucher number and the company's name. Nothing when the receipt is gone (or the
+// store keeps payables). Throws DbError.
+std::optional<Receipt> settlementReceipt(const DebtStore &store, int regId);
 
 } // namespace DebtReports

@@ -140,6 +140,15 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     m_actRegNew = addCommand(m_regBar, QStringLiteral("ActRegNew"), book.regButton);
     m_actRegEdit = addCommand(m_regBar, QStringLiteral("ActRegEdit"), QStringLiteral("修改(&M)"));
     m_actRegDelete = addCommand(m_regBar, QStringLiteral("ActRegDelete"), QStringLiteral("删除(&R)"));
+    // The receipt of money received can be printed also when the receivable is audited: it has a
+    // toolbar of its own beside the frozen one.
+    QToolBar *regPrintBar = nullptr;
+    if (book.kind == DebtKind::Receivable) {
+        regPrintBar = new QToolBar(this);
+        regPrintBar->setObjectName(QStringLiteral("RegPrintBar"));
+        regPrintBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_actRegReceipt = addCommand(regPrintBar, QStringLiteral("ActRegPrintReceipt"), QStringLiteral("打印收据"));
+    }
     m_regModel = new QStandardItemModel(this);
     m_regModel->setHorizontalHeaderLabels(RegFields);
     m_regGrid = new DataGrid(this);
@@ -166,7 +175,14 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     auto *lower = new QWidget(this);
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(m_regBar);
+    auto *regBars = new QHBoxLayout;
+    regBars->setContentsMargins(0, 0, 0, 0);
+    regBars->setSpacing(0);
+    regBars->addWidget(m_regBar);
+    if (regPrintBar)
+        regBars->addWidget(regPrintBar);
+    regBars->addStretch();
+    lowerLayout->addLayout(regBars);
     lowerLayout->addWidget(m_regGrid, 1);
     auto *split = new QSplitter(Qt::Vertical, this);
     split->addWidget(m_grid);
@@ -196,6 +212,15 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     connect(m_actRegNew, &QAction::triggered, this, &TFm_DebtList::RegNewClick);
     connect(m_actRegEdit, &QAction::triggered, this, &TFm_DebtList::RegEditClick);
     connect(m_actRegDelete, &QAction::triggered, this, &TFm_DebtList::RegDeleteClick);
+    if (m_actRegReceipt) {
+        connect(m_actRegReceipt, &QAction::triggered, this, &TFm_DebtList::RegPrintReceiptClick);
+        auto *regMenu = new QMenu(this);
+        QAction *pop = regMenu->addAction(QStringLiteral("打印收据"));
+        pop->setObjectName(QStringLiteral("N_RegPrintReceipt"));
+        connect(pop, &QAction::triggered, this, &TFm_DebtList::RegPrintReceiptClick);
+        connect(m_actRegReceipt, &QAction::changed, pop, [this, pop] { pop->setEnabled(m_actRegReceipt->isEnabled()); });
+        m_regGrid->setContextMenu(regMenu);
+    }
     connect(m_grid, &DataGrid::doubleClicked, this, [this] {
         if (editRight())
             EditClick();
@@ -419,6 +444,8 @@ void TFm_DebtList::updateCommands()
     m_actRegEdit->setEnabled(regs);
     m_actRegDelete->setEnabled(regs);
     m_regBar->setEnabled(id > 0 && !audited);
+    if (m_actRegReceipt)
+        m_actRegReceipt->setEnabled(id > 0 && m_regModel->rowCount() > 0);
 }
 
 void TFm_DebtList::AddClick()
@@ -562,6 +589,26 @@ void TFm_DebtList::RegEditClick()
         }
     }
     ReloadReceipts();
+}
+
+void TFm_DebtList::RegPrintReceiptClick()
+{
+    const int regId = currentSettlementId();
+    if (regId <= 0)
+        return;
+    std::optional<Receipt> receipt;
+    try {
+        receipt = DebtReports::settlementReceipt(m_store, regId);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    if (!receipt) {
+        MsgBox::info(this, DebtStore::GoneMessage);
+        ReloadReceipts();
+        return;
+    }
+    TrbPrintPreview::showDocument(this, std::make_unique<ReceiptDocument>(QVector<Receipt>{*receipt}));
 }
 
 void TFm_DebtList::RegDeleteClick()

@@ -65,6 +65,7 @@ private:
     void RegNewClick();
     void RegEditClick();
     void RegDeleteClick();
+    void RegPrintReceiptClick();
 
     const DebtBook &m_book;
     TCurrentLogin m_login;
@@ -89,4 +90,5 @@ private:
     QAction *m_actUnAudit = nullptr, *m_actPrint = nullptr, *m_actExit = nullptr;
     QAction *m_menuAdd = nullptr, *m_menuDelete = nullptr, *m_menuEdit = nullptr, *m_menuAudit = nullptr;
     QAction *m_actRegNew = nullptr, *m_actRegEdit = nullptr, *m_actRegDelete = nullptr;
+    QAction *m_actRegReceipt = nullptr; // receivables only
 };

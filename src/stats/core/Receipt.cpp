@@ -74,46 +74,42 @@ void paintOne(QPainter &p, const Receipt &r, const QRectF &box)
 
 int render(const QVector<Receipt> &receipts, QPagedPaintDevice *device)
 {
-    QPainter p;
-    if (!p.begin(device))
-        return -1;
-    const QRectF paint = device->pageLayout().paintRect(QPageLayout::Point);
-    const QSizeF page(paint.width() * 10, paint.height() * 10);
-    const qreal half = page.height() / 2;
-    const int pages = std::max<int>(1, int((receipts.size() + 1) / 2));
-    p.scale(device->logicalDpiX() / ReportEngine::UnitsPerInch, device->logicalDpiY() / ReportEngine::UnitsPerInch);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            device->newPage();
-        for (int k = 0; k < 2; ++k) {
-            const int n = 2 * i + k;
-            if (n >= receipts.size())
-                break;
-            paintOne(p, receipts[n], QRectF(0, k * half + 6 * ReportEngine::UnitsPerMm, page.width(), half - 12 * ReportEngine::UnitsPerMm));
-        }
-        // The cut line between the two receipts.
-        QPen cut(Qt::black, 3, Qt::DashLine);
-        p.setPen(cut);
-        p.drawLine(QPointF(0, half), QPointF(page.width(), half));
-    }
-    p.end();
-    return pages;
+    ReceiptDocument doc(receipts);
+    return doc.render(device) ? doc.paginate() : -1;
 }
 
 bool writePdf(const QVector<Receipt> &receipts, const QString &fileName, QString *error)
 {
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setTitle(QStringLiteral("收款收据"));
-    writer.setCreator(QStringLiteral("RaDoda"));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 10, 15, 10),
-                                     QPageLayout::Millimeter));
-    if (render(receipts, &writer) < 0) {
-        if (error)
-            *error = QStringLiteral("文件无法写入：") + fileName;
-        return false;
-    }
-    return true;
+    return ReceiptDocument(receipts).writePdf(fileName, error);
 }
 
 } // namespace Receipts
+
+QPageLayout ReceiptDocument::pageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 10, 15, 10), QPageLayout::Millimeter);
+}
+
+int ReceiptDocument::paginate()
+{
+    return std::max<int>(1, int((m_receipts.size() + 1) / 2));
+}
+
+void ReceiptDocument::paintPage(QPainter &p, QPaintDevice *device, int page)
+{
+    const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
+    const QSizeF size(paint.width() * 10, paint.height() * 10);
+    const qreal half = size.height() / 2;
+    p.save();
+    p.scale(device->logicalDpiX() / UnitsPerInch, device->logicalDpiY() / UnitsPerInch);
+    for (int k = 0; k < 2; ++k) {
+        const int n = 2 * page + k;
+        if (n < 0 || n >= m_receipts.size())
+            break;
+        Receipts::paintOne(p, m_receipts[n], QRectF(0, k * half + 6 * UnitsPerMm, size.width(), half - 12 * UnitsPerMm));
+    }
+    // The cut line between the two receipts.
+    p.setPen(QPen(Qt::black, 3, Qt::DashLine));
+    p.drawLine(QPointF(0, half), QPointF(size.width(), half));
+    p.restore();
+}

@@ -5,6 +5,7 @@
 // a dashed cut line between them.
 
 #include "Money.h"
+#include "PagedDocument.h"
 
 #include <QDate>
 #include <QString>
@@ -26,6 +27,21 @@ struct Receipt {
 
     // The lines of a receipt as printed, top to bottom (for the printer and for checks).
     QStringList texts() const;
+};
+
+// Receipts as a document of pages for the preview, a printer and PDF: two to an A4 sheet.
+class ReceiptDocument : public PagedDocument {
+public:
+    explicit ReceiptDocument(QVector<Receipt> receipts) : m_receipts(std::move(receipts)) {}
+
+    const QVector<Receipt> &receipts() const { return m_receipts; }
+    QString documentTitle() const override { return QStringLiteral("收款收据"); }
+    QPageLayout pageLayout() const override;
+    int paginate() override;
+    void paintPage(QPainter &p, QPaintDevice *device, int page) override;
+
+private:
+    QVector<Receipt> m_receipts;
 };
 
 namespace Receipts {

@@ -120,11 +120,6 @@ QPageLayout ReportEngine::pageLayout() const
     return QPageLayout(QPageSize(m_data.paper), m_data.orientation, QMarginsF(12, 12, 12, 10), QPageLayout::Millimeter);
 }
 
-void ReportEngine::applyPageLayout(QPagedPaintDevice *device) const
-{
-    device->setPageLayout(pageLayout());
-}
-
 void ReportEngine::measure()
 {
     const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
@@ -563,37 +558,6 @@ void ReportEngine::paintCarry(QPainter &p, qreal y, const Page &before, const QS
         for (int c = 1; c < ncol; ++c)
             p.drawLine(QPointF(m_colX[c], y), QPointF(m_colX[c], y + m_carryH));
     }
-}
-
-bool ReportEngine::render(QPagedPaintDevice *device, const std::function<void(int)> &pageDone)
-{
-    paginate();
-    QPainter p;
-    if (!p.begin(device))
-        return false;
-    for (int i = 0; i < m_pages.size(); ++i) {
-        if (i > 0)
-            device->newPage();
-        paintPage(p, device, i);
-        if (pageDone)
-            pageDone(i);
-    }
-    return p.end();
-}
-
-bool ReportEngine::writePdf(const QString &fileName, QString *error, int dpi)
-{
-    QPdfWriter writer(fileName);
-    writer.setResolution(dpi);
-    writer.setTitle(m_data.title);
-    writer.setCreator(QStringLiteral("RaDoda"));
-    applyPageLayout(&writer);
-    if (!render(&writer)) {
-        if (error)
-            *error = QStringLiteral("文件无法写入：") + fileName;
-        return false;
-    }
-    return true;
 }
 
 QStringList ReportEngine::carriedTexts(int page, bool forward)

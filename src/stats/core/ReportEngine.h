@@ -9,6 +9,7 @@
 // amounts, dates and account numbers never wrap: their columns take the width of their widest value
 // and a value that still does not fit is printed in a smaller font; only text columns wrap.
 
+#include "PagedDocument.h"
 #include "ReportData.h"
 
 #include <QFont>
@@ -18,38 +19,20 @@
 #include <QVector>
 #include <functional>
 
-class QPagedPaintDevice;
-class QPainter;
-class QPaintDevice;
-
-class ReportEngine {
+class ReportEngine : public PagedDocument {
 public:
-    // Layout units per inch: one unit is a tenth of a point.
-    static constexpr qreal UnitsPerInch = 720;
-    static constexpr qreal UnitsPerMm = UnitsPerInch / 25.4;
-
     explicit ReportEngine(ReportData data);
 
     const ReportData &data() const { return m_data; }
 
+    QString documentTitle() const override { return m_data.title; }
     // The page layout of the report: its paper, orientation and the house margins.
-    QPageLayout pageLayout() const;
-    // Sets the device's page layout to pageLayout().
-    void applyPageLayout(QPagedPaintDevice *device) const;
-
+    QPageLayout pageLayout() const override;
     // Lays the pages out (once; later calls return the same count).
-    int paginate();
+    int paginate() override;
     int pageCount() const { return int(m_pages.size()); }
-
-    // Paints one page (0-based) on a painter that stands at the top left of the device's printable
-    // area; the page is scaled to the device's resolution.
-    void paintPage(QPainter &p, QPaintDevice *device, int page);
-    // Paints every page on the device (newPage between pages). False when the painter cannot start
-    // on the device. pageDone is called after each page (0-based).
-    bool render(QPagedPaintDevice *device, const std::function<void(int)> &pageDone = {});
-    // Writes the report as a PDF file at the given resolution, page by page. False with a reason in
-    // *error.
-    bool writePdf(const QString &fileName, QString *error = nullptr, int dpi = 600);
+    // Paints one page (0-based); see PagedDocument.
+    void paintPage(QPainter &p, QPaintDevice *device, int page) override;
 
     // The footer text of a page (0-based).
     QString footerText(int page) const;

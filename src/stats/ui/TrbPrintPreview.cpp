@@ -1,6 +1,7 @@
 #include "TrbPrintPreview.h"
 
 #include "MsgBox.h"
+#include "PageView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,22 +10,31 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TrbPrintPreview::TrbPrintPreview(const ReportData &data, QWidget *parent)
+    : TrbPrintPreview(std::make_unique<ReportEngine>(data), parent)
+{
+}
+
+TrbPrintPreview::TrbPrintPreview(std::unique_ptr<PagedDocument> document, QWidget *parent)
     : QDialog(parent)
-    , m_engine(data)
+    , m_doc(std::move(document))
+{
+    // The texts painted on screen are not kept (they are kept only for checks of a layout).
+    if (auto *report = dynamic_cast<ReportEngine *>(m_doc.get()))
+        report->setRecordTexts(false);
+    build();
+}
+
+void TrbPrintPreview::build()
 {
     setObjectName(QStringLiteral("rbPrintPreview"));
     setWindowTitle(QStringLiteral("报表预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-
-    m_printer = new QPrinter(QPrinter::HighResolution);
-    m_engine.applyPageLayout(m_printer);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +65,7 @@ TrbPrintPreview::TrbPrintPreview(const ReportData &data, QWidget *parent)
     connect(close, &QToolButton::clicked, this, &TrbPrintPreview::close);
     m_toolBar->addWidget(close);
 
-    m_view = new QPrintPreviewWidget(m_printer, this);
+    m_view = new PageView(this);
     m_view->setObjectName(QStringLiteral("PageViewer"));
     layout->addWidget(m_view, 1);
     m_status = new QLabel(this);
@@ -63,17 +73,23 @@ TrbPrintPreview::TrbPrintPreview(const ReportData &data, QWidget *parent)
     m_status->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(m_status);
 
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &TrbPrintPreview::paintRequested);
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &TrbPrintPreview::updateStatus);
-    m_view->updatePreview();
-    zoomWholePage();
+    connect(m_view, &PageView::previewChanged, this, &TrbPrintPreview::updateStatus);
     resize(1000, 760);
+    m_view->setDocument(m_doc.get());
+    zoomWholePage();
 }
 
 TrbPrintPreview::~TrbPrintPreview()
 {
+    // The viewer goes before the document it shows.
     delete m_view;
-    delete m_printer;
+}
+
+ReportEngine &TrbPrintPreview::engine()
+{
+    auto *report = dynamic_cast<ReportEngine *>(m_doc.get());
+    Q_ASSERT(report);
+    return *report;
 }
 
 QToolButton *TrbPrintPreview::addButton(const QString &name, const QString &text, const QString &hint,
@@ -99,9 +115,14 @@ void TrbPrintPreview::showReport(QWidget *parent, const ReportData &data)
     delete preview;
 }
 
-void TrbPrintPreview::paintRequested(QPrinter *printer)
+void TrbPrintPreview::showDocument(QWidget *parent, std::unique_ptr<PagedDocument> document)
 {
-    m_engine.render(printer);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto *preview = new TrbPrintPreview(std::move(document), parent);
+    QApplication::restoreOverrideCursor();
+    preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
+    execModal(preview);
+    delete preview;
 }
 
 int TrbPrintPreview::pageCount() const
@@ -117,27 +138,26 @@ int TrbPrintPreview::currentPage() const
 void TrbPrintPreview::updateStatus()
 {
     m_status->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(m_view->currentPage()).arg(m_view->pageCount()));
-    const QPrintPreviewWidget::ZoomMode mode = m_view->zoomMode();
-    m_btnWhole->setChecked(mode == QPrintPreviewWidget::FitInView);
-    m_btnWidth->setChecked(mode == QPrintPreviewWidget::FitToWidth);
-    m_btn100->setChecked(mode == QPrintPreviewWidget::CustomZoom && qFuzzyCompare(m_view->zoomFactor(), 1.0));
+    const PageView::ZoomMode mode = m_view->zoomMode();
+    m_btnWhole->setChecked(mode == PageView::FitInView);
+    m_btnWidth->setChecked(mode == PageView::FitToWidth);
+    m_btn100->setChecked(mode == PageView::CustomZoom && qFuzzyCompare(m_view->zoomFactor(), 1.0));
 }
 
 void TrbPrintPreview::zoomWholePage()
 {
-    m_view->setZoomMode(QPrintPreviewWidget::FitInView);
+    m_view->setZoomMode(PageView::FitInView);
     updateStatus();
 }
 
 void TrbPrintPreview::zoomPageWidth()
 {
-    m_view->setZoomMode(QPrintPreviewWidget::FitToWidth);
+    m_view->setZoomMode(PageView::FitToWidth);
     updateStatus();
 }
 
 void TrbPrintPreview::zoom100()
 {
-    m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_view->setZoomFactor(1.0);
     updateStatus();
 }
@@ -184,10 +204,8 @@ void TrbPrintPreview::setPrinting(bool on)
 void TrbPrintPreview::printOn(QPrinter *printer)
 {
     setPrinting(true);
-    m_engine.render(printer, [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    m_doc->render(printer, [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     setPrinting(false);
-    // The page viewer shows the engine's layout for the preview printer again.
-    m_view->updatePreview();
 }
 
 void TrbPrintPreview::printReport()
@@ -195,7 +213,7 @@ void TrbPrintPreview::printReport()
     if (m_printing)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    m_engine.applyPageLayout(&printer);
+    m_doc->applyPageLayout(&printer);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (execModal(&dialog) != QDialog::Accepted)
@@ -205,9 +223,19 @@ void TrbPrintPreview::printReport()
 
 bool TrbPrintPreview::savePdf(const QString &fileName)
 {
+    // A long document is written page by page; the status line counts the pages meanwhile.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    setPrinting(true);
     QString error;
-    const bool ok = m_engine.writePdf(fileName, &error);
+    const int pages = m_doc->paginate();
+    const bool ok = m_doc->writePdf(fileName, &error, 600, [this, pages](int page) {
+        if (page % 20 == 19) {
+            m_status->setText(QStringLiteral("正在保存：第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+    setPrinting(false);
+    updateStatus();
     QApplication::restoreOverrideCursor();
     if (!ok)
         MsgBox::warning(this, error);
@@ -226,7 +254,7 @@ void TrbPrintPreview::savePdfAsked()
     dialog.setNameFilter(QStringLiteral("PDF文件(*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(m_engine.data().title + QStringLiteral(".pdf"));
+    dialog.selectFile(m_doc->documentTitle() + QStringLiteral(".pdf"));
     if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     QString file = dialog.selectedFiles().constFirst();

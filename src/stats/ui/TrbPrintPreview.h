@@ -1,14 +1,18 @@
 #pragma once
-// "报表预览": the preview window of every printed report. Toolbar: print, the three zoom modes
-// (shown pressed), page navigation, save as PDF, close; the page viewer; a status line.
+// "报表预览": the preview window of every printed report and of the receipts. Toolbar: print, the
+// three zoom modes (shown pressed), page navigation, save as PDF, close; the page viewer; a status
+// line. The viewer paints only the pages on screen; printing and saving paint page by page with the
+// same layout.
 
 #include "ReportEngine.h"
 
 #include <QDialog>
 
+#include <memory>
+
 class QActionGroup;
 class QLabel;
-class QPrintPreviewWidget;
+class PageView;
 class QPrinter;
 class QToolBar;
 class QToolButton;
@@ -17,15 +21,21 @@ class TrbPrintPreview : public QDialog {
     Q_OBJECT
 public:
     explicit TrbPrintPreview(const ReportData &data, QWidget *parent = nullptr);
+    explicit TrbPrintPreview(std::unique_ptr<PagedDocument> document, QWidget *parent = nullptr);
     ~TrbPrintPreview() override;
 
-    // Shows the report in a new preview window (modal, maximized) and frees it when closed.
+    // Shows the report (or any document of pages) in a new preview window (modal, maximized) and
+    // frees it when closed.
     static void showReport(QWidget *parent, const ReportData &data);
+    static void showDocument(QWidget *parent, std::unique_ptr<PagedDocument> document);
 
     int pageCount() const;
     int currentPage() const;  // 1-based
     bool isPrinting() const { return m_printing; }
-    ReportEngine &engine() { return m_engine; }
+    PagedDocument &document() { return *m_doc; }
+    // The report shown (only for a preview made from a ReportData).
+    ReportEngine &engine();
+    PageView *pageView() const { return m_view; }
 
     // Prints on the given printer (already set up), page by page with the toolbar disabled.
     void printOn(QPrinter *printer);
@@ -48,15 +58,14 @@ protected:
     void reject() override;
 
 private:
-    void paintRequested(QPrinter *printer);
+    void build();
     void updateStatus();
     void setPrinting(bool on);
     QToolButton *addButton(const QString &name, const QString &text, const QString &hint, void (TrbPrintPreview::*slot)());
 
-    ReportEngine m_engine;
-    QPrinter *m_printer = nullptr;
+    std::unique_ptr<PagedDocument> m_doc;
     QToolBar *m_toolBar = nullptr;
-    QPrintPreviewWidget *m_view = nullptr;
+    PageView *m_view = nullptr;
     QLabel *m_status = nullptr;
     QToolButton *m_btnWhole = nullptr;
     QToolButton *m_btnWidth = nullptr;

@@ -164,6 +164,10 @@ void TestOutputWindows::previewShowsReceipts()
     r.payer = QStringLiteral("张三");
     r.date = QDate(2024, 3, 5);
     r.amount = Money::fromCents(100405);
+    r.company = QStringLiteral("金日贸易有限公司");
+    r.summary = QStringLiteral("交回备用金");
+    r.account = QStringLiteral("现金");
+    r.operatorName = QStringLiteral("李四");
     TrbPrintPreview p(std::make_unique<ReceiptDocument>(QVector<Receipt>{r, r, r}));
     p.show();
     const QImage shown = p.pageView()->viewport()->grab().toImage();
@@ -178,6 +182,9 @@ void TestOutputWindows::previewShowsReceipts()
             ink = sheet.pixel(x, y) != qRgb(255, 255, 255);
     QVERIFY(ink);
     QVERIFY(!shown.isNull());
+    const QString out = qEnvironmentVariable("RADODA_SHOTS");
+    if (!out.isEmpty())
+        p.grab().save(out + QStringLiteral("/rbPrintPreview-receipts.png"));
 }
 
 void TestOutputWindows::previewSavesPdf()

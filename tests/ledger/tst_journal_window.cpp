@@ -327,8 +327,8 @@ private slots:
         QCOMPARE(ModalScript::opened(), editRight ? QStringList{QStringLiteral("Fm_BalanceEdit")} : QStringList());
     }
 
-    // The tool bar holds print, the day book and the import side by side; the import's menu also
-    // undoes a recent import.
+    // The tool bar holds print, the day book, the receipt and the import side by side; the import's
+    // menu also undoes a recent import.
     void toolBar()
     {
         WindowSet s(QStringLiteral("sqlite"));
@@ -339,8 +339,9 @@ private slots:
             bar = l->indexOf(print) >= 0 ? l : bar;
         QVERIFY(bar);
         QCOMPARE(bar->indexOf(child<QToolButton>(&w, "BtnPrintDayBook")), bar->indexOf(print) + 1);
+        QCOMPARE(bar->indexOf(child<QToolButton>(&w, "BtnPrintReceipt")), bar->indexOf(print) + 2);
         auto *import = child<QToolButton>(&w, "BtnImport");
-        QCOMPARE(bar->indexOf(import), bar->indexOf(print) + 2);
+        QCOMPARE(bar->indexOf(import), bar->indexOf(print) + 3);
         QCOMPARE(import->text(), QStringLiteral("导入(&I)"));
         QVERIFY(import->menu() && import->menu()->actions().contains(child<QAction>(&w, "ActUndoImport")));
     }

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
+#include <QPushButton>
 
 #include <cstdio>
 #include <unistd.h>
@@ -465,6 +469,29 @@ private slots:
         f.close();
         QVERIFY(probe.acquire());
         qunsetenv("TMPDIR");
+    }
+
+    void qtDialogsInChinese()
+    {
+        // The translation the client installs at start: the save dialog, the print dialog and the
+        // standard buttons speak Chinese.
+        const QLocale before;
+        QTranslator *t = InstallQtTranslations(*qApp);
+        QVERIFY2(t, "qtbase_zh_CN.qm missing: scripts/setup.sh installs qt6-translations-l10n");
+        QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("保存"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+        QFileDialog save(nullptr, QStringLiteral("保存PDF"));
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        const auto *name = save.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+        QVERIFY(name);
+        QVERIFY2(!name->text().contains(QLatin1String("name")), qPrintable(name->text()));
+        QVERIFY(QCoreApplication::translate("QPrintDialog", "Print") != QLatin1String("Print"));
+        QCOMPARE(QLocale().language(), QLocale::Chinese);
+        QCoreApplication::removeTranslator(t);
+        delete t;
+        QLocale::setDefault(before);
     }
 };
 

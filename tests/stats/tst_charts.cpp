@@ -4,6 +4,7 @@
 #include "ChartPrintLayout.h"
 #include "ChartRenderer.h"
 #include "MsgBox.h"
+#include "ReportEngine.h"
 #include "TChartPage.h"
 #include "TChartSheet.h"
 #include "TChartView.h"
@@ -16,12 +17,15 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -63,6 +67,11 @@ private slots:
         ModalScript::clear();
     }
     void settingsRoundTrip();
+    void axisValueTexts_data();
+    void axisValueTexts();
+    void paletteInGrey();
+    void printedTextSize_data();
+    void printedTextSize();
     void seriesSideBySide_data();
     void seriesSideBySide();
     void everySettingActs_data();
@@ -140,6 +149,21 @@ void TestCharts::seriesSideBySide()
             QVERIFY(g.bars[m].right() <= g.labelCentres[m] + 0.01);          // income left of the centre
             QVERIFY(g.bars[12 + m].left() >= g.labelCentres[m] - 0.01);      // expense right of it
         }
+        // Every bar's front shows in its series' colour: no 3-D side or top of a neighbour covers it.
+        for (int i = 0; i < g.bars.size(); ++i) {
+            const QRectF &b = g.bars[i];
+            if (b.width() < 6) // all outline
+                continue;
+            const QColor seen = img.pixelColor(QPointF(b.center().x(), b.bottom() - b.height() / 4).toPoint());
+            QVERIFY2(seen == ChartData::paletteColor(i / 12),
+                     qPrintable(QStringLiteral("bar %1 shows %2").arg(i).arg(seen.name())));
+        }
+        // Value marks stand clear of each other.
+        QVERIFY(!g.marks.isEmpty());
+        for (int i = 0; i < g.marks.size(); ++i) {
+            for (int j = i + 1; j < g.marks.size(); ++j)
+                QVERIFY2(!g.marks[i].intersects(g.marks[j]), qPrintable(QStringLiteral("marks %1 and %2").arg(i).arg(j)));
+        }
     } else {
         // Points stand on their labels, in 3-D too.
         QCOMPARE(g.points.size(), 24);
@@ -181,6 +205,100 @@ void TestCharts::settingsRoundTrip()
     QCOMPARE(r.printResolution, 0);
     QVERIFY(r.marginLeft + r.marginRight < 100);
     QCOMPARE(r.background, ChartSettings().background);
+}
+
+void TestCharts::axisValueTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("round") << 100000.0 << "100,000";
+    QTest::newRow("millions, negative") << -2500000.0 << "-2,500,000";
+    QTest::newRow("one decimal") << 1234.5 << "1,234.5";
+    QTest::newRow("two decimals") << 1234.56 << "1,234.56";
+    QTest::newRow("below one") << 0.05 << "0.05";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("rounds to zero, no minus") << -0.001 << "0";
+    QTest::newRow("three digits") << 999.0 << "999";
+    QTest::newRow("trillions") << 12345678901234.0 << "12,345,678,901,234";
+}
+
+void TestCharts::axisValueTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(ChartRenderer::valueText(value), text);
+}
+
+void TestCharts::paletteInGrey()
+{
+    // Printed in grey, the colours of up to eight slices or series still differ, and neighbours
+    // (slices side by side, income beside expense) differ clearly.
+    const auto grey = [](int i) { return qGray(ChartData::paletteColor(i).rgb()); };
+    for (int i = 0; i < 8; ++i) {
+        for (int j = i + 1; j < 8; ++j)
+            QVERIFY2(std::abs(grey(i) - grey(j)) >= 18, qPrintable(QStringLiteral("colours %1 and %2").arg(i).arg(j)));
+    }
+    for (int i = 0; i < 12; ++i)
+        QVERIFY2(std::abs(grey(i) - grey(i + 1)) >= 30, qPrintable(QStringLiteral("colours %1 and %2").arg(i).arg(i + 1)));
+    // Calm: no colour at full saturation and full brightness.
+    for (int i = 0; i < 12; ++i) {
+        const QColor c = ChartData::paletteColor(i);
+        QVERIFY2(c.hsvSaturation() < 230 || c.value() < 230, qPrintable(c.name()));
+    }
+}
+
+void TestCharts::printedTextSize_data()
+{
+    QTest::addColumn<int>("printResolution");
+    QTest::addColumn<int>("titlePt");
+    QTest::newRow("normal") << 0 << 14;
+    QTest::newRow("fine, small title") << -100 << 6;
+    QTest::newRow("between") << -50 << 12;
+}
+
+void TestCharts::printedTextSize()
+{
+    // Every text of a printed chart (title, legend, axis values, category labels, value marks) is at
+    // least 9 pt on paper, however fine the print resolution.
+    QFETCH(int, printResolution);
+    QFETCH(int, titlePt);
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!tool.isEmpty(), "pdftotext missing: scripts/setup.sh installs poppler-utils");
+    TChartView chart;
+    chart.resize(400, 300);
+    ChartData d = barData();
+    d.titleFont = QFont(ReportEngine::fontFamily(), titlePt);
+    d.series.append(ChartSeries{QStringLiteral("收入"), QColor(), {150000, 2500.5, 90}});
+    d.colorEach = false;
+    chart.setData(d);
+    ChartSettings s;
+    s.printResolution = printResolution;
+    chart.setSettings(s);
+    TFM4ChartPreview dlg(&chart);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    const QString file = m_dir.filePath(QStringLiteral("text%1.pdf").arg(printResolution));
+    pdf.setOutputFileName(file);
+    QVERIFY(dlg.printOn(&pdf));
+
+    QProcess p;
+    p.start(tool, {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QStringList words;
+    double smallest = 1000;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words << m.captured(5);
+        smallest = std::min(smallest, m.captured(4).toDouble() - m.captured(2).toDouble());
+    }
+    // The title, a legend entry, an axis value with its separator and a category label are there.
+    for (const QString &w : {QStringLiteral("分类汇总情况(支出)"), QStringLiteral("收入"), QStringLiteral("150,000"), QStringLiteral("差旅费")})
+        QVERIFY2(words.contains(w), qPrintable(words.join(QLatin1Char(' '))));
+    // A word's box is as high as its font's size.
+    QVERIFY2(smallest >= ChartRenderer::MinPrintedTextPt - 0.3, qPrintable(QString::number(smallest)));
 }
 
 void TestCharts::everySettingActs_data()
@@ -330,11 +448,18 @@ void TestCharts::settingsDialog()
     QCOMPARE(chart.settings().rotation, 30);
     QCOMPARE(chart.settings().hOffset, 25);
 
+    // Every slider shows its value beside it.
+    QCOMPARE(child<QLabel>(&dlg, "LblZoom")->text(), QStringLiteral("120%"));
+    QCOMPARE(child<QLabel>(&dlg, "LblElevation")->text(), QStringLiteral("40°"));
+    QCOMPARE(child<QLabel>(&dlg, "LblRotation")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLabel>(&dlg, "LblHorizOffset")->text(), QStringLiteral("0"));
     zoom->setValue(150);
     QCOMPARE(chart.settings().zoom3D, 150);
+    QCOMPARE(child<QLabel>(&dlg, "LblZoom")->text(), QStringLiteral("150%"));
     restore->click();
     QCOMPARE(zoom->value(), 100);
     QCOMPARE(chart.settings().zoom3D, 100);
+    QCOMPARE(child<QLabel>(&dlg, "LblZoom")->text(), QStringLiteral("100%"));
     voff->setValue(60);
     QCOMPARE(chart.settings().vOffset, 60);
     QCOMPARE(chart.settings().hOffset, 25);
@@ -344,8 +469,11 @@ void TestCharts::settingsDialog()
     for (QWidget *w : {static_cast<QWidget *>(zoom), static_cast<QWidget *>(elev), static_cast<QWidget *>(rot),
                        static_cast<QWidget *>(hoff), static_cast<QWidget *>(voff), static_cast<QWidget *>(restore)})
         QVERIFY(!w->isEnabled());
+    QVERIFY(!child<QLabel>(&dlg, "LblVertOffset")->isEnabled());
     cb3d->setChecked(true);
     QVERIFY(zoom->isEnabled() && restore->isEnabled());
+    QVERIFY(child<QLabel>(&dlg, "LblVertOffset")->isEnabled());
+    QCOMPARE(child<QLabel>(&dlg, "LblVertOffset")->text(), QStringLiteral("60"));
 
     child<QCheckBox>(&dlg, "CbLegendVisible")->setChecked(false);
     QVERIFY(!chart.settings().legendVisible);
@@ -358,6 +486,13 @@ void TestCharts::settingsDialog()
     });
     child<QPushButton>(&dlg, "BtnBackColor")->click();
     QCOMPARE(chart.settings().background, QColor(0, 128, 255));
+    // The swatch shows the colour it stands for.
+    const auto swatchColor = [](QPushButton *b) {
+        const QImage img = b->icon().pixmap(b->iconSize()).toImage();
+        return img.pixelColor(img.width() / 2, img.height() / 2);
+    };
+    QCOMPARE(swatchColor(child<QPushButton>(&dlg, "BtnBackColor")), QColor(0, 128, 255));
+    QCOMPARE(swatchColor(child<QPushButton>(&dlg, "BtnGradientEnd")), ChartSettings().gradientEnd);
     ModalScript::push([](QDialog *d) {
         qobject_cast<QColorDialog *>(d)->setCurrentColor(QColor(1, 2, 3));
         return int(QDialog::Rejected);
@@ -371,6 +506,13 @@ void TestCharts::settingsDialog()
     QVERIFY(!child<QCheckBox>(&again, "CbLegendVisible")->isChecked());
     QVERIFY(child<QCheckBox>(&again, "CbGradient")->isChecked());
     QCOMPARE(child<QSlider>(&again, "TbZoom")->value(), 100);
+
+    // "关闭" closes and keeps what was changed.
+    auto *close = child<QPushButton>(&again, "BtnClose");
+    QCOMPARE(close->text(), QStringLiteral("关闭"));
+    close->click();
+    QVERIFY(!again.isVisible());
+    QCOMPARE(chart.settings().background, QColor(0, 128, 255));
 }
 
 void TestCharts::chartPageControls()

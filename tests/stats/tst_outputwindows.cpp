@@ -8,6 +8,7 @@
 #include "TFm_ExportToExcel.h"
 #include "TrbPrintPreview.h"
 #include "TestWidgets.h"
+#include "XlsxParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -274,6 +275,9 @@ void TestOutputWindows::exportWritesTickedColumnsInCallerOrder()
     QCOMPARE(r.value(2, 1), QVariant(QDate(2024, 1, 2)));
     QCOMPARE(r.value(2, 2), QVariant(-0.05));
     QCOMPARE(r.text(3, 2), QStringLiteral("10,000.00"));
+    // The sheet carries the title the window gave the export; its captions are bold.
+    QVERIFY(xlsxparts::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("<sheet name=\"收支记录\"")));
+    QVERIFY(xlsxparts::cellBold(file, xlsxparts::part(file, QStringLiteral("xl/worksheets/sheet1.xml")), QStringLiteral("B1")));
 }
 
 void TestOutputWindows::exportFromModel()

@@ -4,6 +4,7 @@
 #include "SheetNumberFormat.h"
 #include "SpreadsheetReader.h"
 #include "XlsxWriter.h"
+#include "XlsxParts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,11 @@ private slots:
     void exportColumns_data();
     void exportColumns();
     void exportEmptyAndWide();
+    void exportColumnWidths_data();
+    void exportColumnWidths();
+    void exportPrintLayout();
+    void sheetNames_data();
+    void sheetNames();
     void exportBeyondSheetRows();
     void readOtherPrograms_data();
     void readOtherPrograms();
@@ -210,6 +216,120 @@ void TestSpreadsheet::exportEmptyAndWide()
     QString err;
     QVERIFY(!SheetExport::write(m_dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), fields, RowsTableSource(names, {row}), {}, &err));
     QVERIFY(err.contains(QStringLiteral("x.xlsx")));
+}
+
+void TestSpreadsheet::exportColumnWidths_data()
+{
+    // One exported column each: its caption, its values, the width its widest cell needs (two
+    // characters of room included), kept within 6..50.
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<double>("width");
+    QTest::newRow("short numbers: the least width") << "序号" << QVariantList{1, 2, 10} << 6.0;
+    QTest::newRow("caption wider than the values") << "经办人员姓名" << QVariantList{QStringLiteral("张三")} << 14.0;
+    QTest::newRow("Chinese counts double") << "说明" << QVariantList{QStringLiteral("支付办公室租金与物业费")} << 24.0;
+    QTest::newRow("Latin counts single") << "说明" << QVariantList{QStringLiteral("Office rent, March")} << 20.0;
+    QTest::newRow("amount as shown, separators included")
+        << "金额" << QVariantList{QVariant::fromValue(Money::fromCents(5)), QVariant::fromValue(Money::fromRaw(-12345678901234LL))}
+        << 19.0; // -1,234,567,890.12
+    QTest::newRow("dates") << "日期" << QVariantList{QDate(2024, 3, 5), QStringLiteral("2024-03-06")} << 12.0;
+    QTest::newRow("date and time") << "时间" << QVariantList{QDateTime(QDate(2024, 3, 5), QTime(9, 30))} << 21.0;
+    QTest::newRow("long text: at most 50") << "备注" << QVariantList{QString(300, QChar(u'长'))} << 50.0;
+    QTest::newRow("longest line of a text") << "地址" << QVariantList{QStringLiteral("第一行\n第二行要长一些")} << 16.0;
+    QTest::newRow("empty cells do not count") << "备注" << QVariantList{QVariant(), QString()} << 6.0;
+}
+
+void TestSpreadsheet::exportColumnWidths()
+{
+    QFETCH(QString, caption);
+    QFETCH(QVariantList, values);
+    QFETCH(double, width);
+    QVector<QVariantList> rows;
+    for (const QVariant &v : values)
+        rows.append({v});
+    const QString file = m_dir.filePath(QStringLiteral("widths.xlsx"));
+    QString err;
+    QVERIFY2(SheetExport::write(file, QStringLiteral("宽度"), {{QStringLiteral("F"), caption}}, RowsTableSource({"F"}, rows), {}, &err),
+             qPrintable(err));
+    const QMap<int, double> widths = xlsxparts::columnWidths(xlsxparts::part(file, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QCOMPARE(widths.size(), 1);
+    // Excel stores the width with the cell padding of its font added (less than one character).
+    QVERIFY2(widths.value(1) >= width && widths.value(1) < width + 1, qPrintable(QString::number(widths.value(1))));
+}
+
+void TestSpreadsheet::exportPrintLayout()
+{
+    // A journal as the journal window exports it: the sheet prints as a list a cashier files away.
+    QVector<QVariantList> rows;
+    for (int i = 1; i <= 300; ++i)
+        rows.append({i, QDate(2024, 1, 1).addDays(i), QStringLiteral("第%1笔").arg(i), QVariant::fromValue(Money::fromCents(i * 101))});
+    const QVector<ExportField> fields{{"RecId", "序号"}, {"BalanceDate", "发生日期"}, {"Title", "说明"}, {"Money", "金额"}};
+    const QString file = m_dir.filePath(QStringLiteral("layout.xlsx"));
+    QString err;
+    QVERIFY2(SheetExport::write(file, QStringLiteral("收支记录"), fields, RowsTableSource({"RecId", "BalanceDate", "Title", "Money"}, rows), {},
+                                &err),
+             qPrintable(err));
+    const QString sheet = xlsxparts::part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString book = xlsxparts::part(file, QStringLiteral("xl/workbook.xml"));
+    // The window's title names the sheet.
+    QVERIFY2(book.contains(QStringLiteral("<sheet name=\"收支记录\"")), qPrintable(book));
+    // The header row is bold, the data is not.
+    for (const char *ref : {"A1", "B1", "C1", "D1"})
+        QVERIFY2(xlsxparts::cellBold(file, sheet, QLatin1String(ref)), ref);
+    QVERIFY(!xlsxparts::cellBold(file, sheet, QStringLiteral("C2")));
+    QVERIFY(!xlsxparts::cellBold(file, sheet, QStringLiteral("D301")));
+    // The header stays in view while the rows scroll.
+    QVERIFY2(sheet.contains(QStringLiteral("<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>")),
+             qPrintable(sheet.left(1500)));
+    // Landscape A4, one page wide and as many pages long as needed, the header on every page.
+    QVERIFY(sheet.contains(QStringLiteral("<pageSetUpPr fitToPage=\"1\"/>")));
+    QVERIFY2(sheet.contains(QStringLiteral("<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"landscape\"/>")),
+             qPrintable(sheet.right(800)));
+    QVERIFY2(book.contains(QStringLiteral("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'收支记录'!$1:$1</definedName>")),
+             qPrintable(book));
+    QVERIFY(sheet.contains(QStringLiteral("<oddFooter>&amp;C第 &amp;P 页，共 &amp;N 页</oddFooter>")));
+    // Every column has a width from its contents; nothing is added below the rows.
+    const QMap<int, double> widths = xlsxparts::columnWidths(sheet);
+    QCOMPARE(widths.keys(), (QList<int>{1, 2, 3, 4}));
+    QVERIFY(widths.value(1) < 7 && widths.value(2) > 12 && widths.value(2) < 13);
+    SpreadsheetReader r;
+    QVERIFY(r.open(file));
+    QCOMPARE(r.rowCount(), 301);
+    QCOMPARE(r.text(301, 4), QStringLiteral("303.00"));
+}
+
+void TestSpreadsheet::sheetNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "收支记录" << "收支记录";
+    QTest::newRow("characters Excel refuses") << "应收/应付[2024]:明细*?\\" << "应收_应付(2024)_明细___";
+    QTest::newRow("31 characters") << QString(40, QChar(u'账')) << QString(31, QChar(u'账'));
+    QTest::newRow("surrogate pair not cut") << QString(30, QChar(u'a')) + QStringLiteral("𠀀") << QString(30, QChar(u'a'));
+    QTest::newRow("apostrophes at the ends") << "'往来'" << "往来";
+    QTest::newRow("apostrophe left inside") << "O'Brien" << "O'Brien";
+    QTest::newRow("control characters") << "收\t支\n" << "收支";
+    QTest::newRow("nothing left") << " ''  " << "Sheet1";
+    QTest::newRow("reserved") << "History" << "History1";
+}
+
+void TestSpreadsheet::sheetNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    QCOMPARE(XlsxWriter::sheetName(title), name);
+    // Excel opens the file under that name: the library takes it as it is.
+    const QString file = m_dir.filePath(QStringLiteral("name.xlsx"));
+    {
+        XlsxWriter w(file, false, title);
+        w.writeText(1, 1, QStringLiteral("序号"));
+        QVERIFY(w.close());
+    }
+    QString escaped = name.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    const QString book = xlsxparts::part(file, QStringLiteral("xl/workbook.xml"));
+    QVERIFY2(book.contains(QStringLiteral("<sheet name=\"%1\"").arg(name)) || book.contains(QStringLiteral("<sheet name=\"%1\"").arg(escaped)),
+             qPrintable(book));
 }
 
 void TestSpreadsheet::readOtherPrograms_data()

@@ -18,8 +18,7 @@
 #include "TrbPrintPreview.h"
 #include "tst_stat_fixture.h"
 #include "TestWidgets.h"
-
-#include <quazipfile.h>
+#include "XlsxParts.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -61,15 +60,6 @@ void answerGridExport(const QString &file)
         click(d, "BtnNext");
         return d->result();
     });
-}
-
-// A part of a written .xlsx file (its XML), e.g. "xl/styles.xml".
-QString xlsxPart(const QString &file, const QString &part)
-{
-    QuaZipFile f(file, part);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(f.readAll());
 }
 
 QStringList rowTexts(const SpreadsheetReader &r, int row)
@@ -320,13 +310,19 @@ void TestStatWindows::trendFromPeriodDialog()
     QCOMPARE(rowTexts(r, 4).mid(0, 6), (QStringList{"2", "2023", "12", "0.00", "0.00", ""}));
     QCOMPARE(rowTexts(r, 5).mid(0, 6), (QStringList{"3", "2024", "1", "0.00", "10.00", "-10.00"}));
     QCOMPARE(r.value(3, 4), QVariant(1234.5));
-    QVERIFY(xlsxPart(file, QStringLiteral("xl/styles.xml")).contains(QStringLiteral("formatCode=\"￥#,##0.00;￥-#,##0.00\"")));
-    const QString sheet = xlsxPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(xlsxparts::part(file, QStringLiteral("xl/styles.xml")).contains(QStringLiteral("formatCode=\"￥#,##0.00;￥-#,##0.00\"")));
+    const QString sheet = xlsxparts::part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:G1\"/>")));
     // Widths as the cashier types them (6 and 13 characters), stored with the writer's padding.
     QVERIFY(sheet.contains(QStringLiteral("<col min=\"1\" max=\"1\" width=\"6.7109375\"")));
     QVERIFY(sheet.contains(QStringLiteral("<col min=\"2\" max=\"6\" width=\"13.7109375\"")));
     QCOMPARE(r.rowCount(), 5);
+    // Named after the window's export, the captions bold and in view (title and header rows frozen),
+    // printed with the header row on every page.
+    QVERIFY(xlsxparts::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("<sheet name=\"月收支情况\"")));
+    QVERIFY(sheet.contains(QStringLiteral("<pane ySplit=\"2\" topLeftCell=\"A3\"")));
+    QVERIFY(xlsxparts::cellBold(file, sheet, QStringLiteral("D2")));
+    QVERIFY(!xlsxparts::cellBold(file, sheet, QStringLiteral("D3")));
 }
 
 void TestStatWindows::yearWindowAndExport()
@@ -372,10 +368,12 @@ void TestStatWindows::yearWindowAndExport()
     QCOMPARE(rowTexts(r, 3), (QStringList{"1", "销售", "100.50", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
                                           "0.00", "0.00", "100.50"}));
     QCOMPARE(r.text(4, 9), QStringLiteral("-20.00"));
-    const QString sheet = xlsxPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString sheet = xlsxparts::part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
     QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:O1\"/>")));
     QVERIFY(sheet.contains(QStringLiteral("<col min=\"2\" max=\"2\" width=\"13.28515625\""))); // 12.63
     QVERIFY(sheet.contains(QStringLiteral("<col min=\"3\" max=\"15\" width=\"9.7109375\"")));
+    QVERIFY(xlsxparts::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("$2:$2</definedName>")));
+    QVERIFY(sheet.contains(QStringLiteral("orientation=\"landscape\"")));
     QCOMPARE(r.value(4, 15), QVariant(-20.0));
 
     // An empty table exports nothing and says nothing.

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPainter>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +24,21 @@
 
 #include <algorithm>
 #include <cstdio>
+
+QTranslator *InstallQtTranslations(QCoreApplication &app)
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *t = new QTranslator(&app);
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!t->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), dir) || !QCoreApplication::installTranslator(t)) {
+        std::fprintf(stderr, "Qt's Chinese translation qtbase_zh_CN is missing in %s (package qt6-translations-l10n)\n",
+                     qPrintable(dir));
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
 
 ClientOptions ClientOptions::parse(const QStringList &args)
 {

@@ -19,7 +19,9 @@
 #include <functional>
 
 class QApplication;
+class QCoreApplication;
 class QImage;
+class QTranslator;
 class QWidget;
 class TFm_Main;
 
@@ -35,6 +37,12 @@ struct ClientOptions {
 
     static ClientOptions parse(const QStringList &args);
 };
+
+// Qt's own dialogs (file, print, colour) and standard buttons in Chinese: the default locale becomes
+// Chinese (China) and Qt's translation qtbase_zh_CN (Debian's qt6-translations-l10n) is installed
+// from Qt's translations folder. Returns the installed translator (owned by app), or nullptr with a
+// warning on standard error when the translation is missing.
+QTranslator *InstallQtTranslations(QCoreApplication &app);
 
 // A picture of the screen area the client's windows cover: the main window with every visible
 // top-level window of the program (dialogs, their message boxes) painted where it stands.

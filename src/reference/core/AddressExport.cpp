@@ -1,5 +1,6 @@
 #include "AddressExport.h"
 
+#include "SheetExport.h"
 #include "XlsxWriter.h"
 
 #include <algorithm>
@@ -49,16 +50,20 @@ bool write(const QString &fileName, const QList<int> &checkedFields, const QVect
             *error = NoFieldMessage;
         return false;
     }
-    XlsxWriter w(fileName);
+    XlsxWriter w(fileName, false, QStringLiteral("地址本"));
     if (!w.isOpen()) {
         if (error)
             *error = NoWriterMessage;
         return false;
     }
     w.setFont(QStringLiteral("宋体"), 10);
+    // Laid out as every exported list: 12 wide at least, wider for long addresses, the captions
+    // bold and on every printed page.
+    w.setContentWidths(SheetExport::MinColumnWidth, SheetExport::MaxColumnWidth);
+    w.setListLayout(1);
     for (int c = 0; c < cols.size(); ++c) {
         w.setColumnWidth(c + 1, c + 1, 12);
-        w.writeText(1, c + 1, fields().at(cols[c]).caption, XlsxWriter::AlignCenter);
+        w.writeHeader(1, c + 1, fields().at(cols[c]).caption);
     }
     bool stopped = false;
     for (int r = 0; r < rows.size(); ++r) {

@@ -12,12 +12,14 @@
 
 QColor ChartData::paletteColor(int i)
 {
-    // Calm colours that stay apart on screen and, by their lightness, in grey print: the first two
-    // (income, expense) are a dark blue and a light orange.
-    static const QColor colors[] = {QColor(0x2F, 0x5D, 0x8C), QColor(0xF2, 0x9E, 0x4C), QColor(0x59, 0xA1, 0x4F),
-                                    QColor(0xC4, 0x45, 0x4D), QColor(0x8C, 0xC5, 0xE3), QColor(0x7A, 0x5C, 0x9E),
-                                    QColor(0xED, 0xC9, 0x48), QColor(0x5C, 0x5C, 0x5C), QColor(0xB0, 0x7A, 0x5A),
-                                    QColor(0x9B, 0xD1, 0x8F), QColor(0xE8, 0x8E, 0xA6), QColor(0x3F, 0x8F, 0x8A)};
+    // Calm colours that stay apart on screen and, by their lightness, in grey print: the first eight
+    // lie at least 18 grey levels apart (of 255) and neighbours far more, so that slices side by side
+    // differ on a black-and-white printer. The first two (income, expense) are a dark blue and a
+    // light orange.
+    static const QColor colors[] = {QColor(0x2F, 0x5D, 0x8C), QColor(0xF2, 0x9E, 0x4C), QColor(0xC4, 0x45, 0x4D),
+                                    QColor(0xA0, 0xCB, 0xE8), QColor(0x66, 0xAE, 0x5C), QColor(0xF5, 0xDC, 0x7A),
+                                    QColor(0x3A, 0x3D, 0x48), QColor(0xA0, 0x8B, 0xC4), QColor(0x3F, 0x8F, 0x8A),
+                                    QColor(0x9B, 0xD1, 0x8F), QColor(0xB0, 0x7A, 0x5A), QColor(0xE8, 0x8E, 0xA6)};
     const int n = int(sizeof(colors) / sizeof(colors[0]));
     return colors[((i % n) + n) % n];
 }
@@ -77,30 +79,26 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-QFont chartFont(double pixelSize, bool bold = false)
-{
-    QFont f(ReportEngine::fontFamily());
-    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
-    f.setBold(bold);
-    return f;
-}
+// The fonts of one painting: never below the floor, the smallest one noted for the checks.
+struct ChartFonts {
+    double floor = 0;
+    ChartGeometry *geometry = nullptr;
 
-// Values with thousands separators, without decimals that say nothing ("100,000", "1,234.5").
-QString valueText(double v)
-{
-    const bool negative = v < 0;
-    const qint64 cents = qint64(std::llround(std::fabs(v) * 100));
-    QString digits = QString::number(cents / 100);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    QString text = (negative && cents != 0 ? QStringLiteral("-") : QString()) + digits;
-    if (const int frac = int(cents % 100); frac != 0) {
-        text += QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
-        if (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
+    QFont sized(QFont f, double pixelSize) const
+    {
+        const int px = std::max({1, int(std::lround(pixelSize)), int(std::ceil(floor - 1e-9))});
+        f.setPixelSize(px);
+        if (geometry && (geometry->smallestText <= 0 || px < geometry->smallestText))
+            geometry->smallestText = px;
+        return f;
     }
-    return text;
-}
+    QFont font(double pixelSize, bool bold = false) const
+    {
+        QFont f(ReportEngine::fontFamily());
+        f.setBold(bold);
+        return sized(f, pixelSize);
+    }
+};
 
 struct LegendItem {
     QColor color;
@@ -156,11 +154,12 @@ QVector<LegendItem> legendItems(const ChartData &d)
 }
 
 // Paints the legend inside box and returns the room it took from the chart's area.
-QRectF placeLegend(QPainter &p, const QRectF &area, const QVector<LegendItem> &items, ChartData::LegendAlign align, bool paint)
+QRectF placeLegend(QPainter &p, const QRectF &area, const QVector<LegendItem> &items, ChartData::LegendAlign align, bool paint,
+                   const ChartFonts &fonts)
 {
     if (items.isEmpty())
         return QRectF();
-    const QFont f = chartFont(12);
+    const QFont f = fonts.font(12);
     const QFontMetricsF fm(f);
     const double sw = 12, gap = 6, lineH = std::max(fm.height(), sw) + 4;
     double maxW = 0;
@@ -290,7 +289,7 @@ QVector<QRectF> barRects(const QRectF &plot, const ChartData &d, double lo, doub
 }
 
 void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, const ChartSettings &s, const QPointF &depth,
-                        ChartGeometry *geometry)
+                        ChartGeometry *geometry, const ChartFonts &fonts)
 {
     const int n = int(d.labels.size());
     double lo = 0, hi = 0;
@@ -309,7 +308,7 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;
 
-    const QFont f = chartFont(12);
+    const QFont f = fonts.font(12);
     const QFontMetricsF fm(f);
     p.setFont(f);
     double labelW = 0;
@@ -367,12 +366,14 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     const double zeroY = yOf(std::clamp(0.0, lo, hi));
     if (d.kind == ChartData::Bar) {
         // Series stand side by side in their slot, flat or in 3-D; every bar has the full depth.
+        // Painted from left to right: the depth runs to the right, so a bar's front hides the side
+        // of its left neighbour and never the other way round.
         const QVector<QRectF> bars = barRects(plot, d, lo, hi);
         if (geometry)
             geometry->bars = bars;
         QVector<QPair<QRectF, QString>> marks;
         for (int i = 0; i < n; ++i) {
-            for (int k = m - 1; k >= 0; --k) {
+            for (int k = 0; k < m; ++k) {
                 const QRectF &bar = bars[k * n + i];
                 const double v = d.series[k].values.value(i);
                 const QColor c = itemColor(d, k, i);
@@ -391,7 +392,12 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
                     const double tw = fm.horizontalAdvance(t) + 6;
                     // Above the bar and its top face, in front of everything.
                     const double top = bar.top() + std::min(0.0, depth.y() * 0.6);
-                    marks.append({QRectF(bar.center().x() - tw / 2, top - fm.height() - 4, tw, fm.height() + 2), t});
+                    const QRectF mark(bar.center().x() - tw / 2, top - fm.height() - 4, tw, fm.height() + 2);
+                    // A mark that would cover another one is left out (the value is in the grid).
+                    const bool collides = std::any_of(marks.cbegin(), marks.cend(),
+                                                      [&mark](const auto &other) { return other.first.intersects(mark); });
+                    if (!collides)
+                        marks.append({mark, t});
                 }
             }
         }
@@ -438,10 +444,34 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
 
 } // namespace
 
+// Values with thousands separators, without decimals that say nothing ("100,000", "1,234.5").
+QString valueText(double v)
+{
+    const bool negative = v < 0;
+    const qint64 cents = qint64(std::llround(std::fabs(v) * 100));
+    QString digits = QString::number(cents / 100);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    QString text = (negative && cents != 0 ? QStringLiteral("-") : QString()) + digits;
+    if (const int frac = int(cents % 100); frac != 0) {
+        text += QLatin1Char('.') + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0'));
+        if (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+    }
+    return text;
+}
+
 double printScale(double deviceDpi, int printResolution)
 {
     const int r = std::clamp(printResolution, -100, 0);
     return deviceDpi / 96.0 * (1.0 + r / 200.0);
+}
+
+double printedTextFloor(int printResolution)
+{
+    // A chart pixel prints at 72/96 pt times the print resolution's factor.
+    const int r = std::clamp(printResolution, -100, 0);
+    return MinPrintedTextPt / (72.0 / 96.0 * (1.0 + r / 200.0));
 }
 
 QPointF depthVector(const ChartSettings &s, const QSizeF &plot)
@@ -454,8 +484,10 @@ QPointF depthVector(const ChartSettings &s, const QSizeF &plot)
     return QPointF(d * std::cos(a), -d * std::sin(e) - d * std::sin(a) * 0.5);
 }
 
-void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSettings &s, double scale, ChartGeometry *geometry)
+void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSettings &s, double scale, ChartGeometry *geometry,
+           double minTextPx)
 {
+    const ChartFonts fonts{minTextPx, geometry};
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -475,11 +507,11 @@ void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSetti
 
     QRectF rest = area.adjusted(8, 6, -8, -6);
     // Title lines.
-    QFont tf = chartFont(16, true);
+    QFont tf = fonts.font(16, true);
     if (!d.titleFont.family().isEmpty()) {
-        tf = d.titleFont;
-        if (d.titleFont.pointSizeF() > 0)
-            tf.setPixelSize(std::max(1, int(std::lround(d.titleFont.pointSizeF() * 96.0 / 72.0))));
+        const double px = d.titleFont.pointSizeF() > 0 ? d.titleFont.pointSizeF() * 96.0 / 72.0
+                          : d.titleFont.pixelSize() > 0 ? d.titleFont.pixelSize() : 16;
+        tf = fonts.sized(d.titleFont, px);
     }
     p.setFont(tf);
     const QFontMetricsF tfm(tf);
@@ -495,7 +527,7 @@ void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSetti
 
     if (s.legendVisible) {
         const QVector<LegendItem> items = legendItems(d);
-        const QRectF box = placeLegend(p, rest, items, d.legend, true);
+        const QRectF box = placeLegend(p, rest, items, d.legend, true, fonts);
         if (!box.isNull()) {
             switch (d.legend) {
             case ChartData::LegendLeft: rest.setLeft(box.right() + 8); break;
@@ -518,7 +550,7 @@ void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSetti
         if (d.kind == ChartData::Pie)
             paintPie(p, plot, d, s);
         else
-            paintAxesAndSeries(p, plot, d, s, depthVector(s, plot.size()), geometry);
+            paintAxesAndSeries(p, plot, d, s, depthVector(s, plot.size()), geometry, fonts);
     }
     p.restore();
 }

@@ -43,6 +43,12 @@ QString xlsxFileName(const QString &name)
 bool write(const QString &fileName, const QVector<ExportField> &fields, const TableSource &source,
            const Progress &progress, QString *error)
 {
+    return write(fileName, QString(), fields, source, progress, error);
+}
+
+bool write(const QString &fileName, const QString &sheetName, const QVector<ExportField> &fields, const TableSource &source,
+           const Progress &progress, QString *error)
+{
     // A worksheet holds 1048576 rows, the header included: the rows beyond would be dropped while
     // the export reported success.
     constexpr int MaxSheetRows = 1048576;
@@ -54,20 +60,20 @@ bool write(const QString &fileName, const QVector<ExportField> &fields, const Ta
                          .arg(MaxSheetRows - 1);
         return false;
     }
-    XlsxWriter w(fileName, true);
+    XlsxWriter w(fileName, true, sheetName);
     if (!w.isOpen()) {
         if (error)
             *error = QStringLiteral("文件无法写入：") + fileName;
         return false;
     }
     w.setFont(QStringLiteral("宋体"), 10);
+    w.setContentWidths(MinColumnWidth, MaxColumnWidth);
+    w.setListLayout(1);
     const int n = int(fields.size());
-    if (n > 0)
-        w.setColumnWidth(1, n, 12);
     QVector<int> index(n);
     for (int k = 0; k < n; ++k) {
         index[k] = source.fieldIndex(fields[k].field);
-        w.writeText(1, k + 1, fields[k].caption, XlsxWriter::AlignCenter);
+        w.writeHeader(1, k + 1, fields[k].caption);
     }
     bool stopped = false;
     for (int r = 0; r < rows; ++r) {

@@ -15,6 +15,8 @@ bool open(XlsxWriter &w, QString *error)
         return false;
     }
     w.setFont(QStringLiteral("宋体"), 10);
+    w.setContentWidths(SheetExport::MinColumnWidth, SheetExport::MaxColumnWidth);
+    w.setListLayout(2);
     return true;
 }
 
@@ -34,15 +36,15 @@ bool finish(XlsxWriter &w, bool stopped, QString *error)
 void headers(XlsxWriter &w, const QStringList &captions)
 {
     for (int c = 0; c < captions.size(); ++c)
-        w.writeText(2, c + 1, captions[c], XlsxWriter::AlignCenter);
+        w.writeHeader(2, c + 1, captions[c]);
 }
 
 } // namespace
 
 bool writeTrend(const QString &fileName, const QVector<StatSummary::TrendRow> &rows, const SheetExport::Progress &progress,
-                QString *error)
+                QString *error, const QString &sheetName)
 {
-    XlsxWriter w(fileName);
+    XlsxWriter w(fileName, false, sheetName.isEmpty() ? QStringLiteral("个人收支明细") : sheetName);
     if (!open(w, error))
         return false;
     w.setColumnWidth(QStringLiteral("A:A"), 6);
@@ -70,9 +72,9 @@ bool writeTrend(const QString &fileName, const QVector<StatSummary::TrendRow> &r
 }
 
 bool writeYear(const QString &fileName, const QVector<StatSummary::YearRow> &rows, const SheetExport::Progress &progress,
-               QString *error)
+               QString *error, const QString &sheetName)
 {
-    XlsxWriter w(fileName);
+    XlsxWriter w(fileName, false, sheetName.isEmpty() ? QStringLiteral("年度收支分类汇总") : sheetName);
     if (!open(w, error))
         return false;
     w.setColumnWidth(QStringLiteral("A:A"), 6);

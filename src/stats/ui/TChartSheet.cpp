@@ -66,7 +66,7 @@ void TChartSheet::paintEvent(QPaintEvent *)
     // The chart as it prints: the page's own scale for this sheet.
     const double scale = (1.0 + std::clamp(m_settings.printResolution, -100, 0) / 200.0) * sheet.width() * 72.0 / (96.0 * m_page.width());
     ChartSettings look = m_settings;
-    ChartRenderer::paint(p, chart, m_data, look, scale);
+    ChartRenderer::paint(p, chart, m_data, look, scale, nullptr, ChartRenderer::printedTextFloor(look.printResolution));
 
     if (m_showMargins) {
         const bool greyPaper = paper == QColor(Qt::lightGray) || paper == QColor(Qt::gray);

@@ -324,7 +324,8 @@ bool TFM4ChartPreview::printOn(QPrinter *printer)
     const QRectF page = printer->pageLayout().fullRectPixels(printer->resolution());
     const QRectF rect = ChartPrintLayout::chartRect(QRectF(QPointF(0, 0), page.size()), margins());
     const ChartSettings &s = m_chart->settings();
-    ChartRenderer::paint(p, rect, m_chart->data(), s, ChartRenderer::printScale(printer->resolution(), s.printResolution));
+    ChartRenderer::paint(p, rect, m_chart->data(), s, ChartRenderer::printScale(printer->resolution(), s.printResolution), nullptr,
+                         ChartRenderer::printedTextFloor(s.printResolution));
     return p.end();
 }
 

@@ -5,11 +5,13 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -42,6 +44,7 @@ TFm4ChartSet::TFm4ChartSet(TChartView *chart, QWidget *parent)
     auto *lb = new QVBoxLayout(pageBack);
     auto *gBack = new QGroupBox(QStringLiteral("背景颜色"));
     auto *fb = new QFormLayout(gBack);
+    fb->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     m_back = new QPushButton;
     m_back->setObjectName(QStringLiteral("BtnBackColor"));
     m_start = new QPushButton;
@@ -67,14 +70,14 @@ TFm4ChartSet::TFm4ChartSet(TChartView *chart, QWidget *parent)
     auto *fm = new QFormLayout(gMove);
     m_hOffset = slider("TbHorizOffset", 0, 100, 5, 10);
     m_vOffset = slider("TbVertOffset", 0, 100, 1, 10);
-    fm->addRow(QStringLiteral("左右"), m_hOffset);
-    fm->addRow(QStringLiteral("上下"), m_vOffset);
+    fm->addRow(QStringLiteral("左右"), withValue(m_hOffset, "LblHorizOffset", QString()));
+    fm->addRow(QStringLiteral("上下"), withValue(m_vOffset, "LblVertOffset", QString()));
     ls->addWidget(gMove);
     auto *gSize = new QGroupBox(QStringLiteral("大小调整"));
     auto *hs = new QHBoxLayout(gSize);
     hs->addWidget(new QLabel(QStringLiteral("图的大小：")));
     m_zoom = slider("TbZoom", 0, 200, 5, 10);
-    hs->addWidget(m_zoom, 1);
+    hs->addWidget(withValue(m_zoom, "LblZoom", QStringLiteral("%")), 1);
     m_zoomRestore = new QPushButton(QStringLiteral("恢复"));
     m_zoomRestore->setObjectName(QStringLiteral("BtnZoomRestore"));
     hs->addWidget(m_zoomRestore);
@@ -83,14 +86,22 @@ TFm4ChartSet::TFm4ChartSet(TChartView *chart, QWidget *parent)
     auto *f3 = new QFormLayout(g3);
     m_elevation = slider("TbElevation", 0, 360, 1, 10);
     m_rotation = slider("TbRotation", 0, 100, 1, 10);
-    f3->addRow(QStringLiteral("垂直"), m_elevation);
-    f3->addRow(QStringLiteral("水平"), m_rotation);
+    f3->addRow(QStringLiteral("垂直"), withValue(m_elevation, "LblElevation", QStringLiteral("°")));
+    f3->addRow(QStringLiteral("水平"), withValue(m_rotation, "LblRotation", QString()));
     ls->addWidget(g3);
     m_3d = new QCheckBox(QStringLiteral("3D"));
     m_3d->setObjectName(QStringLiteral("Cb3D"));
     ls->addWidget(m_3d);
     ls->addStretch(1);
     tabs->addTab(pageShape, QStringLiteral("图形结构"));
+
+    // Changes are already on the chart: closing is all there is to do.
+    auto *buttons = new QDialogButtonBox;
+    auto *close = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::AcceptRole);
+    close->setObjectName(QStringLiteral("BtnClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(buttons);
 
     connect(m_back, &QPushButton::clicked, this, [this] { pickColor(m_back, 0); });
     connect(m_start, &QPushButton::clicked, this, [this] { pickColor(m_start, 1); });
@@ -101,13 +112,43 @@ TFm4ChartSet::TFm4ChartSet(TChartView *chart, QWidget *parent)
         connect(s, &QSlider::valueChanged, this, &TFm4ChartSet::apply);
     connect(m_zoomRestore, &QPushButton::clicked, this, [this] { m_zoom->setValue(100); });
     loadFromChart();
-    resize(380, 360);
+    resize(400, 400);
+}
+
+QWidget *TFm4ChartSet::withValue(QSlider *slider, const char *labelName, const QString &unit)
+{
+    auto *box = new QWidget;
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(slider, 1);
+    auto *value = new QLabel;
+    value->setObjectName(QString::fromLatin1(labelName));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Room for the widest value, so that the slider does not move while it is dragged.
+    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QString::number(slider->maximum()) + unit) + 6);
+    h->addWidget(value);
+    const auto show = [value, unit](int v) { value->setText(QString::number(v) + unit); };
+    show(slider->value());
+    connect(slider, &QSlider::valueChanged, value, show);
+    // The value is greyed with its slider (enable3D).
+    slider->setProperty("valueLabel", QVariant::fromValue(static_cast<QObject *>(value)));
+    return box;
 }
 
 void TFm4ChartSet::paintSwatch(QPushButton *b, const QColor &c)
 {
+    // A patch of the colour with a thin frame, and the colour's name beside it.
+    QPixmap patch(40, 16);
+    patch.fill(c);
+    QPainter p(&patch);
+    p.setPen(QColor(96, 96, 96));
+    p.drawRect(0, 0, patch.width() - 1, patch.height() - 1);
+    p.end();
+    b->setIcon(QIcon(patch));
+    b->setIconSize(patch.size());
+    b->setText(c.name().toUpper());
+    b->setToolTip(QStringLiteral("单击选择颜色"));
     b->setProperty("color", c);
-    b->setStyleSheet(QStringLiteral("background-color: %1; min-width: 48px;").arg(c.name()));
 }
 
 void TFm4ChartSet::loadFromChart()
@@ -147,8 +188,11 @@ void TFm4ChartSet::enable3D()
 {
     const bool on = m_3d->isChecked();
     for (QWidget *w : {static_cast<QWidget *>(m_hOffset), static_cast<QWidget *>(m_vOffset), static_cast<QWidget *>(m_zoom),
-                       static_cast<QWidget *>(m_elevation), static_cast<QWidget *>(m_rotation), static_cast<QWidget *>(m_zoomRestore)})
+                       static_cast<QWidget *>(m_elevation), static_cast<QWidget *>(m_rotation), static_cast<QWidget *>(m_zoomRestore)}) {
         w->setEnabled(on);
+        if (auto *value = qobject_cast<QWidget *>(w->property("valueLabel").value<QObject *>()))
+            value->setEnabled(on);
+    }
 }
 
 void TFm4ChartSet::pickColor(QPushButton *swatch, int which)

@@ -1,10 +1,11 @@
 #pragma once
 // "设置": the chart settings dialog. Every change applies to the chart at once; closing keeps what
-// was changed (there is no OK or Cancel).
+// was changed (there is no OK or Cancel, only "关闭"). Colours show as swatches, sliders their values.
 
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QSlider;
 class TChartView;
@@ -26,6 +27,8 @@ private:
     void apply();
     void enable3D();
     static void paintSwatch(QPushButton *b, const QColor &c);
+    // A slider with the label that shows its value beside it.
+    QWidget *withValue(QSlider *slider, const char *labelName, const QString &unit);
 
     TChartView *m_chart;
     bool m_loading = false;

@@ -213,7 +213,7 @@ void TFm_ExportToExcel::finish()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_status->setText(QStringLiteral("正在导出数据，请稍候。。。"));
     QString error;
-    const bool ok = SheetExport::write(file, chosen, m_source, [this](int done) {
+    const bool ok = SheetExport::write(file, m_title, chosen, m_source, [this](int done) {
         m_gauge->setValue(done);
         if (done % 500 == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

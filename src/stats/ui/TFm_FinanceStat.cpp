@@ -109,7 +109,7 @@ void TFm_FinanceStat::BtnExportClick()
     const QVector<StatSummary::TrendRow> rows = m_rows;
     StatWindowParts::runExport(this, int(rows.size()), QStringLiteral("月收支情况"),
                                [&rows](const QString &file, const SheetExport::Progress &progress, QString *error) {
-                                   return StatExport::writeTrend(file, rows, progress, error);
+                                   return StatExport::writeTrend(file, rows, progress, error, QStringLiteral("月收支情况"));
                                });
     if (keep >= 0)
         m_grid->setCurrentRow(keep);

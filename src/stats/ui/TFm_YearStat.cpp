@@ -128,6 +128,6 @@ void TFm_YearStat::BtnExportClick()
     const QVector<StatSummary::YearRow> rows = m_rows;
     StatWindowParts::runExport(this, int(rows.size()), QStringLiteral("年度收支分类汇总"),
                                [&rows](const QString &file, const SheetExport::Progress &progress, QString *error) {
-                                   return StatExport::writeYear(file, rows, progress, error);
+                                   return StatExport::writeYear(file, rows, progress, error, QStringLiteral("年度收支分类汇总"));
                                });
 }

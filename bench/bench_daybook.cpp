@@ -60,6 +60,8 @@ static BenchRegistry::Add daybookSteps(650, QStringLiteral("daybook"), [](BenchC
     QFile::remove(file);
     bool ok = false;
     QString error;
+    if (!ctx.wants(QStringLiteral("daybook_pdf_100k")))
+        return;
     const long before = peakMegabytes();
     ctx.measure(QStringLiteral("daybook_pdf_100k"), [&] { ok = engine->writePdf(file, &error); });
     if (!ok)

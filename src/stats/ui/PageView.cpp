@@ -35,6 +35,7 @@ void PageView::updatePreview()
 {
     m_cache.clear();
     m_order.clear();
+    m_cacheBytes = 0;
     m_pages = m_doc ? m_doc->paginate() : 0;
     updateScrollBars();
     viewport()->update();
@@ -91,7 +92,7 @@ void PageView::setZoomFactor(qreal factor)
 {
     const int page = currentPage();
     m_mode = CustomZoom;
-    m_zoom = std::clamp<qreal>(factor, 0.1, 8);
+    m_zoom = std::clamp<qreal>(factor, MinZoom, MaxZoom);
     updateScrollBars();
     setCurrentPage(page);
     viewport()->update();
@@ -146,6 +147,7 @@ const QImage &PageView::sheet(int page)
     if (!qFuzzyCompare(zoom, m_cacheZoom)) {
         m_cache.clear();
         m_order.clear();
+        m_cacheBytes = 0;
         m_cacheZoom = zoom;
     }
     auto it = m_cache.find(page);
@@ -158,9 +160,13 @@ const QImage &PageView::sheet(int page)
     QImage image = m_doc->pageImage(page, screenDpi() * zoom * ratio);
     image.setDevicePixelRatio(ratio);
     ++m_painted;
-    while (m_order.size() >= std::max(1, MaxCachedPages))
-        m_cache.remove(m_order.takeFirst());
+    // The least recently shown sheets go first; a paint event never drops a sheet it drew.
+    while (!m_order.isEmpty() && (m_order.size() >= std::max(1, MaxCachedPages) ||
+                                  m_cacheBytes + image.sizeInBytes() > MaxCachedBytes) &&
+           !m_onScreen.contains(m_order.first()))
+        m_cacheBytes -= m_cache.take(m_order.takeFirst()).sizeInBytes();
     m_order.append(page);
+    m_cacheBytes += image.sizeInBytes();
     return *m_cache.insert(page, image);
 }
 
@@ -176,6 +182,7 @@ void PageView::paintEvent(QPaintEvent *event)
     const int top = verticalScrollBar()->value();
     const int h = s.height() + SheetGap;
     const int first = std::max(0, (top - SheetGap) / std::max(h, 1));
+    m_onScreen.clear();
     for (int page = first; page < m_pages; ++page) {
         const int y = pageTop(page) - top;
         if (y > viewport()->height())
@@ -184,6 +191,7 @@ void PageView::paintEvent(QPaintEvent *event)
         if (!sheetRect.intersects(event->rect()))
             continue;
         p.fillRect(sheetRect.translated(SheetShadow, SheetShadow), Qt::black);
+        m_onScreen.insert(page);
         p.drawImage(sheetRect, sheet(page));
     }
 }

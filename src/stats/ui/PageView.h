@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 
 class PagedDocument;
 
@@ -38,8 +39,12 @@ public:
 
     // Sheets painted so far (for checks: opening paints only what is on screen).
     int pagesPainted() const { return m_painted; }
-    // The most sheets kept painted.
+    // The most sheets kept painted, and the most memory they may hold together (the sheets on
+    // screen are kept whatever their size).
     static inline int MaxCachedPages = 8;
+    static inline qint64 MaxCachedBytes = 64ll << 20;
+    // Zoom limits: at the largest one an A4 sheet is an image of about 60 MB.
+    static constexpr qreal MinZoom = 0.1, MaxZoom = 4;
 
 signals:
     // The current page, the page count or the zoom changed.
@@ -66,5 +71,7 @@ private:
     int m_painted = 0;
     QHash<int, QImage> m_cache;
     QList<int> m_order;   // least recently used first
+    qint64 m_cacheBytes = 0;
+    QSet<int> m_onScreen; // the sheets of the paint event under way
     qreal m_cacheZoom = 0;
 };

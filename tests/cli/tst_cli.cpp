@@ -1,4 +1,5 @@
-// radoda-cli: the dispatch and its exit codes, "print", "daybook" and "import" on an account set of each engine.
+// radoda-cli: the dispatch and its exit codes, "print", "daybook", "receipt" and "import" on an account set of
+// each engine.
 #include "CliCommands.h"
 #include "DM_Main.h"
 #include "EntryImport.h"
@@ -64,6 +65,8 @@ private slots:
     void print();
     void daybook_data() { testdb::addEngines(); }
     void daybook();
+    void receipt_data() { testdb::addEngines(); }
+    void receipt();
     void refused_data();
     void refused();
     void import_data() { testdb::addEngines(); }
@@ -144,6 +147,33 @@ void TestCli::daybook()
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
     }
+}
+
+void TestCli::receipt()
+{
+    QFETCH(QString, engine);
+    CliSet s(engine);
+    // Entries 1, 3, 5 are income: three receipts, two to a sheet.
+    const QString pdf = m_dir.filePath(engine + QStringLiteral("-receipts.pdf"));
+    Result r = runCli({"receipt", "--connect", s.conn(), "--entry", "1,3, 5", "--pdf", pdf});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("共 2 页：")), qPrintable(r.out + r.err));
+    QVERIFY(QFile::exists(pdf));
+
+    const QList<QPair<QStringList, QString>> refused{
+        {{"--entry", "1,2", "--pdf", pdf}, "没有这条收入记录：2"}, // an expense
+        {{"--receipt", "7", "--pdf", pdf}, "没有这条收款登记：7"},
+        {{"--entry", "1;DROP TABLE Balance", "--pdf", pdf}, "编号无效"},
+        {{"--receipt", "99999999999", "--pdf", pdf}, "编号无效"},
+        {{"--entry", "1", "--pdf", m_dir.filePath("no/such/folder/x.pdf")}, "文件无法写入"},
+    };
+    for (const auto &[args, message] : refused) {
+        r = runCli(QStringList{"receipt", "--connect", s.conn()} + args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    }
+    r = runCli({"receipt", "--connect", s.conn(), "--entry", "1", "--receipt", "1", "--pdf", pdf});
+    QCOMPARE(r.code, 2);
 }
 
 void TestCli::refused_data()

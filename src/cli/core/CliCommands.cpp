@@ -8,7 +8,7 @@ namespace Cli {
 
 const QVector<Command> &commands()
 {
-    static const QVector<Command> list{printCommand(), daybookCommand(), importCommand()};
+    static const QVector<Command> list{printCommand(), daybookCommand(), receiptCommand(), importCommand()};
     return list;
 }
 

@@ -53,5 +53,6 @@ std::optional<QDate> parseDate(const QString &text);
 Command printCommand();
 Command daybookCommand();
 Command importCommand();
+Command receiptCommand();
 
 } // namespace Cli

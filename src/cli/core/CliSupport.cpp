@@ -39,12 +39,17 @@ int writeReport(const ReportData &data, const QString &pdf, QTextStream &out, QT
 {
     ReportEngine engine(data);
     engine.setRecordTexts(false);
+    return writeDocument(engine, pdf, out, err);
+}
+
+int writeDocument(PagedDocument &doc, const QString &pdf, QTextStream &out, QTextStream &err)
+{
     QString why;
-    if (!engine.writePdf(pdf, &why)) {
+    if (!doc.writePdf(pdf, &why)) {
         err << why << "\n";
         return Failed;
     }
-    out << QStringLiteral("共 %1 页：").arg(engine.pageCount()) << QFileInfo(pdf).absoluteFilePath() << "\n";
+    out << QStringLiteral("共 %1 页：").arg(doc.paginate()) << QFileInfo(pdf).absoluteFilePath() << "\n";
     return Ok;
 }
 

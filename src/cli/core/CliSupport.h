@@ -8,6 +8,7 @@
 #include <QDate>
 
 struct ReportData;
+class PagedDocument;
 
 namespace Cli {
 
@@ -23,5 +24,7 @@ bool periodOption(const Options &o, QDate *from, QDate *to, QTextStream &err);
 
 // Writes the report through the report engine; prints "共 N 页" and the file. Exit code.
 int writeReport(const ReportData &data, const QString &pdf, QTextStream &out, QTextStream &err);
+// The same for any document of pages (receipts).
+int writeDocument(PagedDocument &doc, const QString &pdf, QTextStream &out, QTextStream &err);
 
 } // namespace Cli

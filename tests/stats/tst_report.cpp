@@ -2,6 +2,7 @@
 
 #include "ReportDefs.h"
 #include "ReportEngine.h"
+#include "MoneyToChinese.h"
 #include "Receipt.h"
 #include "TrbPrintPreview.h"
 
@@ -388,6 +389,19 @@ void TestReport::receipts()
         QVERIFY2(page1.contains(t), qPrintable(t));
     }
     QVERIFY(page1.contains(QStringLiteral("壹拾元整")));
+
+    // Overlong texts (a remark of 255 characters, the largest amount) stay whole inside their cells.
+    Receipt longer = r;
+    longer.summary = QString(QStringLiteral("货款及运费、装卸费、保险费")).repeated(20).left(255);
+    longer.payer = QString(QStringLiteral("北京某某科技发展有限责任公司")).repeated(4);
+    longer.amount = Money::maxInput();
+    const QString longFile = m_dir.filePath(QStringLiteral("receipt-long.pdf"));
+    QVERIFY(Receipts::writePdf({longer}, longFile, &error));
+    const QString longText = pdfText(longFile, 1);
+    for (const QString &t : {longer.summary, longer.payer, MoneyToChinese(longer.amount)})
+        QVERIFY2(longText.contains(t), qPrintable(t));
+    if (const QString out = qEnvironmentVariable("RADODA_SHOTS"); !out.isEmpty())
+        ReceiptDocument({longer}).pageImage(0, 100).save(out + QStringLiteral("/receipt-long.png"));
     QVERIFY(!Receipts::writePdf({r}, m_dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
     QVERIFY(error.startsWith(QStringLiteral("文件无法写入：")));
 }

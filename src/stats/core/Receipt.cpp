@@ -34,6 +34,31 @@ QFont receiptFont(qreal points, bool bold = false)
     return f;
 }
 
+// A text in its cell: on one line when it fits, else wrapped and, when still too tall, in a smaller
+// font (down to half); whatever remains past the cell is cut at its edge, never drawn over the
+// neighbouring cells.
+void fitText(QPainter &p, const QRectF &rect, Qt::Alignment align, const QString &text, const QFont &font)
+{
+    QFont f = font;
+    int flags = int(align);
+    for (const qreal scale : {1.0, 0.85, 0.7, 0.6, 0.5}) {
+        f.setPixelSize(std::max(1, qRound(font.pixelSize() * scale)));
+        const QFontMetricsF fm(f);
+        if (fm.horizontalAdvance(text) <= rect.width()) {
+            flags = int(align);
+            break;
+        }
+        flags = int(align) | Qt::TextWordWrap;
+        if (fm.boundingRect(rect, flags, text).height() <= rect.height())
+            break;
+    }
+    p.save();
+    p.setClipRect(rect);
+    p.setFont(f);
+    p.drawText(rect, flags, text);
+    p.restore();
+}
+
 // One receipt in a box of the given size (layout units), its top left at the origin.
 void paintOne(QPainter &p, const Receipt &r, const QRectF &box)
 {
@@ -41,8 +66,7 @@ void paintOne(QPainter &p, const Receipt &r, const QRectF &box)
     const QFont small = receiptFont(10), body = receiptFont(12), title = receiptFont(20, true);
     const qreal mm = ReportEngine::UnitsPerMm;
     p.setPen(QPen(Qt::black, 5));
-    p.setFont(small);
-    p.drawText(QRectF(box.left(), box.top(), box.width(), 8 * mm), Qt::AlignLeft | Qt::AlignVCenter, t[0]);
+    fitText(p, QRectF(box.left(), box.top(), box.width(), 8 * mm), Qt::AlignLeft | Qt::AlignVCenter, t[0], small);
     p.setFont(title);
     p.drawText(QRectF(box.left(), box.top() + 8 * mm, box.width(), 14 * mm), Qt::AlignHCenter | Qt::AlignVCenter, t[1]);
     p.setFont(small);
@@ -58,16 +82,15 @@ void paintOne(QPainter &p, const Receipt &r, const QRectF &box)
     const auto cell = [&](int row, qreal from, qreal to) {
         return QRectF(table.left() + from * table.width() + 2 * mm, table.top() + row * rowH, (to - from) * table.width() - 4 * mm, rowH);
     };
-    p.drawText(cell(0, 0, 1), Qt::AlignLeft | Qt::AlignVCenter, t[3]);
-    p.drawText(cell(1, 0, 1), Qt::AlignLeft | Qt::AlignVCenter, t[4]);
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    fitText(p, cell(0, 0, 1), left, t[3], body);
+    fitText(p, cell(1, 0, 1), left, t[4], body);
     p.drawLine(QPointF(table.left() + 0.7 * table.width(), table.top() + 2 * rowH),
                QPointF(table.left() + 0.7 * table.width(), table.top() + 3 * rowH));
-    p.drawText(cell(2, 0, 0.7), Qt::AlignLeft | Qt::AlignVCenter, t[5]);
-    p.setFont(receiptFont(12, true));
-    p.drawText(cell(2, 0.7, 1), Qt::AlignRight | Qt::AlignVCenter, t[6]);
-    p.setFont(body);
-    p.drawText(cell(3, 0, 0.6), Qt::AlignLeft | Qt::AlignVCenter, t[7]);
-    p.drawText(cell(3, 0.6, 1), Qt::AlignLeft | Qt::AlignVCenter, t[8]);
+    fitText(p, cell(2, 0, 0.7), left, t[5], body);
+    fitText(p, cell(2, 0.7, 1), Qt::AlignRight | Qt::AlignVCenter, t[6], receiptFont(12, true));
+    fitText(p, cell(3, 0, 0.6), left, t[7], body);
+    fitText(p, cell(3, 0.6, 1), left, t[8], body);
 }
 
 } // namespace

@@ -592,6 +592,9 @@ void TestCharts::chartPagePicturesAndPrinter()
             return int(QDialog::Accepted);
         });
         child<QPushButton>(&page, "BtnSave")->click();
+        // Confirmed with the file's path.
+        const QString saved = m_dir.filePath(filter.startsWith(QLatin1String("PNG")) ? QStringLiteral("chart.png") : QStringLiteral("chart.svg"));
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("图片已保存为：") + QDir::toNativeSeparators(saved));
     }
     QImage png(m_dir.filePath(QStringLiteral("chart.png")));
     QVERIFY(!png.isNull());

@@ -8,7 +8,9 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -226,6 +228,8 @@ void TChartPage::savePicture()
     }
     if (!m_chart->savePicture(file))
         MsgBox::warning(this, QStringLiteral("文件无法写入：") + file);
+    else // as a saved report: where the file went
+        MsgBox::info(this, QStringLiteral("图片已保存为：") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
 }
 
 void TChartPage::printChart()

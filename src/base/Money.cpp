@@ -262,3 +262,30 @@ QDebug operator<<(QDebug dbg, Money m)
     dbg.nospace() << "Money(" << m.toDecimalString() << ")";
     return dbg;
 }
+
+std::optional<Money> Money::fromStored(const QVariant &v, MoneyStorage storage)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return storage == MoneyStorage::TenThousandths ? fromRaw(v.toLongLong()) : fromUnits(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Only for values the engine computed outside our columns; never stored as such.
+        const double d = v.toDouble() * Scale;
+        return fromRaw(qint64(d < 0 ? d - 0.5 : d + 0.5));
+    }
+    default:
+        return parse(v.toString());
+    }
+}

@@ -4,8 +4,13 @@
 
 #include <QString>
 #include <QMetaType>
+#include <QVariant>
 #include <optional>
 #include <cstdint>
+
+// How an engine keeps money: SQLite as an integer count of ten-thousandths, a server as an exact
+// decimal (numeric, read back as text).
+enum class MoneyStorage { TenThousandths, Decimal };
 
 class Money {
 public:
@@ -37,6 +42,10 @@ public:
     static Money maxInput();
     // Parses or returns zero.
     static Money parseOr(const QString &text);
+    // A value as the database hands it back: a Money as it is; an integer as the storage keeps it
+    // (ten-thousandths, or whole units from a decimal engine); a floating value computed by the
+    // engine rounded to the ten-thousandth; text parsed. Nothing for NULL or what is no amount.
+    static std::optional<Money> fromStored(const QVariant &value, MoneyStorage storage);
 
     constexpr qint64 raw() const { return m_raw; }
     constexpr bool isZero() const { return m_raw == 0; }

@@ -142,6 +142,43 @@ private slots:
         QCOMPARE(grid.cellText(0, 0), QStringLiteral("1"));
     }
 
+    // A model handing over stored values: the grid reads them as the database layer does for the
+    // engine it is told (an integer is ten-thousandths on SQLite, whole units on a server), and its
+    // group sums follow.
+    void moneyStorage_data()
+    {
+        QTest::addColumn<int>("storage");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        const int sqlite = int(MoneyStorage::TenThousandths), server = int(MoneyStorage::Decimal);
+        QTest::newRow("sqlite integer") << sqlite << QVariant(qlonglong(12345000)) << "1,234.50";
+        QTest::newRow("server integer") << server << QVariant(qlonglong(1234)) << "1,234.00";
+        QTest::newRow("server int") << server << QVariant(int(-7)) << "-7.00";
+        QTest::newRow("server numeric text") << server << QVariant(QStringLiteral("0.0050")) << "0.01";
+        QTest::newRow("engine double rounds") << server << QVariant(2.00005) << "2.00";
+        QTest::newRow("Money stays Money") << server << QVariant::fromValue(Money::fromRaw(5)) << "0.00";
+    }
+    void moneyStorage()
+    {
+        QFETCH(int, storage);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QStandardItemModel m(2, 2);
+        m.setHorizontalHeaderLabels({"G", "Money"});
+        for (int r = 0; r < 2; ++r) {
+            m.setData(m.index(r, 0), QStringLiteral("g"), Qt::EditRole);
+            m.setData(m.index(r, 1), value, Qt::EditRole);
+        }
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("G", "组"), DataGridColumn::money("Money", "金额").withGroupSum("合计：")});
+        grid.setModel(&m);
+        grid.setMoneyStorage(MoneyStorage(storage));
+        QCOMPARE(grid.moneyStorage(), MoneyStorage(storage));
+        QCOMPARE(grid.cellText(0, 1), shown);
+        grid.setGroupColumn(0);
+        QCOMPARE(grid.groupSum(0, 1), *Money::fromStored(value, MoneyStorage(storage)) * 2);
+    }
+
     void moneyRawRoleWins()
     {
         QStandardItemModel m(1, 1);

@@ -6,6 +6,7 @@
 #include "StyleGrid.h"
 #include "UpdateDownloader.h"
 #include "UpdateFiles.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,11 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 QPlainTextEdit *memo(QWidget *parent, const char *name, const QStringList &lines)
 {
     auto *m = new QPlainTextEdit(parent);

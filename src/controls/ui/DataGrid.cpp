@@ -1,105 +1,27 @@
 #include "DataGrid.h"
 
-#include "AppPaths.h"
 #include "DataGridFooter.h"
+#include "DataGridLayoutFile.h"
+#include "DataGridDelegate.h"
 #include "DataGridModel.h"
-#include "MoneyFit.h"
+#include "WaitCursor.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
-#include <QDateTime>
-#include <QFile>
 #include <QHBoxLayout>
-#include <QHelpEvent>
-#include <QStyle>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
-#include <QSettings>
-#include <QStyledItemDelegate>
-#include <QTimer>
 #include <QToolButton>
-#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-
-// Thin cell lines, as a ledger grid has them; amounts that do not fit are marked, never cut.
-class LinedDelegate : public QStyledItemDelegate {
-public:
-    LinedDelegate(DataGridModel *model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
-
-    bool isMoney(const QModelIndex &index) const
-    {
-        return index.isValid() && index.column() < m_model->columns().size() && !m_model->isGroupRow(index)
-               && m_model->columns().at(index.column()).effectiveKind() == DataGridColumn::Kind::Money;
-    }
-    // The full text of the cell, and whether it fits the cell as the option lays it out.
-    bool fits(const QStyleOptionViewItem &opt) const
-    {
-        const QWidget *w = opt.widget;
-        QStyle *st = w ? w->style() : QApplication::style();
-        const QRect textRect = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
-        const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-        return opt.fontMetrics.horizontalAdvance(opt.text) <= textRect.width() - 2 * margin;
-    }
-    QString shownText(QStyleOptionViewItem opt, const QModelIndex &index) const
-    {
-        initStyleOption(&opt, index);
-        return opt.text;
-    }
-
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-                   const QModelIndex &index) override
-    {
-        if (event->type() == QEvent::ToolTip && isMoney(index)) {
-            QStyleOptionViewItem opt = option;
-            QStyledItemDelegate::initStyleOption(&opt, index);
-            if (!fits(opt)) {
-                QToolTip::showText(event->globalPos(), opt.text, view);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    }
-    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(p, opt, index);
-        p->save();
-        p->setPen(QColor(222, 225, 230));
-        p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
-        if (!(index.column() == 0 && index.model()->hasChildren(index)))
-            p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
-        p->restore();
-    }
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *opt, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(opt, index);
-        if (isMoney(index) && !fits(*opt)) {
-            const QWidget *w = opt->widget;
-            QStyle *st = w ? w->style() : QApplication::style();
-            const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-            const int width = st->subElementRect(QStyle::SE_ItemViewItemText, opt, w).width() - 2 * margin;
-            opt->text = MoneyFit::shown(opt->text, opt->fontMetrics, width);
-        }
-    }
-
-private:
-    DataGridModel *m_model;
-};
-
-} // namespace
 
 // --- DataGrid ------------------------------------------------------------------------------------
 
@@ -130,7 +52,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setItemDelegate(new LinedDelegate(m_model, m_view));
+    m_view->setItemDelegate(new DataGridDelegate(m_model, m_view));
     m_view->setAllColumnsShowFocus(true);
     m_view->setExpandsOnDoubleClick(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -466,7 +388,7 @@ QString DataGrid::shownCellText(int row, int column) const
 {
     m_model->ensureBuilt();
     const QModelIndex idx = viewIndexOfRow(row, column);
-    const auto *d = static_cast<const LinedDelegate *>(m_view->itemDelegate());
+    const auto *d = static_cast<const DataGridDelegate *>(m_view->itemDelegate());
     if (!idx.isValid())
         return QString();
     QStyleOptionViewItem opt;
@@ -532,9 +454,10 @@ void DataGrid::setGroupColumn(int column)
     if (!m_groupingAllowed)
         column = -1;
     const int keep = currentRow();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_model->setGroupColumn(column);
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursor wait;
+        m_model->setGroupColumn(column);
+    }
     if (keep >= 0)
         setCurrentRow(keep);
     m_view->setRootIsDecorated(m_model->groupColumn() >= 0);
@@ -670,88 +593,19 @@ QColor DataGrid::groupRowColor() const { return m_groupRowColor; }
 
 QString DataGrid::layoutPath(const QString &windowName, LayoutSlot slot)
 {
-    return CfgDir() + windowName + (slot == MainLayout ? QStringLiteral("MainCfg.Ini") : QStringLiteral("DetailCfg.Ini"));
+    return DataGridLayoutFile::path(windowName, slot == MainLayout ? DataGridLayoutFile::Main : DataGridLayoutFile::Detail);
 }
 
 bool DataGrid::saveLayout(const QString &path) const
 {
-    QFile::remove(path);
-    QSettings s(path, QSettings::IniFormat);
-    QHeaderView *h = m_view->header();
-    const auto &cols = m_model->columns();
-    s.beginGroup(QStringLiteral("Grid"));
-    s.setValue(QStringLiteral("Version"), 1);
-    s.setValue(QStringLiteral("ColumnCount"), int(cols.size()));
-    s.setValue(QStringLiteral("GroupBy"), m_model->groupColumn() >= 0 ? cols.at(m_model->groupColumn()).key() : QString());
-    s.endGroup();
-    for (int c = 0; c < cols.size(); ++c) {
-        s.beginGroup(QStringLiteral("Column%1").arg(c));
-        s.setValue(QStringLiteral("Key"), cols.at(c).key());
-        s.setValue(QStringLiteral("Position"), h->visualIndex(c));
-        s.setValue(QStringLiteral("Width"), h->sectionSize(c));
-        s.setValue(QStringLiteral("Visible"), !h->isSectionHidden(c));
-        s.endGroup();
-    }
-    s.sync();
-    return s.status() == QSettings::NoError;
+    return DataGridLayoutFile::save(*this, path);
 }
 
 bool DataGrid::restoreLayout(const QString &path)
 {
-    if (!QFile::exists(path))
-        return false;
-    QSettings s(path, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError)
-        return false;
-    const auto &cols = m_model->columns();
-    QHash<QString, int> byKey;
-    for (int c = 0; c < cols.size(); ++c)
-        byKey.insert(cols.at(c).key().toLower(), c);
-
-    struct Entry { int column; int position; };
-    QList<Entry> order;
-    QHeaderView *h = m_view->header();
-    const QStringList groups = s.childGroups();
-    for (const QString &g : groups) {
-        if (!g.startsWith(QLatin1String("Column")))
-            continue;
-        s.beginGroup(g);
-        const int c = byKey.value(s.value(QStringLiteral("Key")).toString().toLower(), -1);
-        bool okPos = false, okWidth = false;
-        const int pos = s.value(QStringLiteral("Position")).toInt(&okPos);
-        const int width = s.value(QStringLiteral("Width")).toInt(&okWidth);
-        const QVariant vis = s.value(QStringLiteral("Visible"));
-        s.endGroup();
-        if (c < 0)
-            continue; // a column this window no longer has
-        if (okWidth && width >= 8 && width <= 4000)
-            h->resizeSection(c, width);
-        if (vis.isValid()) {
-            const bool on = vis.toBool();
-            // A column the user may not bring back stays hidden whatever the file says.
-            if (on && !cols.at(c).userCanShow && !cols.at(c).visible)
-                ;
-            else
-                setColumnVisible(c, on);
-        }
-        if (okPos && pos >= 0)
-            order << Entry{c, pos};
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Entry &a, const Entry &b) { return a.position < b.position; });
-    int target = 0;
-    for (const Entry &e : order)
-        moveColumn(e.column, std::min(target++, int(cols.size()) - 1));
-    // Never leave every column hidden.
-    bool any = false;
-    for (int c = 0; c < cols.size(); ++c)
-        any = any || isColumnVisible(c);
-    if (!any && !cols.isEmpty())
-        setColumnVisible(0, true);
-    const QString groupKey = s.value(QStringLiteral("Grid/GroupBy")).toString();
-    if (!groupKey.isEmpty() && byKey.contains(groupKey.toLower()))
-        setGroupColumn(byKey.value(groupKey.toLower()));
+    const bool read = DataGridLayoutFile::restore(*this, path);
     m_footer->update();
-    return true;
+    return read;
 }
 
 void DataGrid::setLayoutFile(const QString &path)
@@ -775,42 +629,12 @@ QTreeView *DataGrid::view() const { return m_view; }
 QWidget *DataGrid::footerWidget() const { return m_footer; }
 QWidget *DataGrid::groupPanel() const { return m_panel; }
 
-std::optional<Money> DataGrid::moneyOf(const QVariant &v)
+void DataGrid::setMoneyStorage(MoneyStorage storage)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>();
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Money::fromRaw(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        // Only for models that hand over floating values; shown, never stored.
-        return Money::parse(QString::number(v.toDouble(), 'f', 4));
-    default:
-        return Money::parse(v.toString());
-    }
+    m_model->setMoneyStorage(storage);
 }
 
-QDate DataGrid::dateOf(const QVariant &v)
+MoneyStorage DataGrid::moneyStorage() const
 {
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString t = v.toString().trimmed();
-    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
-    return d;
+    return m_model->moneyStorage();
 }

@@ -5,19 +5,17 @@
 // group counts and sums, multi-selection and double-click, the shared colours (StyleGrid) and keeps
 // its column layout (order, widths, visibility) in a layout file.
 //
-// Money convention for models: a money cell is read from Qt::EditRole as
-//   * QVariant::fromValue(Money)            (preferred; what the core list models give), or
-//   * text that Money::parse reads            (PostgreSQL numeric as text: "1234.5000"), or
-//   * an integer count of ten-thousandths    (SQLite storage: 12345000 = 1234.50).
-// A model may instead answer DataGrid::MoneyRawRole with the raw count (qlonglong); that role wins.
+// How cells are read as money and dates: DataGridValues.h (the same conversion as the database
+// layer; setMoneyStorage() names the engine of a model that hands over stored values). The column
+// layout file: DataGridLayoutFile.
 // A model colours the text of a whole row by answering Qt::ForegroundRole on its first column.
-// Dates are read from Qt::EditRole as QDate, QDateTime or "yyyy-MM-dd[ HH:mm:ss]" text.
 //
 // Rows: every "row" in this API is a row of the source model (its position in the model), not a
 // position on screen. The grid keeps lazy models lazy: it fetches more rows only as the user
 // scrolls, except while grouping or sorting is on, and except for footer sums without a provider.
 
 #include "DataGridColumn.h"
+#include "DataGridValues.h"
 #include "Money.h"
 
 #include <QColor>
@@ -40,14 +38,10 @@ class DataGridFooter;
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
-    enum Role {
-        MoneyRawRole = Qt::UserRole + 0x4D30, // optional: money cell as raw ten-thousandths (qlonglong)
-        FieldNameRole,                        // optional: header data naming a source column's field
-    };
+    static constexpr int MoneyRawRole = DataGridValues::MoneyRawRole;
+    static constexpr int FieldNameRole = DataGridValues::FieldNameRole;
     enum LayoutSlot { MainLayout, DetailLayout };
-    // Footer sums of a whole list, usually from one aggregate query: grid column index -> sum.
-    // For a Count column the value is the count as whole units (Money::fromUnits(n)).
-    using FooterProvider = std::function<QMap<int, Money>()>;
+    using FooterProvider = DataGridValues::FooterProvider;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override; // saves the layout when a layout file is set
@@ -139,9 +133,10 @@ public:
     QWidget *footerWidget() const;
     QWidget *groupPanel() const;
 
-    // Reads a money cell value by the convention above; nothing for NULL or non-amounts.
-    static std::optional<Money> moneyOf(const QVariant &value);
-    static QDate dateOf(const QVariant &value);
+    // How the model's plain integers are money: ten-thousandths (SQLite storage, the default) or
+    // whole units (a server engine's integers); set it to the database's moneyStorage().
+    void setMoneyStorage(MoneyStorage storage);
+    MoneyStorage moneyStorage() const;
 
 signals:
     void doubleClicked(int row);   // a record row (never a group row) was double-clicked

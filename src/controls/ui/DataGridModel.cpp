@@ -189,7 +189,7 @@ void DataGridModel::resolveColumns()
             continue;
         }
         for (int i = 0; i < n && m_srcCol[c] < 0; ++i) {
-            const QVariant named = m_src->headerData(i, Qt::Horizontal, DataGrid::FieldNameRole);
+            const QVariant named = m_src->headerData(i, Qt::Horizontal, DataGridValues::FieldNameRole);
             if (named.isValid() && named.toString().compare(col.field, Qt::CaseInsensitive) == 0)
                 m_srcCol[c] = i;
         }
@@ -230,7 +230,7 @@ int DataGridModel::compareRows(int column, int a, int b) const
         return x < y ? -1 : 1; // nothing sorts before every amount
     }
     case DataGridColumn::Kind::Date: {
-        const QDate x = DataGrid::dateOf(value(a, column)), y = DataGrid::dateOf(value(b, column));
+        const QDate x = DataGridValues::dateOf(value(a, column)), y = DataGridValues::dateOf(value(b, column));
         if (x == y)
             return 0;
         if (!x.isValid())
@@ -403,7 +403,7 @@ QVariant DataGridModel::value(int sourceRow, int column) const
         return {};
     const QModelIndex si = m_src->index(sourceRow, m_srcCol.at(column));
     if (m_cols.at(column).effectiveKind() == DataGridColumn::Kind::Money) {
-        const QVariant raw = si.data(DataGrid::MoneyRawRole);
+        const QVariant raw = si.data(DataGridValues::MoneyRawRole);
         if (raw.isValid() && !raw.isNull())
             return QVariant::fromValue(Money::fromRaw(raw.toLongLong()));
     }
@@ -412,7 +412,7 @@ QVariant DataGridModel::value(int sourceRow, int column) const
 
 std::optional<Money> DataGridModel::money(int sourceRow, int column) const
 {
-    return DataGrid::moneyOf(value(sourceRow, column));
+    return DataGridValues::moneyOf(value(sourceRow, column), m_storage);
 }
 
 QString DataGridModel::text(int sourceRow, int column) const
@@ -430,13 +430,13 @@ QString DataGridModel::text(int sourceRow, int column) const
         return {};
     switch (kind) {
     case DataGridColumn::Kind::Money: {
-        const auto m = DataGrid::moneyOf(v);
+        const auto m = DataGridValues::moneyOf(v, m_storage);
         return m ? m->format(col.format) : v.toString();
     }
     case DataGridColumn::Kind::Date: {
         if (v.metaType().id() == QMetaType::QDateTime && col.format.contains(QLatin1Char('H')))
             return v.toDateTime().toString(col.format);
-        const QDate d = DataGrid::dateOf(v);
+        const QDate d = DataGridValues::dateOf(v);
         return d.isValid() ? d.toString(col.format.isEmpty() ? QStringLiteral("yyyy-MM-dd") : col.format) : v.toString();
     }
     default:
@@ -484,7 +484,7 @@ QString DataGridModel::groupText(int group) const
 
 // --- footer --------------------------------------------------------------------------------------
 
-void DataGridModel::setFooterProvider(DataGrid::FooterProvider p)
+void DataGridModel::setFooterProvider(DataGridValues::FooterProvider p)
 {
     m_provider = std::move(p);
     m_providerDirty = true;
@@ -669,4 +669,13 @@ void DataGridModel::fetchMore(const QModelIndex &parent)
 {
     if (canFetchMore(parent))
         m_src->fetchMore(QModelIndex());
+}
+
+void DataGridModel::setMoneyStorage(MoneyStorage storage)
+{
+    if (storage == m_storage)
+        return;
+    m_storage = storage;
+    resetAll(); // texts, sort order and group sums read the values anew
+    invalidateFooter();
 }

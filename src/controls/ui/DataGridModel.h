@@ -5,9 +5,11 @@
 // and passes lazy fetching through; sorted or grouped, it loads the whole source and rebuilds itself
 // on every change of the source.
 
-#include "DataGrid.h"
+#include "DataGridColumn.h"
+#include "DataGridValues.h"
 
 #include <QAbstractItemModel>
+#include <QColor>
 #include <QPointer>
 #include <QVector>
 
@@ -28,6 +30,8 @@ public:
     int sortColumn() const { return m_sortCol; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     void setGroupRowColor(const QColor &c) { m_groupRowColor = c; }
+    void setMoneyStorage(MoneyStorage storage);
+    MoneyStorage moneyStorage() const { return m_storage; }
 
     // rows of the source
     int sourceRowOf(const QModelIndex &index) const; // -1 for a group row
@@ -52,7 +56,7 @@ public:
     Money groupSum(int group, int column) const;
 
     // footer
-    void setFooterProvider(DataGrid::FooterProvider p);
+    void setFooterProvider(DataGridValues::FooterProvider p);
     void invalidateFooter();
     void refreshFooter() { m_providerDirty = true; invalidateFooter(); }
     QString footerText(int column);          // computes when out of date
@@ -100,10 +104,11 @@ private:
     QVector<int> m_number;   // derived mode: source row -> row number
     QVector<Group> m_groups;
     QColor m_groupRowColor{240, 242, 245};
+    MoneyStorage m_storage = MoneyStorage::TenThousandths;
     bool m_resetting = false;
     bool m_pending = false;
 
-    DataGrid::FooterProvider m_provider;
+    DataGridValues::FooterProvider m_provider;
     bool m_footerDirty = true;
     bool m_providerDirty = true;
     QMap<int, Money> m_providerSums;

@@ -81,6 +81,9 @@ public:
     QVariant toDb(const std::optional<Money> &m) const;
     QVariant toDb(const QDate &d) const;           // NULL for an invalid date
     QVariant toDbDateTime(const QDateTime &dt) const;
+    // How this engine keeps money; every read goes through Money::fromStored with it (a grid
+    // showing stored values is told the same).
+    MoneyStorage moneyStorage() const { return m_sql->moneyStorage(); }
     Money money(const QVariant &v) const;          // NULL reads as 0
     std::optional<Money> moneyOrNull(const QVariant &v) const;
     static QDate date(const QVariant &v);          // invalid for NULL

@@ -269,24 +269,7 @@ QVariant SqlDialect::moneyNull() const
 
 std::optional<Money> SqlDialect::moneyFromDb(const QVariant &v) const
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::ULongLong:
-    case QMetaType::UInt:
-        // An integer money column keeps ten-thousandths; an integer from a server is whole units.
-        return moneyIsInteger() ? Money::fromRaw(v.toLongLong()) : Money::fromUnits(v.toLongLong());
-    case QMetaType::Double: {
-        // Never a stored amount: only an engine's floating result outside our columns; rounded to
-        // 1/10000.
-        const double d = v.toDouble() * Money::Scale;
-        return Money::fromRaw(qint64(d < 0 ? d - 0.5 : d + 0.5));
-    }
-    default:
-        return Money::parse(v.toString());
-    }
+    return Money::fromStored(v, moneyStorage());
 }
 
 QString SqlDialect::schemaResource() const

@@ -84,6 +84,7 @@ public:
     std::optional<Money> moneyFromDb(const QVariant &v) const;
     // True when money columns hold the exact integer count of ten-thousandths.
     bool moneyIsInteger() const { return m_engine == Dialect::SQLite; }
+    MoneyStorage moneyStorage() const { return moneyIsInteger() ? MoneyStorage::TenThousandths : MoneyStorage::Decimal; }
 
     // --- recomputation method -------------------------------------------------------------------
     // Set-based UPDATE with a running SUM() OVER (PostgreSQL) or one ordered read with one prepared

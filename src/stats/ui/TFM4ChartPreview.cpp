@@ -4,6 +4,7 @@
 #include "MsgBox.h"
 #include "TChartSheet.h"
 #include "TChartView.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -331,9 +332,11 @@ bool TFM4ChartPreview::printOn(QPrinter *printer)
 
 void TFM4ChartPreview::printClicked()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = printOn(m_printer);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = printOn(m_printer);
+    }
     if (!ok)
         MsgBox::error(this, QStringLiteral("打印机没有安装。"));
 }

@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "XlsxWriter.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 void TFm_ExportToExcel::run(QWidget *parent, const QStringList &fields, const QStringList &captions, const QString &title,
                             const TableSource &source)
@@ -210,7 +213,7 @@ void TFm_ExportToExcel::finish()
             probe.remove();
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> wait(std::in_place);
     m_status->setText(QStringLiteral("正在导出数据，请稍候。。。"));
     QString error;
     const bool ok = SheetExport::write(file, m_title, chosen, m_source, [this](int done) {
@@ -220,7 +223,7 @@ void TFm_ExportToExcel::finish()
         return true;
     }, &error);
     hideProgress();
-    QApplication::restoreOverrideCursor();
+    wait.reset();
     if (ok) {
         m_written = file;
         accept();

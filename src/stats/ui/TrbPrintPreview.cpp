@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "PageView.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -107,9 +108,11 @@ QToolButton *TrbPrintPreview::addButton(const QString &name, const QString &text
 
 void TrbPrintPreview::showReport(QWidget *parent, const ReportData &data)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto *preview = new TrbPrintPreview(data, parent);
-    QApplication::restoreOverrideCursor();
+    TrbPrintPreview *preview = nullptr;
+    {
+        WaitCursor wait;
+        preview = new TrbPrintPreview(data, parent);
+    }
     preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
     execModal(preview);
     delete preview;
@@ -117,9 +120,11 @@ void TrbPrintPreview::showReport(QWidget *parent, const ReportData &data)
 
 void TrbPrintPreview::showDocument(QWidget *parent, std::unique_ptr<PagedDocument> document)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto *preview = new TrbPrintPreview(std::move(document), parent);
-    QApplication::restoreOverrideCursor();
+    TrbPrintPreview *preview = nullptr;
+    {
+        WaitCursor wait;
+        preview = new TrbPrintPreview(std::move(document), parent);
+    }
     preview->setWindowState(preview->windowState() | Qt::WindowMaximized);
     execModal(preview);
     delete preview;
@@ -224,19 +229,21 @@ void TrbPrintPreview::printReport()
 bool TrbPrintPreview::savePdf(const QString &fileName)
 {
     // A long document is written page by page; the status line counts the pages meanwhile.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setPrinting(true);
+    bool ok = false;
     QString error;
-    const int pages = m_doc->paginate();
-    const bool ok = m_doc->writePdf(fileName, &error, 600, [this, pages](int page) {
-        if (page % 20 == 19) {
-            m_status->setText(QStringLiteral("正在保存：第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    });
-    setPrinting(false);
-    updateStatus();
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursor wait;
+        setPrinting(true);
+        const int pages = m_doc->paginate();
+        ok = m_doc->writePdf(fileName, &error, 600, [this, pages](int page) {
+            if (page % 20 == 19) {
+                m_status->setText(QStringLiteral("正在保存：第 %1 页 / 共 %2 页").arg(page + 1).arg(pages));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        });
+        setPrinting(false);
+        updateStatus();
+    }
     if (!ok)
         MsgBox::warning(this, error);
     else

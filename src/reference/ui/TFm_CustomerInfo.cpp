@@ -13,6 +13,7 @@
 #include "TFm_ExportAddress.h"
 #include "ToolIcons.h"
 #include "TrbPrintPreview.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -464,16 +465,14 @@ void TFm_CustomerInfo::SendMailClick()
 void TFm_CustomerInfo::dropCustomersOnGroup(const QList<int> &customerIds, int groupId)
 {
     m_dragging = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        WaitCursor wait;
         m_store.moveToGroup(customerIds, groupId);
     } catch (const DbError &e) {
-        QApplication::restoreOverrideCursor();
         MsgBox::info(this, e.message());
         loadGroups();
         return;
     }
-    QApplication::restoreOverrideCursor();
     selectGroup(groupId);
     m_query = CustomerListQuery::group(groupId);
     loadList();

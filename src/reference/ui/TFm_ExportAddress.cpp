@@ -3,6 +3,7 @@
 #include "AddressExport.h"
 #include "MsgBox.h"
 #include "SheetExport.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,16 +142,18 @@ void TFm_ExportAddress::finish()
     m_progress->show();
     m_status->setText(QStringLiteral("正在导出数据，请稍候。。。"));
     m_status->show();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = AddressExport::write(file, checked, m_rows,
-                                         [this](int done) {
-                                             if (done % 200 == 0 || done == m_rows.size())
-                                                 m_progress->setValue(done);
-                                             return true;
-                                         },
-                                         &error);
-    QApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = AddressExport::write(file, checked, m_rows,
+                                  [this](int done) {
+                                      if (done % 200 == 0 || done == m_rows.size())
+                                          m_progress->setValue(done);
+                                      return true;
+                                  },
+                                  &error);
+    }
     m_progress->hide();
     m_status->hide();
     if (!ok) {

@@ -4,8 +4,8 @@
 
 void SetupDateFormats()
 {
-    // Dates are always shown and written as yyyy-MM-dd; QLocale's C locale keeps number texts
-    // (decimal point ".") independent of the desktop's region settings.
+    // Chinese month and day names in the calendars and date inputs; the program writes its dates
+    // with the formats above, never with the locale's.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 

@@ -2,6 +2,7 @@
 // layout files.
 
 #include "DataGrid.h"
+#include "DateText.h"
 #include "StyleGrid.h"
 
 #include <QAbstractTableModel>
@@ -116,10 +117,10 @@ private slots:
         QTest::newRow("sqlite raw integer") << grouped << QVariant(qlonglong(12345000)) << "1,234.50";
         QTest::newRow("pg numeric text") << grouped << QVariant(QStringLiteral("-1234.5000")) << "-1,234.50";
         QTest::newRow("null money") << grouped << QVariant() << "";
-        QTest::newRow("date") << "yyyy-MM-dd" << QVariant(QDate(2024, 3, 5)) << "2024-03-05";
-        QTest::newRow("date time at midnight") << "yyyy-MM-dd" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "2024-03-05";
-        QTest::newRow("date text") << "yyyy-MM-dd" << QVariant(QStringLiteral("2024-03-05 10:11:12")) << "2024-03-05";
-        QTest::newRow("null date") << "yyyy-MM-dd" << QVariant() << "";
+        QTest::newRow("date") << ShortDateFormat << QVariant(QDate(2024, 3, 5)) << "2024-03-05";
+        QTest::newRow("date time at midnight") << ShortDateFormat << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "2024-03-05";
+        QTest::newRow("date text") << ShortDateFormat << QVariant(QStringLiteral("2024-03-05 10:11:12")) << "2024-03-05";
+        QTest::newRow("null date") << ShortDateFormat << QVariant() << "";
         QTest::newRow("text") << "" << QVariant(QStringLiteral("a'; drop")) << "a'; drop";
     }
     void cellFormats()

@@ -1,6 +1,7 @@
 // The diary: one entry per day, the text limit, and the calendar window (header line, marks,
 // opening a day, the list page) with the diary dialog.
 #include "DataGrid.h"
+#include "DateText.h"
 #include "DiaryStore.h"
 #include "LunarMonthView.h"
 #include "MsgBox.h"
@@ -106,7 +107,7 @@ private slots:
         login.UserID = 9;
         TFm_Calendar w(login, s.db);
         w.show();
-        QCOMPARE(w.headerText(), QDate::currentDate().toString(QStringLiteral("yyyy'年'M'月'd'日'")) + QLatin1Char(' ')
+        QCOMPARE(w.headerText(), QDate::currentDate().toString(LongDateFormat) + QLatin1Char(' ')
                                      + w.headerText().section(QLatin1Char(' '), 1));
 
         // A day of a leap month.

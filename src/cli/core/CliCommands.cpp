@@ -1,5 +1,7 @@
 #include "CliCommands.h"
 
+#include "DateText.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -78,7 +80,7 @@ bool Options::parse(const QStringList &args, const QStringList &valueNames, cons
 
 std::optional<QDate> parseDate(const QString &text)
 {
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    const QDate d = QDate::fromString(text.trimmed(), ShortDateFormat);
     if (!d.isValid())
         return std::nullopt;
     return d;

@@ -2,6 +2,8 @@
 // One column of a DataGrid: where its values come from, its caption, display format, alignment,
 // footer and group summary. See DataGrid.h for how money and date values are read.
 
+#include "DateText.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -39,7 +41,7 @@ struct DataGridColumn {
     static DataGridColumn money(const QString &field, const QString &caption,
                                 const QString &format = QStringLiteral(",0.00;-,0.00"));
     static DataGridColumn date(const QString &field, const QString &caption,
-                               const QString &format = QStringLiteral("yyyy-MM-dd"));
+                               const QString &format = ShortDateFormat);
     static DataGridColumn number(const QString &field, const QString &caption);
 
     DataGridColumn &withSum(const QString &fmt = QStringLiteral(",0.00;-,0.00"))

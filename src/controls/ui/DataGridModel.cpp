@@ -1,5 +1,7 @@
 #include "DataGridModel.h"
 
+#include "DateText.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
@@ -437,7 +439,7 @@ QString DataGridModel::text(int sourceRow, int column) const
         if (v.metaType().id() == QMetaType::QDateTime && col.format.contains(QLatin1Char('H')))
             return v.toDateTime().toString(col.format);
         const QDate d = DataGridValues::dateOf(v);
-        return d.isValid() ? d.toString(col.format.isEmpty() ? QStringLiteral("yyyy-MM-dd") : col.format) : v.toString();
+        return d.isValid() ? d.toString(col.format.isEmpty() ? ShortDateFormat : col.format) : v.toString();
     }
     default:
         return v.toString();

@@ -8,6 +8,7 @@
 // text parsed). A model may instead answer MoneyRawRole with the raw count (qlonglong); that role
 // wins. Dates are read as QDate, QDateTime or "yyyy-MM-dd[ HH:mm:ss]" text.
 
+#include "DateText.h"
 #include "Money.h"
 
 #include <QDate>
@@ -41,9 +42,9 @@ inline QDate dateOf(const QVariant &v)
     if (v.metaType().id() == QMetaType::QDateTime)
         return v.toDateTime().date();
     const QString t = v.toString().trimmed();
-    QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    QDate d = QDate::fromString(t.left(10), ShortDateFormat);
     if (!d.isValid())
-        d = QDate::fromString(t.left(10), QStringLiteral("yyyy/MM/dd"));
+        d = QDate::fromString(t.left(10), SlashDateFormat);
     return d;
 }
 

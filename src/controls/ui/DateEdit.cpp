@@ -37,7 +37,7 @@ QDate DateEdit::date() const
     const QString t = displayText();
     if (IsEmptyDateText(t))
         return {};
-    return QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(t, ShortDateFormat);
 }
 
 void DateEdit::setDate(const QDate &date)
@@ -45,7 +45,7 @@ void DateEdit::setDate(const QDate &date)
     if (!date.isValid())
         clear();
     else
-        QLineEdit::setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+        QLineEdit::setText(date.toString(ShortDateFormat));
 }
 
 void DateEdit::clear()

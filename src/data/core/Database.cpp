@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DateText.h"
 #include "DriverMessages.h"
 
 #include <QAtomicInt>
@@ -305,7 +306,7 @@ QDate Database::date(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
     const QString s = v.toString();
-    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(s.left(10), ShortDateFormat);
 }
 
 QDateTime Database::dateTime(const QVariant &v)
@@ -318,10 +319,10 @@ QDateTime Database::dateTime(const QVariant &v)
         return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
     if (s.size() <= 10) {
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(s, ShortDateFormat);
         return d.isValid() ? d.startOfDay() : QDateTime();
     }
-    QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime dt = QDateTime::fromString(s.left(19), DateTimeFormat);
     if (!dt.isValid())
         dt = QDateTime::fromString(s.left(19), Qt::ISODate);
     return dt;
@@ -329,14 +330,14 @@ QDateTime Database::dateTime(const QVariant &v)
 
 QString Database::dateText(const QDate &d)
 {
-    return d.toString(QStringLiteral("yyyy-MM-dd"));
+    return d.toString(ShortDateFormat);
 }
 
 QString Database::dateTimeText(const QDateTime &dt)
 {
     if (dt.time() == QTime(0, 0))
         return dateText(dt.date());
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dt.toString(DateTimeFormat);
 }
 
 QString Database::likeClause(const QString &column) const

@@ -1,6 +1,7 @@
 #include "DayBook.h"
 
 #include "Database.h"
+#include "DateText.h"
 
 #include <QSqlQuery>
 
@@ -180,8 +181,8 @@ ReportData report(const DayBook &book, const QString &company, QPageLayout::Orie
     ReportData d;
     d.title = book.title();
     d.subtitle = QStringLiteral("帐户：%1    期间：%2 至 %3")
-                     .arg(book.accountName, book.from.toString(QStringLiteral("yyyy-MM-dd")),
-                          book.to.toString(QStringLiteral("yyyy-MM-dd")));
+                     .arg(book.accountName, book.from.toString(ShortDateFormat),
+                          book.to.toString(ShortDateFormat));
     d.company = company;
     d.paper = QPageSize::A4;
     d.orientation = orientation;

@@ -1,6 +1,7 @@
 #include "JournalModel.h"
 
 #include "Database.h"
+#include "DateText.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -155,8 +156,8 @@ bool JournalModel::loadKeySlice(int limit) const
     // as every date is bound.
     if (m_lastDate.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = m_lastDate.toDateTime();
-        m_lastDate = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                  : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        m_lastDate = dt.toString(dt.time().msec() ? DateTimeFormat + QStringLiteral(".zzz")
+                                                  : DateTimeFormat);
     }
     return true;
 }
@@ -338,7 +339,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     }
     switch (col) {
     case ColRecID: return index.row() + 1;
-    case ColBalanceDate: return r->BalanceDate.isValid() ? r->BalanceDate.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    case ColBalanceDate: return r->BalanceDate.isValid() ? r->BalanceDate.toString(ShortDateFormat) : QString();
     case ColBalanceTypeName: return r->BalanceTypeName;
     case ColVoucherWord: return r->VoucherWord;
     case ColVoucherNo: return r->VoucherNo;

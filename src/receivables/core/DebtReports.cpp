@@ -1,5 +1,6 @@
 #include "DebtReports.h"
 
+#include "DateText.h"
 #include "LookupStore.h"
 
 namespace DebtReports {
@@ -75,7 +76,7 @@ ReportData aging(const DebtBook &book, const QVector<AgingRow> &rows, const QDat
         total += r.balance;
         d.rows.append(line);
     }
-    d.summary.append({QStringLiteral("截止日期："), today.toString(QStringLiteral("yyyy-MM-dd"))});
+    d.summary.append({QStringLiteral("截止日期："), today.toString(ShortDateFormat)});
     d.summary.append({QStringLiteral("差额合计："), total.format(TotalFormat)});
     for (int i = 0; i < AgingRow::BucketCount; ++i)
         d.summary.append({OutstandingStore::bucketCaptions()[i] + QStringLiteral("："), sums[i].format(TotalFormat)});

@@ -1,5 +1,7 @@
 #include "ReportData.h"
 
+#include "DateText.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 
@@ -22,13 +24,13 @@ QString ReportData::cellText(const QVariant &value, const QString &format)
         return value.value<Money>().format(format.isEmpty() ? QStringLiteral("0.00;-0.00") : format);
     switch (value.metaType().id()) {
     case QMetaType::QDate:
-        return value.toDate().toString(format.isEmpty() ? QStringLiteral("yyyy-MM-dd") : format);
+        return value.toDate().toString(format.isEmpty() ? ShortDateFormat : format);
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (!format.isEmpty())
             return dt.toString(format);
-        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.time() == QTime(0, 0) ? dt.date().toString(ShortDateFormat)
+                                        : dt.toString(DateTimeFormat);
     }
     case QMetaType::Double:
     case QMetaType::Float: {

@@ -1,5 +1,7 @@
 #include "ReportDefs.h"
 
+#include "DateText.h"
+
 #include <QAbstractItemModel>
 
 #include <optional>
@@ -20,7 +22,7 @@ ReportData journal(const QVector<JournalLine> &lines)
     d.footer = ReportFooter::PageNumbers;
     d.fontPointSize = 9;
     d.addColumn(QStringLiteral("序 号"), 6, Qt::AlignRight);
-    d.addColumn(QStringLiteral("日  期"), 11, Qt::AlignHCenter, QStringLiteral("yyyy-MM-dd"));
+    d.addColumn(QStringLiteral("日  期"), 11, Qt::AlignHCenter, ShortDateFormat);
     d.addColumn(QStringLiteral("收支分类"), 13);
     d.addColumn(QStringLiteral("说  明"), 30);
     d.addColumn(QStringLiteral("收入"), 12, Qt::AlignRight, AmountFormat);
@@ -63,7 +65,7 @@ ReportData journal(const QAbstractItemModel &model, const JournalColumns &column
     for (int r = 0; r < n; ++r) {
         JournalLine l;
         const QVariant d = value(r, columns.date);
-        l.date = d.typeId() == QMetaType::QDate ? d.toDate() : QDate::fromString(d.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        l.date = d.typeId() == QMetaType::QDate ? d.toDate() : QDate::fromString(d.toString().left(10), ShortDateFormat);
         l.typeName = value(r, columns.typeName).toString();
         l.title = value(r, columns.title).toString();
         if (const auto in = money(value(r, columns.income))) {
@@ -80,7 +82,7 @@ ReportData journal(const QAbstractItemModel &model, const JournalColumns &column
 
 QString periodText(const QDate &from, const QDate &to, const QString &accountName)
 {
-    const auto day = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    const auto day = [](const QDate &d) { return d.toString(ShortDateFormat); };
     QString period;
     if (!from.isValid() && !to.isValid())
         period = QStringLiteral("全部日期");

@@ -1,5 +1,7 @@
 #include "ReportEngine.h"
 
+#include "DateText.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -322,7 +324,7 @@ QString ReportEngine::footerText(int page) const
     case ReportFooter::PageNumbersAndDate:
         return QStringLiteral("共 %1 页 / 第 %2 页").arg(pageCount()).arg(page + 1);
     case ReportFooter::PrintDate:
-        return QStringLiteral("打印日期：") + m_data.printDate.toString(QStringLiteral("yyyy-MM-dd"));
+        return QStringLiteral("打印日期：") + m_data.printDate.toString(ShortDateFormat);
     case ReportFooter::None:
         break;
     }
@@ -507,7 +509,7 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
                  (m_data.footer == ReportFooter::PrintDate ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter,
                  pageIndex);
         if (m_data.footer == ReportFooter::PageNumbersAndDate)
-            drawText(p, fr, QStringLiteral("打印日期：") + m_data.printDate.toString(QStringLiteral("yyyy-MM-dd")),
+            drawText(p, fr, QStringLiteral("打印日期：") + m_data.printDate.toString(ShortDateFormat),
                      m_bodyFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
     }
     p.restore();

@@ -1,5 +1,6 @@
 #include "SheetExport.h"
 
+#include "DateText.h"
 #include "XlsxWriter.h"
 
 #include <QDateTime>
@@ -18,11 +19,11 @@ QVariant typed(const QVariant &v)
         return v;
     const QString s = v.toString();
     if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
-        const QDate d = QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(s, ShortDateFormat);
         if (d.isValid())
             return d;
     } else if (s.size() == 19 && s[4] == QLatin1Char('-') && s[10] == QLatin1Char(' ')) {
-        const QDateTime dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime dt = QDateTime::fromString(s, DateTimeFormat);
         if (dt.isValid())
             return dt;
     }

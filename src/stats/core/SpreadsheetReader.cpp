@@ -1,5 +1,6 @@
 #include "SpreadsheetReader.h"
 
+#include "DateText.h"
 #include "SheetNumberFormat.h"
 #include "SheetStream.h"
 
@@ -92,9 +93,9 @@ QString SpreadsheetReader::text(int row, int col) const
     switch (c.value.typeId()) {
     case QMetaType::Double: return SheetNumberFormat::formatted(c.value.toDouble(), c.numFormat);
     case QMetaType::Bool: return c.value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case QMetaType::QDate: return c.value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime: return c.value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QTime: return c.value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDate: return c.value.toDate().toString(ShortDateFormat);
+    case QMetaType::QDateTime: return c.value.toDateTime().toString(DateTimeFormat);
+    case QMetaType::QTime: return c.value.toTime().toString(TimeFormat);
     default: return c.value.toString();
     }
 }

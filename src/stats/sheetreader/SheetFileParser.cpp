@@ -1,5 +1,6 @@
 #include "SheetFileParser.h"
 
+#include "DateText.h"
 #include "SheetNumberFormat.h"
 #include "SheetStream.h"
 
@@ -177,15 +178,15 @@ bool readXls(const QString &fileName, Sink &sink, QString *error)
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT: sink.put(row, col, QString::fromUtf8(v.value.text_value)); break;
             case FREEXL_CELL_DATE:
-                sink.put(row, col, QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")));
+                sink.put(row, col, QDate::fromString(QString::fromLatin1(v.value.text_value), ShortDateFormat));
                 break;
             case FREEXL_CELL_DATETIME: {
-                const QDateTime dt = QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                const QDateTime dt = QDateTime::fromString(QString::fromLatin1(v.value.text_value), DateTimeFormat);
                 sink.put(row, col, dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt));
                 break;
             }
             case FREEXL_CELL_TIME:
-                sink.put(row, col, QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")));
+                sink.put(row, col, QTime::fromString(QString::fromLatin1(v.value.text_value), TimeFormat));
                 break;
             default: break;
             }

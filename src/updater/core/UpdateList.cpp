@@ -1,5 +1,7 @@
 #include "UpdateList.h"
 
+#include "DateText.h"
+
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -68,14 +70,16 @@ QDateTime parseUpdateDate(const QString &text)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char('/'), QLatin1Char('-'));
-    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-M-d HH:mm:ss", "yyyy-M-d H:mm:ss",
-                            "yyyy-MM-dd HH:mm", "yyyy-M-d H:mm"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
+    // The program's forms first, then what a hand-written list may hold (no leading zeros, no seconds).
+    for (const QString &fmt : {DateTimeFormat, QStringLiteral("yyyy-MM-dd H:mm:ss"), QStringLiteral("yyyy-M-d HH:mm:ss"),
+                               QStringLiteral("yyyy-M-d H:mm:ss"), QStringLiteral("yyyy-MM-dd HH:mm"),
+                               QStringLiteral("yyyy-M-d H:mm")}) {
+        const QDateTime dt = QDateTime::fromString(t, fmt);
         if (dt.isValid())
             return dt;
     }
-    for (const char *fmt : {"yyyy-MM-dd", "yyyy-M-d"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(fmt));
+    for (const QString &fmt : {ShortDateFormat, QStringLiteral("yyyy-M-d")}) {
+        const QDate d = QDate::fromString(t, fmt);
         if (d.isValid())
             return d.startOfDay();
     }

@@ -4,6 +4,24 @@
 
 #include <QString>
 
+// What a right of the login guards. Every window asks TCurrentLogin::has() instead of reading the
+// numbers itself, so that each right is granted by one rule:
+//   a module's entries open with its view or its edit right (their sum > 0);
+//   a module's changing commands need its edit right (not 0);
+//   a group of statistics, the audit commands and the administrator's entries need the value 1;
+//   the management of logins belongs to user 1.
+enum class Right {
+    OpenAccounts, EditAccounts,
+    OpenJournal, EditJournal,
+    OpenReceivables, EditReceivables,
+    OpenPayables, EditPayables,
+    OpenAssets, EditAssets,
+    JournalReports, ReceivableReports, PayableReports,
+    Audit,
+    Admin,
+    ManageLogins,
+};
+
 struct TCurrentLogin {
     bool LoginOk = false;
     int UserID = 0;
@@ -25,4 +43,7 @@ struct TCurrentLogin {
     int BalanceReportRight = 0;
     int ReceiveReportRight = 0;
     int PayReportRight = 0;
+
+    // True when this record grants the right (whether or not the login is complete).
+    bool has(Right right) const;
 };

@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "CurrentLogin.h"
 #include "DateText.h"
 #include "GbkText.h"
 #include "IniStore.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -201,11 +203,63 @@ private slots:
         QCOMPARE(DateTimeToText(QDateTime(QDate(2024, 1, 2), QTime(9, 5, 7))), QString("2024-01-02 09:05:07"));
     }
 
+    // The host name's address, else the first interface address: whenever the machine has an IPv4
+    // interface (the loopback at least), an address is found; when none is found, the text is left
+    // as it was.
     void localAddress()
     {
-        QString ip;
-        if (GetLocalIPAddress(ip))
-            QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(ip).hasMatch());
+        bool anyIPv4 = false;
+        for (const QHostAddress &a : QNetworkInterface::allAddresses())
+            anyIPv4 = anyIPv4 || a.protocol() == QAbstractSocket::IPv4Protocol;
+        QString ip = QStringLiteral("unchanged");
+        const bool found = GetLocalIPAddress(ip);
+        if (anyIPv4)
+            QVERIFY(found);
+        if (found)
+            QVERIFY2(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(ip).hasMatch(), qPrintable(ip));
+        else
+            QCOMPARE(ip, QStringLiteral("unchanged"));
+    }
+
+    // One rule per right: entries open with the view or the edit right, changing needs the edit
+    // right (any value but 0), reports, audit and administration need 1, logins belong to user 1.
+    void rights_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("view opens") << "AccountViewRight" << 1 << int(Right::OpenAccounts) << true;
+        QTest::newRow("view does not edit") << "AccountViewRight" << 1 << int(Right::EditAccounts) << false;
+        QTest::newRow("edit alone opens") << "PayEditRight" << 1 << int(Right::OpenPayables) << true;
+        QTest::newRow("edit other than 1 edits") << "BalanceEditRight" << 2 << int(Right::EditJournal) << true;
+        QTest::newRow("edit 0") << "ReceiveEditRight" << 0 << int(Right::EditReceivables) << false;
+        QTest::newRow("asset edit") << "CapitalEditRight" << 1 << int(Right::EditAssets) << true;
+        QTest::newRow("report 1") << "BalanceReportRight" << 1 << int(Right::JournalReports) << true;
+        QTest::newRow("report 2") << "ReceiveReportRight" << 2 << int(Right::ReceivableReports) << false;
+        QTest::newRow("audit 1") << "ExamRight" << 1 << int(Right::Audit) << true;
+        QTest::newRow("audit 2") << "ExamRight" << 2 << int(Right::Audit) << false;
+        QTest::newRow("administrator") << "IsAdmin" << 1 << int(Right::Admin) << true;
+        QTest::newRow("user 1 manages logins") << "UserID" << 1 << int(Right::ManageLogins) << true;
+        QTest::newRow("user 2 does not") << "UserID" << 2 << int(Right::ManageLogins) << false;
+    }
+    void rights()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, value);
+        QFETCH(int, right);
+        QFETCH(bool, granted);
+        TCurrentLogin l;
+        QCOMPARE(l.has(Right(right)), false); // a fresh record grants nothing
+        const QMap<QString, int *> fields{
+            {"AccountViewRight", &l.AccountViewRight}, {"PayEditRight", &l.PayEditRight},
+            {"BalanceEditRight", &l.BalanceEditRight}, {"ReceiveEditRight", &l.ReceiveEditRight},
+            {"CapitalEditRight", &l.CapitalEditRight}, {"BalanceReportRight", &l.BalanceReportRight},
+            {"ReceiveReportRight", &l.ReceiveReportRight}, {"ExamRight", &l.ExamRight},
+            {"IsAdmin", &l.IsAdmin}, {"UserID", &l.UserID}};
+        QVERIFY(fields.contains(field));
+        *fields.value(field) = value;
+        QCOMPARE(l.has(Right(right)), granted);
     }
 };
 

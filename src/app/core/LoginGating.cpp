@@ -10,27 +10,27 @@ bool GateOpen(Gate gate, bool loggedIn, const TCurrentLogin &l)
     case Gate::LoggedIn:
         return loggedIn;
     case Gate::Account:
-        return loggedIn && l.AccountViewRight + l.AccountEditRight > 0;
+        return loggedIn && l.has(Right::OpenAccounts);
     case Gate::Balance:
-        return loggedIn && l.BalanceViewRight + l.BalanceEditRight > 0;
+        return loggedIn && l.has(Right::OpenJournal);
     case Gate::Receive:
-        return loggedIn && l.ReceiveViewRight + l.ReceiveEditRight > 0;
+        return loggedIn && l.has(Right::OpenReceivables);
     case Gate::Pay:
-        return loggedIn && l.PayViewRight + l.PayEditRight > 0;
+        return loggedIn && l.has(Right::OpenPayables);
     case Gate::Capital:
-        return loggedIn && l.CapitalViewRight + l.CapitalEditRight > 0;
+        return loggedIn && l.has(Right::OpenAssets);
     case Gate::BalanceReport:
-        return loggedIn && l.BalanceReportRight == 1;
+        return loggedIn && l.has(Right::JournalReports);
     case Gate::ReceiveReport:
-        return loggedIn && l.ReceiveReportRight == 1;
+        return loggedIn && l.has(Right::ReceivableReports);
     case Gate::PayReport:
-        return loggedIn && l.PayReportRight == 1;
+        return loggedIn && l.has(Right::PayableReports);
     case Gate::Admin:
-        return loggedIn && l.IsAdmin == 1;
+        return loggedIn && l.has(Right::Admin);
     case Gate::AdminAnyState:
-        return l.IsAdmin == 1;
+        return l.has(Right::Admin);
     case Gate::UserOne:
-        return l.UserID == 1;
+        return l.has(Right::ManageLogins);
     }
     return false;
 }

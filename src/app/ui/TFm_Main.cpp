@@ -150,7 +150,7 @@ bool TFm_Main::ShowLogin()
             ApplyLoginState(true);
             m_paneAccountSet->setText(QStringLiteral("当前账套:") + m_login.AccountSetName);
             m_paneUser->setText(QStringLiteral("当前用户:") + m_login.UserName);
-            if (m_login.UserID == 1)
+            if (m_login.has(Right::ManageLogins))
                 QTimer::singleShot(0, this, &TFm_Main::OfferFirstCashier);
         }
         quit = dlg.quitRequested();
@@ -162,7 +162,7 @@ bool TFm_Main::ShowLogin()
 
 void TFm_Main::OfferFirstCashier()
 {
-    if (!m_login.LoginOk || m_login.UserID != 1 || !DM_Main || !DM_Main->ADOC_NSM.isOpen())
+    if (!m_login.LoginOk || !m_login.has(Right::ManageLogins) || !DM_Main || !DM_Main->ADOC_NSM.isOpen())
         return;
     try {
         if (UserInfoStore::AnyModuleRight(DM_Main->ADOC_NSM))

@@ -30,7 +30,7 @@ public:
     void ExportClick();
 
 private:
-    bool canEdit() const { return m_login.CapitalEditRight != 0; }
+    bool canEdit() const { return m_login.has(Right::EditAssets); }
 
     TCurrentLogin m_login;
     CapitalStore m_store;

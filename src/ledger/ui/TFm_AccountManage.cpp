@@ -100,7 +100,7 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
 
-    const bool canEdit = m_login.AccountEditRight == 1;
+    const bool canEdit = m_login.has(Right::EditAccounts);
     for (QAction *a : {m_actAdd, m_actDelete, m_actEdit, m_actTransfer})
         a->setEnabled(canEdit);
     for (QAction *a : m_menu->actions())
@@ -122,7 +122,7 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
             close();
     });
     connect(m_grid, &DataGrid::doubleClicked, this, [this] {
-        if (m_login.AccountEditRight == 1)
+        if (m_login.has(Right::EditAccounts))
             EditClick();
     });
     connect(DM_Main, &TDM_Main::accountsChanged, this, &TFm_AccountManage::RefreshAccountList);
@@ -200,7 +200,7 @@ void TFm_AccountManage::RefreshAccountList()
 
 void TFm_AccountManage::AddClick()
 {
-    if (m_login.AccountEditRight != 1)
+    if (!m_login.has(Right::EditAccounts))
         return;
     AccountRecord rec;
     rec.StartDate = QDate::currentDate();
@@ -213,7 +213,7 @@ void TFm_AccountManage::AddClick()
 
 void TFm_AccountManage::EditClick()
 {
-    if (m_login.AccountEditRight != 1)
+    if (!m_login.has(Right::EditAccounts))
         return;
     const int id = currentAccountId();
     if (id <= 0)
@@ -236,7 +236,7 @@ void TFm_AccountManage::EditClick()
 
 void TFm_AccountManage::DeleteClick()
 {
-    if (m_login.AccountEditRight != 1)
+    if (!m_login.has(Right::EditAccounts))
         return;
     const int id = currentAccountId();
     if (id <= 0)
@@ -254,7 +254,7 @@ void TFm_AccountManage::DeleteClick()
 
 void TFm_AccountManage::TransferClick()
 {
-    if (m_login.AccountEditRight != 1)
+    if (!m_login.has(Right::EditAccounts))
         return;
     TFm_AccountTransfer dlg(this);
     execModal(&dlg);

@@ -248,7 +248,7 @@ void TFm_Balance::buildUi()
     m_grid->setContextMenu(m_contextMenu);
     m_editActions = {cIncome, cPayout, cDelete, cEdit, addIncome, addPayout};
     connect(m_grid, &DataGrid::doubleClicked, this, [this](int) {
-        if (m_login.BalanceEditRight)
+        if (m_login.has(Right::EditJournal))
             EditCurrent();
     });
 
@@ -498,7 +498,7 @@ void TFm_Balance::applyCustomFields()
 
 void TFm_Balance::applyRights()
 {
-    const bool edit = m_login.BalanceEditRight != 0;
+    const bool edit = m_login.has(Right::EditJournal);
     for (QWidget *w : std::as_const(m_editWidgets))
         w->setEnabled(edit);
     for (QAction *a : std::as_const(m_editActions))
@@ -507,7 +507,7 @@ void TFm_Balance::applyRights()
 
 void TFm_Balance::AddEntry(int type)
 {
-    if (!m_login.BalanceEditRight)
+    if (!m_login.has(Right::EditJournal))
         return;
     TFm_BalanceEdit dlg(m_login, this);
     dlg.OpenNew(type);
@@ -523,7 +523,7 @@ void TFm_Balance::AddEntry(int type)
 
 void TFm_Balance::EditCurrent()
 {
-    if (!m_login.BalanceEditRight || m_model->rowCount() == 0)
+    if (!m_login.has(Right::EditJournal) || m_model->rowCount() == 0)
         return;
     const qint64 id = currentBalanceId();
     if (id <= 0)
@@ -536,7 +536,7 @@ void TFm_Balance::EditCurrent()
 
 void TFm_Balance::DeleteSelected()
 {
-    if (!m_login.BalanceEditRight || m_model->rowCount() == 0)
+    if (!m_login.has(Right::EditJournal) || m_model->rowCount() == 0)
         return;
     const QList<int> rows = m_grid->selectedRows();
     if (rows.isEmpty())
@@ -571,7 +571,7 @@ void TFm_Balance::Search()
 
 void TFm_Balance::EditCategories()
 {
-    if (!m_login.BalanceEditRight)
+    if (!m_login.has(Right::EditJournal))
         return;
     TFm_BalanceType dlg(this);
     execModal(&dlg);
@@ -580,7 +580,7 @@ void TFm_Balance::EditCategories()
 
 void TFm_Balance::EditCustomFields()
 {
-    if (!m_login.BalanceEditRight)
+    if (!m_login.has(Right::EditJournal))
         return;
     TFm_BalanceCustomField dlg(m_login, this);
     if (execModal(&dlg) == QDialog::Accepted)
@@ -589,7 +589,7 @@ void TFm_Balance::EditCustomFields()
 
 void TFm_Balance::EditSettings()
 {
-    if (!m_login.BalanceEditRight)
+    if (!m_login.has(Right::EditJournal))
         return;
     TFm_BalanceSet dlg(m_login, this);
     if (execModal(&dlg) == QDialog::Accepted)

@@ -236,7 +236,7 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     }
 
     // The audit commands follow the audit right; the changing commands the edit right.
-    const bool exam = m_login.ExamRight == 1;
+    const bool exam = m_login.has(Right::Audit);
     m_actAudit->setEnabled(exam);
     m_actUnAudit->setEnabled(exam);
     if (m_menuAudit)
@@ -267,7 +267,7 @@ TFm_DebtList::~TFm_DebtList()
 
 bool TFm_DebtList::editRight() const
 {
-    return (m_book.kind == DebtKind::Receivable ? m_login.ReceiveEditRight : m_login.PayEditRight) == 1;
+    return m_login.has(m_book.kind == DebtKind::Receivable ? Right::EditReceivables : Right::EditPayables);
 }
 
 std::unique_ptr<TFm_DebtEdit> TFm_DebtList::newEditor(const DebtRecord &rec)

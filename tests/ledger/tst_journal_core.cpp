@@ -254,11 +254,11 @@ private slots:
             const bool eastEight = QDateTime::currentDateTime().offsetFromUtc() == 8 * 3600;
             s.db().exec(eastEight ? QStringLiteral("SET TIME ZONE 'America/New_York'") : QStringLiteral("SET TIME ZONE 'Asia/Shanghai'"));
         }
-        const int page = JournalModel::PageSize, first = JournalModel::FirstKeySlice, slice = JournalModel::KeySlice;
-        JournalModel::PageSize = 3;
-        JournalModel::FirstKeySlice = 2;
-        JournalModel::KeySlice = 4;
-        JournalModel m(s.db());
+        JournalModel::Paging paging;
+        paging.pageSize = 3;
+        paging.firstKeySlice = 2;
+        paging.keySlice = 4;
+        JournalModel m(s.db(), paging);
         m.setQuery(SqlCondition(), false);
         QCOMPARE(m.rowCount(), expected.size());
         QVERIFY(!m.allKeysLoaded());
@@ -295,9 +295,6 @@ private slots:
             QVERIFY(loaded.wait(2000));
         const int lastRow = m.rowCount() - 1;
         QCOMPARE(m.index(lastRow, JournalModel::ColBalance).data(Qt::EditRole).value<Money>(), s.accountBalance(a));
-        JournalModel::PageSize = page;
-        JournalModel::FirstKeySlice = first;
-        JournalModel::KeySlice = slice;
     }
 
     void planAfterOk_data()
@@ -416,13 +413,11 @@ private slots:
         qint64 last = 0;
         for (int i = 0; i < 10; ++i)
             last = s.entry(QDate(2024, 1, 1).addDays(i), 2, i + 1, a, 0);
-        const int first = JournalModel::FirstKeySlice, slice = JournalModel::KeySlice;
-        JournalModel::FirstKeySlice = 2;
-        JournalModel::KeySlice = 4;
-        JournalModel m(s.db());
+        JournalModel::Paging paging;
+        paging.firstKeySlice = 2;
+        paging.keySlice = 4;
+        JournalModel m(s.db(), paging);
         m.setQuery(SqlCondition(), false);
-        JournalModel::FirstKeySlice = first;
-        JournalModel::KeySlice = slice;
         QCOMPARE(m.rowCount(), 10);
         s.db().exec(QStringLiteral("ALTER TABLE Balance RENAME TO BalanceGone"));
         QCOMPARE(m.balanceIdAt(1) > 0, true);

@@ -26,8 +26,21 @@ QString andWhere(const SqlCondition &c, const QString &more)
 }
 } // namespace
 
-JournalModel::JournalModel(const Database &db, QObject *parent)
-    : QAbstractTableModel(parent), m_db(db)
+namespace {
+JournalModel::Paging sane(JournalModel::Paging p)
+{
+    p.pageSize = std::max(1, p.pageSize);
+    p.firstKeySlice = std::max(1, p.firstKeySlice);
+    p.keySlice = std::max(1, p.keySlice);
+    p.maxCachedPages = std::max(1, p.maxCachedPages);
+    return p;
+}
+} // namespace
+
+JournalModel::JournalModel(const Database &db, QObject *parent) : JournalModel(db, Paging(), parent) {}
+
+JournalModel::JournalModel(const Database &db, const Paging &paging, QObject *parent)
+    : QAbstractTableModel(parent), m_db(db), m_paging(sane(paging))
 {
     for (int i = 0; i < 5; ++i)
         m_customCaption[i] = QString::fromUtf8(kCaptions[ColCustom1 + i]);
@@ -40,7 +53,7 @@ JournalModel::JournalModel(const Database &db, QObject *parent)
         try {
             // Small slices keep the program responsive while the rest of the keys arrive; a server
             // answers each slice with a round trip, an embedded file much faster.
-            loadKeySlice(std::max(1, KeySlice / m_db.sql().keySliceDivisor()));
+            loadKeySlice(std::max(1, m_paging.keySlice / m_db.sql().keySliceDivisor()));
         } catch (const DbError &) {
             m_keysComplete = true; // the next reload reports the error
         }
@@ -79,7 +92,7 @@ void JournalModel::startLoad()
     try {
         m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
                                  m_cond.params).toInt();
-        loadKeySlice(FirstKeySlice);
+        loadKeySlice(m_paging.firstKeySlice);
     } catch (...) {
         m_rowCount = 0;
         m_keys.clear();
@@ -165,10 +178,10 @@ bool JournalModel::loadKeySlice(int limit) const
 void JournalModel::ensureKeys(int row) const
 {
     // A jump far ahead reads the rest in one query: one scan instead of many slices.
-    if (!m_keysComplete && row - m_keys.size() > KeySlice)
+    if (!m_keysComplete && row - m_keys.size() > m_paging.keySlice)
         loadKeySlice(0);
     while (!m_keysComplete && row >= m_keys.size())
-        loadKeySlice(KeySlice);
+        loadKeySlice(m_paging.keySlice);
 }
 
 void JournalModel::loadAllKeys() const
@@ -213,8 +226,8 @@ JournalRow JournalModel::readRow(const QSqlQuery &q) const
 
 void JournalModel::fetchPage(int page) const
 {
-    const int first = page * PageSize;
-    const int last = std::min<int>(first + PageSize, m_keys.size());
+    const int first = page * m_paging.pageSize;
+    const int last = std::min<int>(first + m_paging.pageSize, m_keys.size());
     QVector<JournalRow> rows(std::max(0, last - first));
     if (!rows.isEmpty()) {
         QHash<qint64, int> pos;
@@ -238,7 +251,7 @@ void JournalModel::fetchPage(int page) const
     }
     m_pages.insert(page, rows);
     m_pageOrder.append(page);
-    while (m_pageOrder.size() > MaxCachedPages)
+    while (m_pageOrder.size() > m_paging.maxCachedPages)
         m_pages.remove(m_pageOrder.takeFirst());
 }
 
@@ -250,7 +263,7 @@ const JournalRow *JournalModel::rowAt(int row) const
         ensureKeys(row);
         if (row >= m_keys.size())
             return nullptr;
-        const int page = row / PageSize;
+        const int page = row / m_paging.pageSize;
         auto it = m_pages.find(page);
         if (it == m_pages.end()) {
             fetchPage(page);
@@ -259,7 +272,7 @@ const JournalRow *JournalModel::rowAt(int row) const
             m_pageOrder.removeOne(page);
             m_pageOrder.append(page);
         }
-        const int i = row - page * PageSize;
+        const int i = row - page * m_paging.pageSize;
         if (i >= it->size() || it->at(i).BalanceID == 0)
             return nullptr; // deleted meanwhile
         return &it->at(i);
@@ -291,7 +304,7 @@ int JournalModel::rowOfBalanceId(qint64 balanceId) const
     try {
         while (!m_keysComplete) {
             const int from = int(m_keys.size());
-            loadKeySlice(KeySlice);
+            loadKeySlice(m_paging.keySlice);
             i = int(m_keys.indexOf(balanceId, from));
             if (i >= 0)
                 return i < m_rowCount ? i : -1;

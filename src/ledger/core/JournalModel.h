@@ -55,7 +55,17 @@ public:
     // Display format of amounts in the grid.
     static inline const QString AmountFormat = QStringLiteral("0.00;-0.00");
 
+    // How much is read at a time: rows per page, keys read by the first screen and by each later
+    // slice, pages kept in the cache. Tests and the benchmark choose small or large values.
+    struct Paging {
+        int pageSize = 200;
+        int firstKeySlice = 1000;
+        int keySlice = 50000;
+        int maxCachedPages = 64;
+    };
+
     explicit JournalModel(const Database &db, QObject *parent = nullptr);
+    JournalModel(const Database &db, const Paging &paging, QObject *parent = nullptr);
     ~JournalModel() override;
 
     // Lists the entries matching `cond`; accountBalance chooses AccountBalance (one account) or
@@ -101,11 +111,7 @@ public:
     QString columnField(int column) const;
     static int customColumn(int index) { return ColCustom1 + index; }
 
-    // Tuning for tests and the benchmark.
-    static inline int PageSize = 200;
-    static inline int FirstKeySlice = 1000;
-    static inline int KeySlice = 50000;
-    static inline int MaxCachedPages = 64;
+    const Paging &paging() const { return m_paging; }
 
 signals:
     // Every key is known (background loading finished).
@@ -120,6 +126,7 @@ private:
     JournalRow readRow(const class QSqlQuery &q) const;
 
     const Database &m_db;
+    const Paging m_paging;
     SqlCondition m_cond;
     bool m_accountBalance = false;
     bool m_hasQuery = false;

@@ -14,3 +14,11 @@ constexpr EntryType entryTypeOf(int stored) { return stored == 1 ? EntryType::In
 enum class CounterpartyKind { Supplier = 1, Customer = 2 };
 
 constexpr int toInt(CounterpartyKind k) { return int(k); }
+
+// BalanceCustomField.Type1 to Type5: a text field ("字符串型") or a number field ("数值型", summed in
+// the journal's footer).
+enum class CustomFieldType { Text = 1, Number = 2 };
+
+constexpr int toInt(CustomFieldType t) { return int(t); }
+// A stored type: 2 is a number field, anything else a text field.
+constexpr CustomFieldType customFieldTypeOf(int stored) { return stored == 2 ? CustomFieldType::Number : CustomFieldType::Text; }

@@ -478,7 +478,7 @@ private slots:
         BalanceCustomFieldDef def;
         def.FieldName[2] = QStringLiteral("件数'%");
         def.Visible[2] = true;
-        def.Type[2] = 2;
+        def.Type[2] = CustomFieldType::Number;
         JournalStore::storeCustomFields(s.db(), def);
         def.FieldName[0] = QStringLiteral("备注");
         def.Visible[0] = true;
@@ -488,6 +488,23 @@ private slots:
         QCOMPARE(back.FieldName[2], QStringLiteral("件数'%"));
         QCOMPARE(back.FieldName[0], QStringLiteral("备注"));
         QCOMPARE(back.numberColumns(), (std::array<bool, 5>{false, false, true, false, false}));
+
+        // A name longer than its column is refused with the dialog's caption and nothing changes.
+        QCOMPARE(JournalStore::customFieldNameLength(s.db()), 50);
+        BalanceCustomFieldDef tooLong = back;
+        tooLong.FieldName[0] = QStringLiteral("改");
+        tooLong.FieldName[3] = QString(51, QChar(0x540D));
+        const QString message = QStringLiteral("自定义字段四名称不能超过50个字符，请修改！");
+        QCOMPARE(JournalStore::customFieldsProblem(s.db(), tooLong), message);
+        try {
+            JournalStore::storeCustomFields(s.db(), tooLong);
+            QFAIL("a name too long was stored");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(JournalStore::loadCustomFields(s.db()).FieldName[0], QStringLiteral("备注"));
+        tooLong.FieldName[3] = QString(50, QChar(0x540D));
+        QVERIFY(JournalStore::customFieldsProblem(s.db(), tooLong).isEmpty());
     }
 };
 

@@ -30,7 +30,7 @@ QVector<ReportDefs::JournalLine> lines(int n)
 {
     QVector<ReportDefs::JournalLine> out;
     for (int i = 0; i < n; ++i)
-        out.append({QDate(2024, 1, 1).addDays(i), QStringLiteral("销售回款"), QStringLiteral("第%1笔").arg(i + 1), 1, Money::fromUnits(i)});
+        out.append({QDate(2024, 1, 1).addDays(i), QStringLiteral("销售回款"), QStringLiteral("第%1笔").arg(i + 1), EntryType::Income, Money::fromUnits(i)});
     return out;
 }
 

@@ -35,7 +35,7 @@ QVector<ReportDefs::JournalLine> journalLines(int n)
         l.date = QDate(2024, 1, 1).addDays(i);
         l.typeName = i % 2 ? QStringLiteral("采购付款") : QStringLiteral("销售回款");
         l.title = QStringLiteral("第%1笔").arg(i + 1);
-        l.type = i % 2 ? 2 : 1;
+        l.type = i % 2 ? EntryType::Expense : EntryType::Income;
         l.money = Money::fromCents(10000 + i); // 100.00, 100.01, ...
         lines.append(l);
     }

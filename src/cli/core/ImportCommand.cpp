@@ -26,8 +26,8 @@ const QString ImportUsage = QStringLiteral(
 QString previewLine(const ImportRow &r)
 {
     const BalanceEntry &e = r.entry;
-    const QString income = e.Amount && e.Type == int(EntryKind::Income) ? e.Amount->format() : QString();
-    const QString payout = e.Amount && e.Type == int(EntryKind::Expense) ? e.Amount->format() : QString();
+    const QString income = e.Amount && e.Type == toInt(EntryType::Income) ? e.Amount->format() : QString();
+    const QString payout = e.Amount && e.Type == toInt(EntryType::Expense) ? e.Amount->format() : QString();
     QString mark;
     if (r.blank)
         mark = QStringLiteral("[空行，跳过]");

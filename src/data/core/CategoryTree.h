@@ -4,6 +4,7 @@
 // within the siblings, saving the editor's record, and the refused deletions.
 
 #include "Database.h"
+#include "Kinds.h"
 
 #include <QString>
 #include <QVector>
@@ -13,7 +14,7 @@ struct CategoryRecord {
     int BalanceTypeID = 0;
     QString BalanceTypeName;
     int ParentBalanceTypeID = 0; // 0: first level, directly under the root of its Type
-    int Type = 1;                // 1 income, 2 expense
+    int Type = toInt(EntryType::Income); // EntryType
     int SortNum = 0;
     int IsStat = 1;
     int IsSystemType = 0;
@@ -28,7 +29,7 @@ public:
     static inline const QString NewCategoryName = QStringLiteral("新增分类");
     static inline const QString InUseMessage = QStringLiteral("该收支分类在收支管理中已被使用,不能被删除!");
     static inline const QString ConfirmDeleteMessage = QStringLiteral("您确认要删除当前分类吗?");
-    static QString rootName(int type) { return type == 1 ? QStringLiteral("收入") : QStringLiteral("支出"); }
+    static QString rootName(int type) { return entryTypeOf(type) == EntryType::Income ? QStringLiteral("收入") : QStringLiteral("支出"); }
 
     // Gives every category without an order (SortNum NULL or 0) its own key as SortNum.
     void repairSortNum();

@@ -4,6 +4,7 @@
 // EntryWriter. It checks the texts against their columns (one message on every engine), writes
 // with bound values, and tells the recomputation planner where each row was and is now.
 
+#include "Kinds.h"
 #include "Money.h"
 #include "RecalcPlanner.h"
 
@@ -17,13 +18,10 @@
 
 class Database;
 
-// Kinds of entry (Balance.Type).
-enum class EntryKind { Income = 1, Expense = 2 };
-
 // One Balance row as the stores work on it. Keys hold 0 for NULL.
 struct BalanceEntry {
     qint64 BalanceID = 0; // 0 = not stored yet
-    int Type = int(EntryKind::Expense); // 0: an entry without amount, stored with Type NULL
+    int Type = toInt(EntryType::Expense); // 0: an entry without amount, stored with Type NULL
     QDate BalanceDate;
     std::optional<Money> Amount; // Money
     int BalanceTypeID = 0;

@@ -140,7 +140,7 @@ int AccountStore::add(AccountRecord &rec)
 BalanceEntry AccountStore::openingEntry(const AccountRecord &rec, int accountId) const
 {
     BalanceEntry e;
-    e.Type = int(EntryKind::Income);
+    e.Type = toInt(EntryType::Income);
     e.BalanceDate = rec.StartDate;
     e.BalanceTypeID = m_dm.FindBalanceTypeIdByName(OpeningCategory);
     e.Title = OpeningCategory;

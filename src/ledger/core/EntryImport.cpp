@@ -205,7 +205,7 @@ QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVecto
                 if (!ok)
                     row.refused = QStringLiteral("金额“%1”无法识别").arg(cell.trimmed().left(20));
                 if (!m.isZero()) {
-                    e.Type = field == QLatin1String("Income") ? int(EntryKind::Income) : int(EntryKind::Expense);
+                    e.Type = field == QLatin1String("Income") ? toInt(EntryType::Income) : toInt(EntryType::Expense);
                     e.Amount = m;
                 }
             } else if (field == QLatin1String("VoucherWord")) {

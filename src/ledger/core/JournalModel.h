@@ -5,6 +5,7 @@
 // aggregate query. Works the same for ten entries and for a million.
 
 #include "JournalQuery.h"
+#include "Kinds.h"
 #include "Money.h"
 
 #include <QAbstractTableModel>
@@ -32,8 +33,9 @@ struct JournalRow {
     QVariant OperType;
     QString AccountName, BalanceTypeName, ProjectName, ClearingTypeName;
 
-    std::optional<Money> income() const { return Type == 1 ? Amount : std::nullopt; }
-    std::optional<Money> payout() const { return Type != 1 ? Amount : std::nullopt; }
+    bool isIncome() const { return entryTypeOf(Type) == EntryType::Income; }
+    std::optional<Money> income() const { return isIncome() ? Amount : std::nullopt; }
+    std::optional<Money> payout() const { return isIncome() ? std::nullopt : Amount; }
 };
 
 class JournalModel : public QAbstractTableModel {

@@ -10,7 +10,7 @@ std::array<bool, 5> BalanceCustomFieldDef::numberColumns() const
 {
     std::array<bool, 5> out{};
     for (int i = 0; i < 5; ++i)
-        out[i] = exists && Visible[i] && Type[i] == 2;
+        out[i] = exists && Visible[i] && Type[i] == CustomFieldType::Number;
     return out;
 }
 
@@ -154,9 +154,33 @@ BalanceCustomFieldDef loadCustomFields(const Database &db)
     for (int i = 0; i < 5; ++i) {
         def.FieldName[i] = q.value(i).toString();
         def.Visible[i] = q.value(5 + i).toInt() == 1;
-        def.Type[i] = q.value(10 + i).toInt() == 2 ? 2 : 1;
+        def.Type[i] = customFieldTypeOf(q.value(10 + i).toInt());
     }
     return def;
+}
+
+QString customFieldNameCaption(int index)
+{
+    static const char *const captions[5] = {"自定义字段一名称", "自定义字段二名称", "自定义字段三名称",
+                                            "自定义字段四名称", "自定义字段五名称"};
+    return index >= 0 && index < 5 ? QString::fromUtf8(captions[index]) : QString();
+}
+
+int customFieldNameLength(const Database &db)
+{
+    const int len = db.columnLength(QStringLiteral("BalanceCustomField"), QStringLiteral("FieldName1"));
+    return len > 0 ? len : maxLength(QStringLiteral("FieldName"));
+}
+
+QString customFieldsProblem(const Database &db, const BalanceCustomFieldDef &def)
+{
+    for (int i = 0; i < 5; ++i) {
+        const QString problem = db.tooLongMessage(QStringLiteral("BalanceCustomField"), QStringLiteral("FieldName%1").arg(i + 1),
+                                                  def.FieldName[i], customFieldNameCaption(i));
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
 }
 
 void storeCustomFields(const Database &db, const BalanceCustomFieldDef &def)
@@ -167,7 +191,10 @@ void storeCustomFields(const Database &db, const BalanceCustomFieldDef &def)
     for (int i = 0; i < 5; ++i)
         p << (def.Visible[i] ? 1 : 0);
     for (int i = 0; i < 5; ++i)
-        p << def.Type[i];
+        p << toInt(def.Type[i]);
+    const QString problem = customFieldsProblem(db, def);
+    if (!problem.isEmpty())
+        throw DbError(problem);
     Database::Transaction tx(db);
     const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM BalanceCustomField")).toInt();
     if (rows > 0) {

@@ -24,9 +24,10 @@ struct BalanceCustomFieldDef {
     bool exists = false;
     std::array<QString, 5> FieldName;
     std::array<bool, 5> Visible{};
-    std::array<int, 5> Type{1, 1, 1, 1, 1}; // 1 text ("字符串型"), 2 number ("数值型")
+    std::array<CustomFieldType, 5> Type{CustomFieldType::Text, CustomFieldType::Text, CustomFieldType::Text,
+                                        CustomFieldType::Text, CustomFieldType::Text};
     bool anyVisible() const { return Visible[0] || Visible[1] || Visible[2] || Visible[3] || Visible[4]; }
-    std::array<bool, 5> numberColumns() const; // visible and of type 2
+    std::array<bool, 5> numberColumns() const; // visible number fields
 };
 
 namespace JournalStore {
@@ -72,7 +73,14 @@ RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const 
 RecalcPlan planAfterDelete(const QVector<QPair<int, QDate>> &deleted, const QDate &today);
 
 BalanceCustomFieldDef loadCustomFields(const Database &db);
-// Updates the row, or inserts it when there is none. Throws DbError.
+// The caption of field i (0..4) in the definition dialog: "自定义字段一名称" ...
+QString customFieldNameCaption(int index);
+// Longest name of a custom field the column holds (its declared length, else 50).
+int customFieldNameLength(const Database &db);
+// The message for the first name too long for its column, or empty when all fit.
+QString customFieldsProblem(const Database &db, const BalanceCustomFieldDef &def);
+// Updates the row, or inserts it when there is none. Throws DbError (a name too long for its
+// column: that message, nothing stored).
 void storeCustomFields(const Database &db, const BalanceCustomFieldDef &def);
 
 } // namespace JournalStore

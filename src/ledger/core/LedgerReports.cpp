@@ -93,7 +93,7 @@ QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &f
         l.date = Database::date(q.value(0));
         l.typeName = q.value(1).toString();
         l.title = q.value(2).toString();
-        l.type = q.value(3).toInt() == 1 ? 1 : 2;
+        l.type = entryTypeOf(q.value(3).toInt());
         l.money = db.money(q.value(4));
         lines.append(l);
     }

@@ -106,10 +106,10 @@ void TransferStore::writeEntries(const TransferRecord &rec, bool insert, EntryWr
     if (titleLen > 0 && title.size() > titleLen)
         title.truncate(titleLen);
     const struct {
-        EntryKind kind;
+        EntryType kind;
         int account;
         QString category;
-    } halves[] = {{EntryKind::Expense, rec.SourceAccount, OutCategory}, {EntryKind::Income, rec.DestAccount, InCategory}};
+    } halves[] = {{EntryType::Expense, rec.SourceAccount, OutCategory}, {EntryType::Income, rec.DestAccount, InCategory}};
     const QVector<BalanceEntry> existing = insert ? QVector<BalanceEntry>()
                                                   : EntryWriter::loadByOrigin(d, OperTypeTransfer, rec.TransferID);
     for (const auto &h : halves) {

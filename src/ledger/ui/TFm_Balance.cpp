@@ -454,7 +454,7 @@ void TFm_Balance::applyCustomFields()
             const bool on = m_custom.exists && m_custom.anyVisible() && m_custom.Visible[i];
             if (on && !m_custom.FieldName[i].isEmpty())
                 col.caption = m_custom.FieldName[i];
-            if (on && m_custom.Type[i] == 2) {
+            if (on && m_custom.Type[i] == CustomFieldType::Number) {
                 col.kind = DataGridColumn::Kind::Text;
                 col.withSum(amount);
             }
@@ -512,7 +512,7 @@ void TFm_Balance::AddEntry(int type)
     TFm_BalanceEdit dlg(m_login, this);
     dlg.OpenNew(type);
     execModal(&dlg);
-    if (type == 1) {
+    if (entryTypeOf(type) == EntryType::Income) {
         // The list reopened as it is, without moving.
         const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
         openQuery(m_model->condition(), keep);

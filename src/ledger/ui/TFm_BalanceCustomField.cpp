@@ -12,27 +12,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-const char *const kLabels[5] = {"自定义字段一名称", "自定义字段二名称", "自定义字段三名称", "自定义字段四名称", "自定义字段五名称"};
-}
-
 TFm_BalanceCustomField::TFm_BalanceCustomField(const TCurrentLogin &, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Fm_BalanceCustomField"));
     setWindowTitle(QStringLiteral("收支自定义字段设置"));
     const Database &db = DM_Main->ADOC_NSM;
-    int len = -1;
+    int len = JournalStore::maxLength(QStringLiteral("FieldName"));
     try {
-        len = db.columnLength(QStringLiteral("BalanceCustomField"), QStringLiteral("FieldName1"));
+        len = JournalStore::customFieldNameLength(db);
     } catch (const DbError &) {
     }
-    if (len <= 0)
-        len = JournalStore::maxLength(QStringLiteral("FieldName"));
 
     auto *grid = new QGridLayout;
     for (int i = 0; i < 5; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(kLabels[i]), this), i, 0);
+        grid->addWidget(new QLabel(JournalStore::customFieldNameCaption(i), this), i, 0);
         m_name[i] = new QLineEdit(this);
         m_name[i]->setObjectName(QStringLiteral("EdFieldName%1").arg(i + 1));
         m_name[i]->setMaxLength(len);
@@ -40,8 +34,8 @@ TFm_BalanceCustomField::TFm_BalanceCustomField(const TCurrentLogin &, QWidget *p
         grid->addWidget(new QLabel(QStringLiteral("类型"), this), i, 2);
         m_type[i] = new QComboBox(this);
         m_type[i]->setObjectName(QStringLiteral("CbType%1").arg(i + 1));
-        m_type[i]->addItem(QStringLiteral("字符串型"), 1);
-        m_type[i]->addItem(QStringLiteral("数值型"), 2);
+        m_type[i]->addItem(QStringLiteral("字符串型"), toInt(CustomFieldType::Text));
+        m_type[i]->addItem(QStringLiteral("数值型"), toInt(CustomFieldType::Number));
         grid->addWidget(m_type[i], i, 3);
         m_visible[i] = new QCheckBox(QStringLiteral("显示"), this);
         m_visible[i]->setObjectName(QStringLiteral("CkVisible%1").arg(i + 1));
@@ -69,7 +63,7 @@ TFm_BalanceCustomField::TFm_BalanceCustomField(const TCurrentLogin &, QWidget *p
     }
     for (int i = 0; i < 5; ++i) {
         m_name[i]->setText(def.FieldName[i]);
-        m_type[i]->setCurrentIndex(def.Type[i] == 2 ? 1 : 0);
+        m_type[i]->setCurrentIndex(def.Type[i] == CustomFieldType::Number ? 1 : 0);
         m_visible[i]->setChecked(def.exists && def.Visible[i]);
     }
 }
@@ -80,7 +74,7 @@ void TFm_BalanceCustomField::BtnOkClick()
     def.exists = true;
     for (int i = 0; i < 5; ++i) {
         def.FieldName[i] = m_name[i]->text();
-        def.Type[i] = m_type[i]->currentData().toInt() == 2 ? 2 : 1;
+        def.Type[i] = customFieldTypeOf(m_type[i]->currentData().toInt());
         def.Visible[i] = m_visible[i]->isChecked();
     }
     try {

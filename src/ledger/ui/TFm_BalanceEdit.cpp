@@ -173,7 +173,7 @@ void TFm_BalanceEdit::OpenNew(int type)
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
-    m_entry = JournalStore::newEntry(type == 1 ? 1 : 2, JournalQuery::today(),
+    m_entry = JournalStore::newEntry(toInt(entryTypeOf(type)), JournalQuery::today(),
                                      m_operatorIsLoginUser ? m_login.UserName : QString());
     FormShow();
 }
@@ -237,7 +237,7 @@ void TFm_BalanceEdit::FormShow()
 
 void TFm_BalanceEdit::showEntry()
 {
-    setWindowTitle(QStringLiteral("收支编辑") + (m_entry.Type == 1 ? QStringLiteral(" - 收入") : QStringLiteral(" - 支出")));
+    setWindowTitle(QStringLiteral("收支编辑") + (entryTypeOf(m_entry.Type) == EntryType::Income ? QStringLiteral(" - 收入") : QStringLiteral(" - 支出")));
     m_date->setDate(m_entry.BalanceDate);
     m_money->setValue(m_entry.Amount);
     selectKey(m_account, m_entry.AccountID, LookupStore::List::Account);

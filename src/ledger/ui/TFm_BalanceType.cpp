@@ -240,7 +240,7 @@ void TFm_BalanceType::buildTree(int selectId, int selectRootType)
     m_loading = true;
     m_treeView->clear();
     m_tree.reload();
-    for (int type : {1, 2}) {
+    for (int type : {toInt(EntryType::Income), toInt(EntryType::Expense)}) {
         auto *root = new QTreeWidgetItem(m_treeView, {CategoryTree::rootName(type)});
         root->setData(0, IdRole, 0);
         root->setData(0, TypeRole, type);
@@ -254,7 +254,7 @@ void TFm_BalanceType::buildTree(int selectId, int selectRootType)
     m_editId = -1;
     QTreeWidgetItem *sel = selectId > 0 ? findItem(selectId) : nullptr;
     if (!sel)
-        sel = m_treeView->topLevelItem(selectRootType == 2 ? 1 : 0);
+        sel = m_treeView->topLevelItem(selectRootType == toInt(EntryType::Expense) ? 1 : 0);
     for (QTreeWidgetItem *p = sel->parent(); p; p = p->parent())
         p->setExpanded(true);
     m_treeView->setCurrentItem(sel);
@@ -340,7 +340,7 @@ void TFm_BalanceType::showEditor(const CategoryRecord &rec)
     m_editId = rec.BalanceTypeID;
     m_name->setText(rec.BalanceTypeName);
     m_name->setEnabled(rec.IsSystemType != 1);
-    m_typeText->setText(rec.Type == 1 ? QStringLiteral("收入") : QStringLiteral("支出"));
+    m_typeText->setText(CategoryTree::rootName(rec.Type));
     m_remark->setText(rec.Remark);
     m_isStat->setChecked(rec.IsStat == 1);
     m_isSystem->setChecked(rec.IsSystemType == 1);

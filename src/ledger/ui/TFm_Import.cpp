@@ -206,7 +206,7 @@ void TFm_Import::refreshPreview()
         m_preview->setItem(i, 1, readOnly(Database::dateText(e.BalanceDate)));
         m_preview->setItem(i, 2, readOnly(r.accountName));
         m_preview->setItem(i, 3, readOnly(r.categoryName));
-        const bool income = e.Amount && e.Type == int(EntryKind::Income);
+        const bool income = e.Amount && e.Type == toInt(EntryType::Income);
         m_preview->setItem(i, 4, readOnly(income ? e.Amount->format() : QString()));
         m_preview->setItem(i, 5, readOnly(e.Amount && !income ? e.Amount->format() : QString()));
         for (int amountColumn : {4, 5})

@@ -32,7 +32,7 @@ ReportData journal(const QVector<JournalLine> &lines)
     int n = 0;
     for (const JournalLine &l : lines) {
         QVariant in, out;
-        if (l.type == 1) {
+        if (l.type == EntryType::Income) {
             income += l.money;
             in = QVariant::fromValue(l.money);
         } else {
@@ -69,10 +69,10 @@ ReportData journal(const QAbstractItemModel &model, const JournalColumns &column
         l.typeName = value(r, columns.typeName).toString();
         l.title = value(r, columns.title).toString();
         if (const auto in = money(value(r, columns.income))) {
-            l.type = 1;
+            l.type = EntryType::Income;
             l.money = *in;
         } else {
-            l.type = 2;
+            l.type = EntryType::Expense;
             l.money = money(value(r, columns.payout)).value_or(Money());
         }
         lines.append(l);

@@ -2,6 +2,7 @@
 // The printed journal "收支明细", described for the report engine from the lines the journal window
 // lists. The window hands the result to TrbPrintPreview::showReport.
 
+#include "Kinds.h"
 #include "Money.h"
 #include "ReportData.h"
 
@@ -18,7 +19,7 @@ struct JournalLine {
     QDate date;
     QString typeName;  // BalanceTypeName
     QString title;     // Title
-    int type = 2;      // 1 income, otherwise expense
+    EntryType type = EntryType::Expense;
     Money money;
 };
 

@@ -2,6 +2,7 @@
 
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "Kinds.h"
 #include "MsgBox.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
@@ -71,7 +72,7 @@ TFm_BalanceTypeStat::TFm_BalanceTypeStat(const Database &db, int type, QWidget *
     m_type = new QComboBox;
     m_type->setObjectName(QStringLiteral("CbxType"));
     m_type->addItems({QStringLiteral("收入"), QStringLiteral("支出")});
-    m_type->setCurrentIndex(type == 2 ? 1 : 0);
+    m_type->setCurrentIndex(type == toInt(EntryType::Expense) ? 1 : 0);
     bottom->addWidget(m_type);
     bottom->addStretch(1);
     auto *btnStat = button("BtnStat", QStringLiteral("统计(&S)"));
@@ -109,8 +110,8 @@ const StatTable &TFm_BalanceTypeStat::table() const
 
 void TFm_BalanceTypeStat::BtnStatClick()
 {
-    const int type = m_type->currentIndex() + 1;
-    m_chart->setTitleEdit(type == 1 ? QStringLiteral("分类汇总情况(收入)") : QStringLiteral("分类汇总情况(支出)"));
+    const int type = toInt(m_type->currentIndex() == 1 ? EntryType::Expense : EntryType::Income);
+    m_chart->setTitleEdit(type == toInt(EntryType::Income) ? QStringLiteral("分类汇总情况(收入)") : QStringLiteral("分类汇总情况(支出)"));
     QVector<StatSummary::CategoryRow> rows;
     try {
         WaitCursor wait;

@@ -1,5 +1,5 @@
 #pragma once
-// The commands of radoda-cli. A command is one file (a function returning its CliCommand) listed in
+// The commands of radoda-cli. A command is one file (a function returning its Cli::Command) listed in
 // Cli::commands(). Exit codes: 0 done, 1 refused input or a failed operation, 2 wrong usage.
 
 #include <QDate>

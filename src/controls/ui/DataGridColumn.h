@@ -1,6 +1,6 @@
 #pragma once
 // One column of a DataGrid: where its values come from, its caption, display format, alignment,
-// footer and group summary. See DataGrid.h for how money and date values are read.
+// footer and group summary. See DataGridValues.h for how money and date values are read.
 
 #include "DateText.h"
 

@@ -52,8 +52,8 @@ private:
     };
     void put(int row, int col, const QVariant &value, const QString &numFormat);
 
-    // Cells by (row - 1) * MaxColumns + (col - 1): a sheet with a far-away cell costs no more than
-    // its cells.
+    // Cells by (row - 1) * SheetStream::MaxCols + (col - 1): a sheet with a far-away cell costs no
+    // more than its cells.
     QHash<qint64, Cell> m_cells;
     int m_rows = 0;
     int m_cols = 0;

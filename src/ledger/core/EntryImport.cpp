@@ -304,7 +304,7 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
     result.batchId = db.insert(QStringLiteral("INSERT INTO ImportBatch (FileName, UserNum, Workstation, ImportTime, "
                                               "RowCount) VALUES (?,?,?,?,?)"),
                                {fileName.right(255), opt.userNum ? QVariant(opt.userNum) : QVariant(QMetaType(QMetaType::Int)),
-                                station, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), 0},
+                                station, QDateTime::currentDateTime().toString(DateTimeFormat), 0},
                                QStringLiteral("BatchID"));
     RecalcPlanner planner;
     EntryWriter writer(db, planner);
@@ -348,7 +348,7 @@ QVector<ImportBatch> EntryImporter::recentBatches(const Database &db, int limit)
         b.fileName = q.value(1).toString();
         b.userName = q.value(2).toString();
         b.workstation = q.value(3).toString();
-        b.importTime = QDateTime::fromString(q.value(4).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        b.importTime = QDateTime::fromString(q.value(4).toString(), DateTimeFormat);
         b.rowCount = q.value(5).toInt();
         out << b;
     }

@@ -1,6 +1,7 @@
 #include "TFm_Import.h"
 
 #include "DM_Main.h"
+#include "DateText.h"
 #include "LookupStore.h"
 #include "MsgBox.h"
 #include "WaitCursor.h"
@@ -314,7 +315,7 @@ void TFm_ImportUndo::reload()
     m_grid->setRowCount(int(m_batches.size()));
     for (int i = 0; i < m_batches.size(); ++i) {
         const ImportBatch &b = m_batches.at(i);
-        m_grid->setItem(i, 0, new QTableWidgetItem(b.importTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        m_grid->setItem(i, 0, new QTableWidgetItem(b.importTime.toString(DateTimeFormat)));
         m_grid->setItem(i, 1, new QTableWidgetItem(QFileInfo(b.fileName).fileName()));
         m_grid->item(i, 1)->setToolTip(b.fileName);
         m_grid->setItem(i, 2, new QTableWidgetItem(b.userName));
@@ -333,7 +334,7 @@ void TFm_ImportUndo::BtnUndoClick()
         return;
     const ImportBatch b = m_batches.at(row);
     if (!MsgBox::confirm(this, QStringLiteral("确定要撤销%1导入的“%2”（%3条记录）吗？")
-                                   .arg(b.importTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                   .arg(b.importTime.toString(DateTimeFormat),
                                         QFileInfo(b.fileName).fileName())
                                    .arg(b.rowCount)))
         return;

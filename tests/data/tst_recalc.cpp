@@ -300,6 +300,63 @@ private slots:
         QCOMPARE(current(), before);
     }
 
+    // The monthly sums the check starts from follow every kind of write made to the journal (also
+    // plain SQL, as another program would): inserts, moves between months and accounts, a changed
+    // kind or amount, undated entries, entries without an account, deletions. Sums made stale
+    // behind the triggers' back cost a slower check, never a wrong balance, and are rebuilt.
+    void monthSums_data() { addEnginesAndMethods(); }
+    void monthSums()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, method);
+        Fixture f(engine);
+        const auto grouped = [&f](const QString &sql) {
+            QMap<QString, Money> m;
+            QSqlQuery q = f.db.exec(sql);
+            while (q.next())
+                if (const Money v = f.db.money(q.value(2)); !v.isZero())
+                    m.insert(q.value(0).toString() + QLatin1Char('/') + q.value(1).toString(), v);
+            return m;
+        };
+        const auto kept = [&] { return grouped(QStringLiteral("SELECT AccountID, Month, Total FROM BalanceMonthSum")); };
+        const auto exact = [&] {
+            const QString month = f.db.sql().monthKey(QStringLiteral("BalanceDate"));
+            return grouped(QStringLiteral("SELECT COALESCE(AccountID, -1), %1, SUM(%2) FROM Balance GROUP BY COALESCE(AccountID, -1), %1")
+                               .arg(month, BalanceRecalc::signedMoneySql()));
+        };
+        const int a = f.addAccount(QStringLiteral("A"));
+        const int b = f.addAccount(QStringLiteral("B"));
+        const qint64 e1 = f.addEntry(QDate(2024, 1, 31), 1, units(100), a);
+        const qint64 e2 = f.addEntry(QDate(2024, 2, 1), 2, units(30), b);
+        const qint64 e3 = f.addEntry(QVariant(), 1, units(7), a);
+        const qint64 e4 = f.addEntry(f.db.toDb(QDate(2024, 3, 15)), 2, units(5), QVariant());
+        f.addEntry(f.db.toDb(QDate(2024, 3, 16)), QVariant(), std::optional<Money>(), b);
+        QCOMPARE(kept(), exact());
+        f.db.exec(QStringLiteral("UPDATE Balance SET BalanceDate = ?, AccountID = ? WHERE BalanceID = ?"),
+                  {f.db.toDb(QDate(2024, 2, 29)), b, e1});
+        f.db.exec(QStringLiteral("UPDATE Balance SET Type = 2, Money = ? WHERE BalanceID = ?"), {f.db.toDb(units(8)), e3});
+        f.db.exec(QStringLiteral("UPDATE Balance SET AccountID = ? WHERE BalanceID = ?"), {a, e4});
+        f.db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {e2});
+        QCOMPARE(kept(), exact());
+        // Writing the running balances does not touch the sums.
+        f.recalcEverything(Method(method), QDate());
+        QCOMPARE(kept(), exact());
+
+        // Stale sums: the check disagrees, the entries are summed, nothing is rebuilt that was
+        // sound, and the sums are right again.
+        f.db.exec(QStringLiteral("UPDATE BalanceMonthSum SET Total = Total + ?"), {f.db.toDb(units(1000))});
+        f.addEntry(QDate(2024, 4, 1), 1, units(50), a);
+        const auto [full, rows] = f.recalcEverything(Method(method), QDate(2024, 4, 1));
+        QCOMPARE(full, false);
+        QVERIFY(rows > 0);
+        QCOMPARE(kept(), exact());
+        // -8 (undated, A) +100 (Feb, B) -5 (Mar, A) +50 (Apr, A)
+        QCOMPARE(f.accountRow(a), units(37));
+        QCOMPARE(f.accountRow(b), units(100));
+        const qint64 last = f.db.scalar(QStringLiteral("SELECT MAX(BalanceID) FROM Balance")).toLongLong();
+        QCOMPARE(f.total(last), units(137));
+    }
+
     // 10^5 entries with cents: the last running balances and Account.Balance are the exact decimal sums.
     void exactness_data() { addEnginesAndMethods(); }
     void exactness()

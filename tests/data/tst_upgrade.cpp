@@ -80,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("before"); // state of the base database before the first upgrade
         for (const QString &e : testdb::engines()) {
-            for (const char *b : {"empty", "users", "half-added category column", "own category"})
+            for (const char *b : {"empty", "users", "half-added category column", "own category", "journal"})
                 QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(b))) << e << QString::fromLatin1(b);
         }
     }
@@ -102,9 +102,22 @@ private slots:
             db->exec(QStringLiteral("ALTER TABLE ReceiveReg ADD COLUMN BalanceTypeID integer"));
         } else if (before == QLatin1String("own category")) {
             addCategory(*db, QStringLiteral("房租"), 0);
+        } else if (before == QLatin1String("journal")) {
+            const QString ins = QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID) VALUES (?, ?, ?, ?)");
+            db->exec(ins, {db->toDb(QDate(2024, 1, 5)), 1, db->toDb(Money::fromUnits(10)), 3});
+            db->exec(ins, {db->toDb(QDate(2024, 1, 25)), 2, db->toDb(Money::fromCents(250)), 3});
+            db->exec(ins, {db->toDb(QDate(2024, 2, 1)), 1, db->toDb(Money::fromUnits(4)), QVariant()});
+            db->exec(ins, {db->toDb(QDate()), 2, db->toDb(Money::fromUnits(1)), 3});
         }
 
         TDM_Main::UpgradeSchema(*db);
+        // The journal's monthly sums start from the entries already there.
+        if (before == QLatin1String("journal"))
+            QCOMPARE(column(*db, QStringLiteral("SELECT CAST(AccountID AS varchar(5)) || ':' || Month FROM BalanceMonthSum "
+                                                "ORDER BY AccountID, Month")),
+                     (QStringList{QStringLiteral("-1:2024-02"), QStringLiteral("3:"), QStringLiteral("3:2024-01")}));
+        QCOMPARE(db->money(db->scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum"))),
+                 before == QLatin1String("journal") ? Money::fromCents(1050) : Money());
 
         // seed rows
         if (before == QLatin1String("own category")) {

@@ -161,6 +161,37 @@ Sums scopeSums(const Database &db, const Scope &scope, const QDate &from)
     return s;
 }
 
+bool hasMonthSums(const Database &db)
+{
+    return db.columnLength(QStringLiteral("BalanceMonthSum"), QStringLiteral("Month")) > 0;
+}
+
+// The same sums from the monthly sums: the months before the date's month, plus the entries from
+// the first of that month on (an index range). Nothing when the account set keeps no monthly sums.
+std::optional<Sums> quickScopeSums(const Database &db, const Scope &scope, const QDate &from)
+{
+    if (!from.isValid() || !hasMonthSums(db))
+        return std::nullopt;
+    const QDate first(from.year(), from.month(), 1);
+    const QString account = scope.total ? QString() : QStringLiteral(" AND AccountID = ?");
+    QVariantList p{first.toString(QStringLiteral("yyyy-MM"))};
+    p += scope.params();
+    Sums s;
+    s.all = db.money(db.scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum WHERE Month < ?%1").arg(account), p));
+    const QString sg = BalanceRecalc::signedMoneySql();
+    QVariantList r{db.toDb(from), db.toDb(first)};
+    r += scope.params();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) FROM Balance "
+                                         "WHERE BalanceDate >= ?%2")
+                              .arg(sg, account),
+                          r);
+    if (q.next()) {
+        s.all += db.money(q.value(0));
+        s.tail = db.money(q.value(1));
+    }
+    return s;
+}
+
 // Entry order over the rows selected: undated entries first on every engine.
 QString orderBy(const Database &db, const QString &prefix = QString())
 {
@@ -253,15 +284,26 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
     PgSettings pg(db);
     BalanceRecalc::Outcome out;
     bool full = !from.isValid();
-    // A rebuild that was asked for needs no check. Row by row it yields the final balance itself.
-    const bool needSums = !full || db.sql().setBasedRecalc();
-    const Sums sums = needSums ? scopeSums(db, scope, from) : Sums();
+    Sums sums;
     Money start;
     if (!full) {
         start = startValue(db, scope, from);
         // The rewritten part ends at start + tail; it must agree with the sum of every entry.
         // Otherwise a stored balance before the date is wrong: rebuild the scope once, from 0.
-        full = start + sums.tail != sums.all;
+        // The monthly sums answer first; when they disagree, the entries themselves are summed
+        // (and the monthly sums rebuilt, in case they were the stale part).
+        const std::optional<Sums> quick = quickScopeSums(db, scope, from);
+        if (quick && start + quick->tail == quick->all) {
+            sums = *quick;
+        } else {
+            sums = scopeSums(db, scope, from);
+            if (quick && quick->all != sums.all)
+                BalanceRecalc::rebuildMonthSums(db);
+            full = start + sums.tail != sums.all;
+        }
+    } else if (db.sql().setBasedRecalc()) {
+        // A rebuild that was asked for needs no check. Row by row it yields the final balance itself.
+        sums = scopeSums(db, scope, from);
     }
     out.rebuiltFully = full;
     if (!scope.total || !full)
@@ -376,7 +418,96 @@ qint64 writeAllSetBased(const Database &db, const QDate &from, Money totalStart,
     return db.execAffected(sql, p);
 }
 
+struct AllSums {
+    Sums total;
+    QHash<int, AccountState> accounts;
+
+    bool sameSums(const AllSums &o) const
+    {
+        if (total.all != o.total.all)
+            return false;
+        for (auto it = o.accounts.cbegin(); it != o.accounts.cend(); ++it)
+            if (accounts.value(it.key()).sums.all != it->sums.all)
+                return false;
+        return true;
+    }
+
+    void add(const QVariant &account, Money all, Money tail)
+    {
+        total.all += all;
+        total.tail += tail;
+        if (!account.isNull() && account.toInt() != -1) {
+            Sums &a = accounts[account.toInt()].sums;
+            a.all += all;
+            a.tail += tail;
+        }
+    }
+};
+
+AllSums exactAllSums(const Database &db, const QDate &from)
+{
+    const QString sg = BalanceRecalc::signedMoneySql();
+    QSqlQuery q = from.isValid() ? db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
+                                                          "FROM Balance GROUP BY AccountID")
+                                               .arg(sg),
+                                           {db.toDb(from)})
+                                 : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(%1) FROM Balance GROUP BY AccountID").arg(sg));
+    AllSums s;
+    while (q.next())
+        s.add(q.value(0), db.money(q.value(1)), db.money(q.value(2)));
+    return s;
+}
+
+std::optional<AllSums> quickAllSums(const Database &db, const QDate &from)
+{
+    if (!hasMonthSums(db))
+        return std::nullopt;
+    const QDate first(from.year(), from.month(), 1);
+    AllSums s;
+    QSqlQuery m = db.exec(QStringLiteral("SELECT AccountID, SUM(Total) FROM BalanceMonthSum WHERE Month < ? GROUP BY AccountID"),
+                          {first.toString(QStringLiteral("yyyy-MM"))});
+    while (m.next()) {
+        // An account whose earlier entries sum to nothing and that has none later needs no pass.
+        if (const Money all = db.money(m.value(1)); !all.isZero() || m.value(0).toInt() == -1)
+            s.add(m.value(0), all, Money());
+    }
+    const QString sg = BalanceRecalc::signedMoneySql();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
+                                         "FROM Balance WHERE BalanceDate >= ? GROUP BY AccountID")
+                              .arg(sg),
+                          {db.toDb(from), db.toDb(first)});
+    while (q.next())
+        s.add(q.value(0), db.money(q.value(1)), db.money(q.value(2)));
+    return s;
+}
+
+// Reads the start values and tells whether each agrees with its sums.
+bool startsAgree(const Database &db, const QDate &from, AllSums &s, Money &totalStart)
+{
+    totalStart = startValue(db, Scope{true, 0}, from);
+    if (totalStart + s.total.tail != s.total.all)
+        return false;
+    for (auto it = s.accounts.begin(); it != s.accounts.end(); ++it) {
+        it->start = startValue(db, Scope{false, it.key()}, from);
+        if (it->start + it->sums.tail != it->sums.all)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+void BalanceRecalc::rebuildMonthSums(const Database &db)
+{
+    if (db.sql().balanceMonthSumStatements().isEmpty())
+        return;
+    Database::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM BalanceMonthSum"));
+    db.exec(QStringLiteral("INSERT INTO BalanceMonthSum (AccountID, Month, Total) SELECT COALESCE(AccountID, -1), %1, SUM(%2) "
+                           "FROM Balance GROUP BY COALESCE(AccountID, -1), %1")
+                .arg(db.sql().monthKey(QStringLiteral("BalanceDate")), signedMoneySql()));
+    tx.commit();
+}
 
 QString BalanceRecalc::signedMoneySql()
 {
@@ -408,36 +539,30 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
     PgSettings pg(db);
-    const QString sg = signedMoneySql();
     const bool partial = fromDate.isValid();
 
     // The one aggregate of the check: every account's sums (entries without an account count
-    // for the total only).
-    Sums total;
-    QHash<int, AccountState> accounts;
-    QSqlQuery q = partial ? db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
-                                                   "FROM Balance GROUP BY AccountID")
-                                        .arg(sg),
-                                    {db.toDb(fromDate)})
-                          : db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(%1) FROM Balance GROUP BY AccountID").arg(sg));
-    while (q.next()) {
-        const Sums s{db.money(q.value(1)), db.money(q.value(2))};
-        total.all += s.all;
-        total.tail += s.tail;
-        if (!q.value(0).isNull())
-            accounts.insert(q.value(0).toInt(), AccountState{s, Money()});
-    }
-
+    // for the total only). The monthly sums answer first, as for one scope.
+    AllSums sums;
     bool full = !partial;
     Money totalStart;
     if (partial) {
-        totalStart = startValue(db, Scope{true, 0}, fromDate);
-        full = totalStart + total.tail != total.all;
-        for (auto it = accounts.begin(); !full && it != accounts.end(); ++it) {
-            it->start = startValue(db, Scope{false, it.key()}, fromDate);
-            full = it->start + it->sums.tail != it->sums.all;
+        const std::optional<AllSums> quick = quickAllSums(db, fromDate);
+        if (quick) {
+            sums = *quick;
+            full = !startsAgree(db, fromDate, sums, totalStart);
         }
+        if (!quick || full) {
+            sums = exactAllSums(db, fromDate);
+            if (quick && !quick->sameSums(sums))
+                rebuildMonthSums(db);
+            full = !startsAgree(db, fromDate, sums, totalStart);
+        }
+    } else {
+        sums = exactAllSums(db, QDate());
     }
+    Sums &total = sums.total;
+    QHash<int, AccountState> &accounts = sums.accounts;
     if (full) {
         totalStart = Money();
         for (auto it = accounts.begin(); it != accounts.end(); ++it)

@@ -9,7 +9,9 @@
 // - A recomputation from a date starts from the stored balance of the last entry before that date
 //   (NULL reads as 0; with no dated entry before it, the last undated entry; with none, 0) and
 //   rewrites the entries dated on or after it. Only rows whose value changes are written.
-// - Check: one aggregate query sums the whole scope (total or account) with the same sign rule.
+// - Check: the sum of the whole scope (total or account) with the same sign rule, from the monthly
+//   sums that triggers keep in BalanceMonthSum plus the entries of the start date's month (or, when
+//   that disagrees or the set keeps no monthly sums, one aggregate query over the scope).
 //   When the start value plus the rewritten part disagrees with it, the stored balances before the
 //   date are wrong and the whole scope is rebuilt from 0 over every entry, undated ones included.
 //   That rebuild agrees with the sum by construction, so it runs at most once and never repeats.
@@ -55,6 +57,9 @@ public:
     // invalid date: everything), and Account.Balance of every account (0 without entries). Same
     // result as recalcTotal plus recalcAccount for each account, at the cost of one of them.
     static Outcome recalcAll(const Database &db, const QDate &fromDate);
+
+    // Refills BalanceMonthSum from the entries (the account set's creation, or sums found stale).
+    static void rebuildMonthSums(const Database &db);
 
     // The signed amount of an entry as an SQL expression (sign rule above).
     static QString signedMoneySql();

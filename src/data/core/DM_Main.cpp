@@ -1,5 +1,7 @@
 #include "DM_Main.h"
 
+#include "BalanceRecalc.h"
+
 #include "ServiceClient.h"
 
 #include <QSet>
@@ -49,11 +51,12 @@ struct UpgradePlan {
     QStringList rights;         // right columns missing from UserInfo
     bool sysConfig = false;
     bool importBatch = false;   // the record of imports (ImportBatch, ImportBatchEntry)
+    bool monthSums = false;     // the journal's monthly sums and their triggers
 
     bool any() const
     {
         return seedSex || seedTypes || seedBanks || seedCustomField || !categoryColumn.isEmpty() || examRight
-            || !rights.isEmpty() || sysConfig || importBatch;
+            || !rights.isEmpty() || sysConfig || importBatch || monthSums;
     }
 };
 
@@ -76,6 +79,7 @@ UpgradePlan probe(const Database &db)
     }
     p.sysConfig = !db.tableExists(QStringLiteral("SysConfig"));
     p.importBatch = !db.tableExists(QStringLiteral("ImportBatch"));
+    p.monthSums = !db.sql().balanceMonthSumStatements().isEmpty() && !db.tableExists(QStringLiteral("BalanceMonthSum"));
     return p;
 }
 
@@ -170,6 +174,12 @@ void applyUpgrade(const Database &db, const UpgradePlan &p)
     // 7. the record of imports
     if (p.importBatch)
         createImportBatch(db);
+    // 7. the journal's monthly sums, filled from the entries already there
+    if (p.monthSums) {
+        for (const QString &s : db.sql().balanceMonthSumStatements())
+            db.exec(s);
+        BalanceRecalc::rebuildMonthSums(db);
+    }
 }
 
 void checkSettingText(const QString &group, const QString &item, const QString &value)

@@ -248,6 +248,53 @@ QString SqlDialect::monthOf(const QString &column) const
     return QStringLiteral("CAST(substr(%1,6,2) AS integer)").arg(column);
 }
 
+QString SqlDialect::monthKey(const QString &dateColumn) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("COALESCE(to_char(%1, 'YYYY-MM'), '')").arg(dateColumn);
+    return QStringLiteral("COALESCE(substr(%1, 1, 7), '')").arg(dateColumn);
+}
+
+QStringList SqlDialect::balanceMonthSumStatements() const
+{
+    // The sign rule of the running balances: Type 1 adds, every other Type subtracts, NULL is 0.
+    const auto row = [this](const QString &r, bool negate) {
+        return QStringLiteral("(COALESCE(%1.AccountID, -1), %2, %3(CASE WHEN %1.Type = 1 THEN COALESCE(%1.Money, 0) "
+                              "ELSE -COALESCE(%1.Money, 0) END))")
+            .arg(r, monthKey(r + QStringLiteral(".BalanceDate")), negate ? QStringLiteral("-") : QString());
+    };
+    const QString insert = QStringLiteral("INSERT INTO BalanceMonthSum (AccountID, Month, Total) VALUES ");
+    switch (m_engine) {
+    case Dialect::SQLite: {
+        const QString add = QStringLiteral(" ON CONFLICT (AccountID, Month) DO UPDATE SET Total = Total + excluded.Total;");
+        return {QStringLiteral("CREATE TABLE BalanceMonthSum (AccountID integer NOT NULL, Month varchar(7) NOT NULL, "
+                               "Total INTEGER NOT NULL, PRIMARY KEY (AccountID, Month))"),
+                QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum_Insert AFTER INSERT ON Balance BEGIN ") + insert
+                    + row(QStringLiteral("NEW"), false) + add + QStringLiteral(" END"),
+                QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum_Delete AFTER DELETE ON Balance BEGIN ") + insert
+                    + row(QStringLiteral("OLD"), true) + add + QStringLiteral(" END"),
+                QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum_Update AFTER UPDATE OF AccountID, BalanceDate, Type, Money "
+                               "ON Balance BEGIN ")
+                    + insert + row(QStringLiteral("OLD"), true) + add + QLatin1Char(' ') + insert + row(QStringLiteral("NEW"), false)
+                    + add + QStringLiteral(" END")};
+    }
+    case Dialect::PostgreSQL: {
+        const QString add = QStringLiteral(" ON CONFLICT (AccountID, Month) DO UPDATE SET Total = BalanceMonthSum.Total + EXCLUDED.Total;");
+        return {QStringLiteral("CREATE TABLE BalanceMonthSum (AccountID integer NOT NULL, Month varchar(7) NOT NULL, "
+                               "Total numeric(19,4) NOT NULL, PRIMARY KEY (AccountID, Month))"),
+                QStringLiteral("CREATE OR REPLACE FUNCTION balance_month_sum() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "IF TG_OP <> 'INSERT' THEN ")
+                    + insert + row(QStringLiteral("OLD"), true) + add + QStringLiteral(" END IF; IF TG_OP <> 'DELETE' THEN ") + insert
+                    + row(QStringLiteral("NEW"), false) + add + QStringLiteral(" END IF; RETURN NULL; END $$"),
+                QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum AFTER INSERT OR DELETE OR UPDATE OF AccountID, BalanceDate, "
+                               "Type, Money ON Balance FOR EACH ROW EXECUTE FUNCTION balance_month_sum()")};
+    }
+    case Dialect::SqlServer:
+        break;
+    }
+    return {};
+}
+
 QString SqlDialect::moneyParameter() const
 {
     if (m_engine == Dialect::PostgreSQL)

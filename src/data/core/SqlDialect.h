@@ -97,6 +97,16 @@ public:
     // Key slices for lazily loading long lists: a server answers each slice with a round trip.
     int keySliceDivisor() const { return m_engine == Dialect::PostgreSQL ? 5 : 1; }
 
+    // --- monthly sums of the journal -------------------------------------------------------------
+    // BalanceMonthSum holds, per account (-1 for entries without one) and month ('yyyy-MM', '' for
+    // undated entries), the sum of the signed amounts of the journal, kept by triggers on Balance so
+    // that every writer (also one outside the program) keeps it. A recomputation checks its start
+    // value against it instead of summing the whole journal. Statements that create the table and
+    // its triggers; empty when the engine keeps no such sums.
+    QStringList balanceMonthSumStatements() const;
+    // The month key of a date column, as the triggers store it.
+    QString monthKey(const QString &dateColumn) const;
+
     // The creation script of an account set (resource path), empty when there is none.
     QString schemaResource() const;
 

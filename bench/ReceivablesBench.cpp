@@ -45,12 +45,14 @@ void generate(BenchContext &ctx)
     QSqlQuery customer = prepared(db, QStringLiteral("INSERT INTO CustomerInfo (CustomerName, CustomerKind, IsValid) VALUES (?, 2, 1)"));
     for (int c = 0; c < Customers; ++c)
         run(customer, {QStringLiteral("客户%1").arg(c, 4, 10, QLatin1Char('0'))});
-    QSqlQuery debt = prepared(db, QStringLiteral("INSERT INTO AccountReceivable (ReceivableID, HappenDate, CustomerName, ShouldReceive, "
-                                                 "RealReceive, Balance, AccountID, ExamState) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"));
+    QSqlQuery debt = prepared(db, QStringLiteral("INSERT INTO AccountReceivable (HappenDate, CustomerName, ShouldReceive, "
+                                                 "RealReceive, Balance, AccountID, ExamState) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    // Keys come from the table's own counter (1, 2, ... on an empty table), so that a debt saved
+    // afterwards gets the next one on every engine.
     std::vector<qint64> should(Debts + 1);
     for (int i = 1; i <= Debts; ++i) {
         should[i] = (1000 + rng.bounded(100000)) * 100; // whole cents
-        run(debt, {i, db.toDb(first.addDays(rng.bounded(span))), QStringLiteral("客户%1").arg(rng.bounded(Customers), 4, 10, QLatin1Char('0')),
+        run(debt, {db.toDb(first.addDays(rng.bounded(span))), QStringLiteral("客户%1").arg(rng.bounded(Customers), 4, 10, QLatin1Char('0')),
                    db.toDb(Money::fromRaw(should[i])), db.toDb(Money()), db.toDb(Money::fromRaw(should[i])), account});
     }
     QSqlQuery reg = prepared(db, QStringLiteral("INSERT INTO ReceiveReg (ReceivableID, RegDate, ReceiveMoney, AccountID, UserNum) "

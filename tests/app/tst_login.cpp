@@ -195,7 +195,7 @@ private slots:
                 auto watch = empty.connect();
                 while (second == -1
                        && watch->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                                                       "AND query LIKE '%pg_advisory_xact_lock(7253141)%'")).toInt() == 0)
+                                                       "AND query LIKE '%pg_advisory_xact_lock(7253141,%'")).toInt() == 0)
                     QThread::msleep(5);
             }
             tx.commit();

@@ -107,16 +107,18 @@ QStringList SqlDialect::writeLockStatements(int waitMs) const
         return {};
     // One transaction-scoped advisory lock per account set, taken first: writes run one after the
     // other, each sees every row committed before it (read committed), and no two writers lock
-    // rows in opposite orders (no deadlock). The wait is bounded by lock_timeout.
+    // rows in opposite orders (no deadlock). The wait is bounded by lock_timeout. The second half
+    // of the key is the schema, so that account sets kept as schemas of one database do not wait
+    // for each other.
     return {QStringLiteral("SET LOCAL lock_timeout = %1").arg(waitMs),
-            QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey)};
+            QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))").arg(WriteLockKey)};
 }
 
 QStringList SqlDialect::upgradeLockStatements() const
 {
     if (m_engine != Dialect::PostgreSQL)
         return {}; // SQLite: the write transaction holds the database's write lock already
-    return {QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLockKey)};
+    return {QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))").arg(UpgradeLockKey)};
 }
 
 bool SqlDialect::isLockTimeout(const QSqlError &error) const

@@ -62,6 +62,27 @@ ClientOptions ClientOptions::parse(const QStringList &args)
     return o;
 }
 
+bool ClientOptions::wantsHelp(const QStringList &args)
+{
+    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+}
+
+QString ClientOptions::usage()
+{
+    return QStringLiteral(
+        "用法：radoda [选项]\n"
+        "出纳记帐客户端。不带选项时向帐套服务询问帐套并显示登录窗口。\n"
+        "\n"
+        "选项：\n"
+        "  --connect 连接串        直接使用此帐套（\"Driver=QSQLITE;Database=文件\" 或 PostgreSQL 连接串）\n"
+        "  --account-set 名称      --connect 帐套显示的名称（默认“本地帐套”）\n"
+        "  --login 用户[:密码]     自动填写并确认登录窗口（演示用）\n"
+        "  --open 窗口             登录后打开模块窗口（类名，如 TFm_Balance）；未知名称退出码为 2\n"
+        "  --screenshot 文件       主窗口显示后保存客户端窗口的图片，然后退出\n"
+        "  --login-screenshot 文件 登录窗口显示时保存其图片\n"
+        "  -h, --help              显示此帮助\n");
+}
+
 namespace {
 // Fills and confirms the login dialog as soon as it shows (--login).
 class AutoLogin : public QObject {

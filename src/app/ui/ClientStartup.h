@@ -2,7 +2,7 @@
 // The start-up of the client: one instance per machine, the splash, the main window, the data
 // module, the login, then the message loop.
 //
-// Command line (all optional):
+// Command line (all optional; --help prints them and ends):
 //   --connect CONNSTR     use this account set directly instead of asking the account-set service
 //                         ("Driver=QSQLITE;Database=<file>" or a QPSQL string)
 //   --account-set NAME    the name shown for the --connect set (default "本地帐套")
@@ -36,6 +36,9 @@ struct ClientOptions {
     bool runLoop = true; // false: return after the login (tests)
 
     static ClientOptions parse(const QStringList &args);
+    // The options above as the program prints them for --help (-h).
+    static QString usage();
+    static bool wantsHelp(const QStringList &args);
 };
 
 // Qt's own dialogs (file, print, colour) and standard buttons in Chinese: the default locale becomes

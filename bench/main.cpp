@@ -72,8 +72,11 @@ int main(int argc, char **argv)
         t.start();
         ctx.accountIds = JournalGenerator::generate(ctx.db(), o.entries);
         // A server keeps its statistics and visibility map current (autovacuum); do it now.
-        if (ctx.db().dialect() == Dialect::PostgreSQL)
+        if (ctx.db().dialect() == Dialect::PostgreSQL) {
             ctx.db().exec(QStringLiteral("VACUUM ANALYZE Balance"));
+            // Every generated entry updated its month's sum: the dead row versions go as well.
+            ctx.db().exec(QStringLiteral("VACUUM ANALYZE BalanceMonthSum"));
+        }
         if (ctx.wants(QStringLiteral("generate"))) {
             std::printf("generate %.3f\n", double(t.nsecsElapsed()) / 1e9);
             std::fflush(stdout);

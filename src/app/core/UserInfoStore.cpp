@@ -1,7 +1,9 @@
 #include "UserInfoStore.h"
 
-#include "GbkText.h"
+#include "ChangeLog.h"
 #include "Database.h"
+#include "GbkText.h"
+#include "OperationContext.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -92,8 +94,9 @@ bool EnsureDefaultAdmin(const Database &db)
     // second one.
     if (db.scalar(count).toInt() > 0)
         return false;
-    db.exec(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, UserType, IsValid) VALUES (?, ?, 0, 1)"),
-            {QStringLiteral("系统管理员"), QStringLiteral("Admin")});
+    const qint64 id = db.insert(QStringLiteral("INSERT INTO UserInfo (UserName, LoginName, UserType, IsValid) VALUES (?, ?, 0, 1)"),
+                                {QStringLiteral("系统管理员"), QStringLiteral("Admin")}, QStringLiteral("UserID"));
+    ChangeLog::inserted(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), id);
     tx.commit();
     return true;
 }
@@ -133,6 +136,8 @@ void FillLogin(TCurrentLogin &l, const UserRecord &u, const QString &accountSetN
     l.LoginOk = true;
     l.UserID = u.UserID;
     l.UserName = u.UserName;
+    // Every change from now on is logged in this user's name.
+    OperationContext::setUser(u.UserName);
     l.UserType = u.UserType;
     l.IsAdmin = u.UserType == 0 ? 1 : 0;
     l.AccountSetName = accountSetName;
@@ -178,25 +183,37 @@ void Save(const Database &db, UserRecord &u, const std::optional<QString> &newPa
         u.UserID = int(db.insert(QStringLiteral("INSERT INTO UserInfo (") + cols.join(QLatin1Char(','))
                                      + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                                  vals, QStringLiteral("UserID")));
+        ChangeLog::inserted(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), u.UserID);
     } else {
         QStringList sets;
         for (const QString &c : cols)
             sets << c + QStringLiteral(" = ?");
         vals << u.UserID;
+        const QString before = ChangeLog::snapshot(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), u.UserID);
         db.exec(QStringLiteral("UPDATE UserInfo SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE UserID = ?"),
                 vals);
+        ChangeLog::updated(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), u.UserID, before);
     }
     tx.commit();
 }
 
 void MarkInvalid(const Database &db, int userId)
 {
+    Database::Transaction tx(db);
+    const QString before = ChangeLog::snapshot(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), userId);
     db.exec(QStringLiteral("UPDATE UserInfo SET IsValid = 0 WHERE UserID = ?"), {userId});
+    ChangeLog::updated(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), userId, before);
+    tx.commit();
 }
 
 void SetPassword(const Database &db, int userId, const QString &plain)
 {
+    // The log shows that the password changed, never the password.
+    Database::Transaction tx(db);
     db.exec(QStringLiteral("UPDATE UserInfo SET PassWord = ? WHERE UserID = ?"), {PlainToStoredPassword(plain), userId});
+    ChangeLog::record(db, QStringLiteral("UserInfo"), QString::number(userId), ChangeLog::Updated, QString(),
+                      ChangeLog::json(QJsonObject{{QStringLiteral("PassWord"), QStringLiteral("******")}}));
+    tx.commit();
 }
 
 } // namespace UserInfoStore

@@ -1,5 +1,7 @@
 #include "CategoryTree.h"
 
+#include "ChangeLog.h"
+
 #include <algorithm>
 
 CategoryTree::CategoryTree(const Database &db)
@@ -92,6 +94,7 @@ int CategoryTree::insertNew(int type, int parentId)
                                                  "IsStat, IsSystemType) VALUES (?,?,?,1,0)"),
                                   {NewCategoryName, type, parentId}, QStringLiteral("BalanceTypeID"));
     m_db.exec(QStringLiteral("UPDATE BalanceType SET SortNum=? WHERE BalanceTypeID=?"), {int(id), int(id)});
+    ChangeLog::inserted(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), id);
     tx.commit();
     reload();
     return int(id);
@@ -137,10 +140,13 @@ bool CategoryTree::move(int id, int direction)
             values[i] = values[i - 1] + 1;
     std::swap(sibs[pos], sibs[other]);
     Database::Transaction tx(m_db);
-    for (int i = 0; i < sibs.size(); ++i)
-        if (sibs[i].SortNum != values[i])
-            m_db.exec(QStringLiteral("UPDATE BalanceType SET SortNum=? WHERE BalanceTypeID=?"),
-                      {values[i], sibs[i].BalanceTypeID});
+    for (int i = 0; i < sibs.size(); ++i) {
+        if (sibs[i].SortNum == values[i])
+            continue;
+        const QString before = ChangeLog::snapshot(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), sibs[i].BalanceTypeID);
+        m_db.exec(QStringLiteral("UPDATE BalanceType SET SortNum=? WHERE BalanceTypeID=?"), {values[i], sibs[i].BalanceTypeID});
+        ChangeLog::updated(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), sibs[i].BalanceTypeID, before);
+    }
     tx.commit();
     reload();
     return true;
@@ -160,8 +166,13 @@ QString CategoryTree::save(const CategoryRecord &rec)
     const int remarkLen = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("Remark"));
     if (remarkLen > 0 && rec.Remark.size() > remarkLen)
         return QStringLiteral("说明不能超过%1个字符！").arg(remarkLen);
+    Database::Transaction tx(m_db);
+    const QString before = ChangeLog::snapshot(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), rec.BalanceTypeID);
     const int changed = m_db.execAffected(QStringLiteral("UPDATE BalanceType SET BalanceTypeName=?, Remark=?, IsStat=? WHERE BalanceTypeID=?"),
                                           {name, rec.Remark, rec.IsStat == 1 ? 1 : 0, rec.BalanceTypeID});
+    if (changed > 0)
+        ChangeLog::updated(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), rec.BalanceTypeID, before);
+    tx.commit();
     reload();
     if (changed == 0) // deleted by another workstation since the list was read
         return QStringLiteral("该分类已不存在，可能已被其他用户删除。");
@@ -197,7 +208,9 @@ CategoryTree::RemoveResult CategoryTree::remove(int id)
             .toInt()
         > 0)
         return RemoveResult::HasChildren;
+    const QString before = ChangeLog::snapshot(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), id);
     m_db.exec(QStringLiteral("DELETE FROM BalanceType WHERE BalanceTypeID=?"), {id});
+    ChangeLog::deleted(m_db, QStringLiteral("BalanceType"), id, before);
     tx.commit();
     reload();
     return RemoveResult::Removed;

@@ -1,7 +1,8 @@
 #include "DM_Main.h"
 
 #include "BalanceRecalc.h"
-
+#include "ChangeLog.h"
+#include "ChangeWatcher.h"
 #include "ServiceClient.h"
 
 #include <QSet>
@@ -52,11 +53,12 @@ struct UpgradePlan {
     bool sysConfig = false;
     bool importBatch = false;   // the record of imports (ImportBatch, ImportBatchEntry)
     bool monthSums = false;     // the journal's monthly sums and their triggers
+    bool changeLog = false;     // the change log (操作日志)
 
     bool any() const
     {
         return seedSex || seedTypes || seedBanks || seedCustomField || !categoryColumn.isEmpty() || examRight
-            || !rights.isEmpty() || sysConfig || importBatch || monthSums;
+            || !rights.isEmpty() || sysConfig || importBatch || monthSums || changeLog;
     }
 };
 
@@ -80,6 +82,7 @@ UpgradePlan probe(const Database &db)
     p.sysConfig = !db.tableExists(QStringLiteral("SysConfig"));
     p.importBatch = !db.tableExists(QStringLiteral("ImportBatch"));
     p.monthSums = !db.sql().balanceMonthSumStatements().isEmpty() && !db.tableExists(QStringLiteral("BalanceMonthSum"));
+    p.changeLog = !db.tableExists(QStringLiteral("ChangeLog"));
     return p;
 }
 
@@ -180,6 +183,9 @@ void applyUpgrade(const Database &db, const UpgradePlan &p)
             db.exec(s);
         BalanceRecalc::rebuildMonthSums(db);
     }
+    // 8. the change log
+    if (p.changeLog)
+        ChangeLog::createTable(db);
 }
 
 void checkSettingText(const QString &group, const QString &item, const QString &value)
@@ -213,7 +219,15 @@ std::optional<QString> findSetting(const Database &db, const QString &group, con
 TDM_Main::TDM_Main(QObject *parent)
     : QObject(parent)
     , m_service(new ServiceClient(this))
+    , m_watcher(new ChangeWatcher(this))
 {
+    // Another workstation's commit becomes the same notices as one of this workstation's own.
+    connect(m_watcher, &ChangeWatcher::changed, this, [this](bool accounts, bool journal) {
+        if (accounts)
+            NotifyAccountsChanged();
+        if (journal)
+            NotifyJournalChanged(true);
+    });
     if (!s_instance)
         s_instance = this;
 }
@@ -288,7 +302,13 @@ bool TDM_Main::ConnectWithString(const QString &connStr, QString *error)
         ADOC_NSM.close();
         return false;
     }
+    StartChangeWatch();
     return true;
+}
+
+void TDM_Main::StartChangeWatch()
+{
+    m_watcher->attach(ADOC_NSM);
 }
 
 // --- schema and settings -----------------------------------------------------------------------
@@ -319,11 +339,15 @@ QString TDM_Main::ReadSysConfig(const Database &db, const QString &group, const 
 void TDM_Main::WriteSysConfig(const Database &db, const QString &group, const QString &item, const QString &value)
 {
     checkSettingText(group, item, value);
+    Database::Transaction tx(db);
+    const std::optional<QString> old = findSetting(db, group, item);
     const QString update = QStringLiteral("UPDATE SysConfig SET ItemValue = ? WHERE GroupName = ? AND ItemName = ?");
-    if (db.execAffected(update, {value, group, item}) > 0)
-        return;
-    if (!insertSettingOnce(db, group, item, value))
+    if (db.execAffected(update, {value, group, item}) == 0 && !insertSettingOnce(db, group, item, value))
         db.exec(update, {value, group, item});
+    const auto itemJson = [](const QString &v) { return ChangeLog::json(QJsonObject{{QStringLiteral("ItemValue"), v}}); };
+    ChangeLog::record(db, QStringLiteral("SysConfig"), group + QLatin1Char('/') + item,
+                      old ? ChangeLog::Updated : ChangeLog::Inserted, old ? itemJson(*old) : QString(), itemJson(value));
+    tx.commit();
 }
 
 QString TDM_Main::ReadSysConfig(const QString &group, const QString &item, const QString &defaultValue)

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVector>
 
+class ChangeWatcher;
 class ServiceClient;
 
 class TDM_Main : public QObject {
@@ -87,6 +88,12 @@ public:
     void NotifyAccountsChanged();
     void NotifyJournalChanged(bool reload);
 
+    // Listens for the other workstations' commits on ADOC_NSM (ConnectWithString starts it): they
+    // arrive as accountsChanged and journalChanged(true), gathered so that a burst of commits
+    // reloads each window once.
+    void StartChangeWatch();
+    ChangeWatcher *changeWatcher() const { return m_watcher; }
+
 signals:
     // Account balances or the account list changed: open account windows refresh.
     void accountsChanged();
@@ -99,6 +106,7 @@ private:
     void queueNotices();
 
     ServiceClient *m_service = nullptr;
+    ChangeWatcher *m_watcher = nullptr;
     struct PendingNotices {
         bool queued = false;
         bool accounts = false;

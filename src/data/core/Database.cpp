@@ -70,6 +70,8 @@ bool Database::open(const QString &connStr, QString *error)
             exec(s);
         // The server driver reports every statement freed after a failed one; keep the log readable.
         DriverMessages::quietAbortedTransactionNoise();
+        if (const QString q = m_sql->notifyChannelQuery(); !q.isEmpty())
+            m_channel = scalar(q).toString();
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
@@ -92,6 +94,8 @@ void Database::close()
     m_txFailed = false;
     m_outcomes.clear();
     m_lengths.clear();
+    m_changed.clear();
+    m_channel.clear();
 }
 
 bool Database::isOpen() const
@@ -385,6 +389,44 @@ void Database::afterCommit(std::function<void()> committed, std::function<void()
     m_outcomes.push_back({std::move(committed), std::move(rolledBack)});
 }
 
+void Database::noteChange(const QString &table, const QString &key) const
+{
+    if (m_channel.isEmpty())
+        return;
+    Changed &c = m_changed[table];
+    if (!c.many) {
+        if (!c.keys.contains(key))
+            c.keys << key;
+        if (c.keys.size() > MaxNoticeKeys) {
+            c.many = true;
+            c.keys.clear();
+        }
+    }
+    if (m_txDepth == 0)
+        sendNotices();
+}
+
+void Database::sendNotices() const
+{
+    QMap<QString, Changed> changed;
+    changed.swap(m_changed);
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        const QString keys = it->many ? QStringLiteral("*") : it->keys.join(QLatin1Char(','));
+        exec(m_sql->notifyStatement(), {m_channel, it.key() + QLatin1Char(':') + keys});
+    }
+}
+
+QPair<QString, QStringList> Database::parseNotice(const QString &payload)
+{
+    const int colon = payload.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {payload, {}};
+    const QString keys = payload.mid(colon + 1);
+    if (keys == QLatin1String("*"))
+        return {payload.left(colon), {}};
+    return {payload.left(colon), keys.split(QLatin1Char(','), Qt::SkipEmptyParts)};
+}
+
 void Database::runOutcome(bool committed) const
 {
     std::vector<Outcome> outcomes;
@@ -403,6 +445,7 @@ Database::Transaction::Transaction(const Database &db)
         return;
     m_db.m_txFailed = false;
     m_db.m_outcomes.clear();
+    m_db.m_changed.clear();
     const SqlDialect &sql = m_db.sql();
     try {
         const QString begin = sql.beginWriteStatement();
@@ -435,6 +478,7 @@ Database::Transaction::~Transaction()
     // Not committed: roll back (or, when nested, make the outermost roll back).
     if (--m_db.m_txDepth == 0) {
         m_db.handle().rollback();
+        m_db.m_changed.clear();
         m_db.runOutcome(false);
     } else {
         m_db.m_txFailed = true;
@@ -450,9 +494,18 @@ void Database::Transaction::commit()
         return;
     if (m_db.m_txFailed) {
         m_db.handle().rollback();
+        m_db.m_changed.clear();
         m_db.m_txFailed = false;
         m_db.runOutcome(false);
         throw DbError(QStringLiteral("事务中的操作失败，已全部撤销"));
+    }
+    try {
+        // Queued with the transaction: the listeners hear them only if the commit succeeds.
+        m_db.sendNotices();
+    } catch (...) {
+        m_db.handle().rollback();
+        m_db.runOutcome(false);
+        throw;
     }
     if (!m_db.handle().commit()) {
         const QString msg = m_db.handle().lastError().text();

@@ -131,8 +131,20 @@ public:
     // that nobody hears of rows that were never stored.
     void afterCommit(std::function<void()> committed, std::function<void()> rolledBack = {}) const;
 
+    // Notices to the other workstations. A write names the table and the key it changed; the
+    // outermost transaction sends one notice per table as it commits ("Table:key,key", or
+    // "Table:*" past MaxNoticeKeys keys), nothing when it rolls back. Outside a transaction the
+    // notice goes at once. Without a notice channel (SQLite) nothing is sent: the other
+    // connections see the commit in the data version.
+    void noteChange(const QString &table, const QString &key) const;
+    QString noticeChannel() const { return m_channel; }
+    static constexpr int MaxNoticeKeys = 20;
+    // "Table:keys" into the table and its keys (empty keys: many or unknown).
+    static QPair<QString, QStringList> parseNotice(const QString &payload);
+
 private:
     void runOutcome(bool committed) const;
+    void sendNotices() const;
     [[noreturn]] void throwError(const QSqlQuery &q, const QString &sql) const;
 
     QString m_name;
@@ -145,5 +157,11 @@ private:
         std::function<void()> committed, rolledBack;
     };
     mutable std::vector<Outcome> m_outcomes;
+    QString m_channel;
+    struct Changed {
+        QStringList keys;
+        bool many = false;
+    };
+    mutable QMap<QString, Changed> m_changed; // table -> keys changed in the open transaction
     mutable QMap<QString, QMap<QString, int>> m_lengths; // table (lower case) -> column (lower case) -> length
 };

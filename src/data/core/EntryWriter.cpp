@@ -1,5 +1,6 @@
 #include "EntryWriter.h"
 
+#include "ChangeLog.h"
 #include "Database.h"
 
 #include <QSqlQuery>
@@ -45,8 +46,39 @@ BalanceEntry readEntry(const Database &db, const QSqlQuery &q)
 } // namespace
 
 EntryWriter::EntryWriter(const Database &db, RecalcPlanner &planner)
-    : m_db(db), m_planner(planner)
+    : m_db(db), m_planner(planner), m_closed(db)
 {
+}
+
+QString EntryWriter::json(const Database &db, const BalanceEntry &e)
+{
+    QJsonObject o;
+    const auto put = [&](const char *column, const QVariant &v) {
+        const QJsonValue j = ChangeLog::jsonValue(db, QString::fromLatin1(column), v);
+        if (!j.isUndefined() && !(j.isString() && j.toString().isEmpty()))
+            o.insert(QString::fromLatin1(column), j);
+    };
+    const auto key = [](int id) { return id > 0 ? QVariant(id) : QVariant(); };
+    put("BalanceID", e.BalanceID);
+    put("Type", e.Type);
+    put("BalanceDate", e.BalanceDate.isValid() ? QVariant(e.BalanceDate) : QVariant());
+    if (e.Amount)
+        o.insert(QStringLiteral("Money"), e.Amount->toPlainString());
+    put("BalanceTypeID", key(e.BalanceTypeID));
+    put("AccountID", key(e.AccountID));
+    put("ClearingTypeID", key(e.ClearingTypeID));
+    put("ProjectID", key(e.ProjectID));
+    put("Title", e.Title);
+    put("Owner", e.Owner);
+    put("VoucherWord", e.VoucherWord);
+    put("VoucherNo", e.VoucherNo);
+    put("ClearingNo", e.ClearingNo);
+    for (int i = 0; i < 5; ++i)
+        put(QStringLiteral("CustomField%1").arg(i + 1).toLatin1().constData(), e.CustomField[i]);
+    put("AddDate", e.AddDate.isValid() ? QVariant(e.AddDate) : QVariant());
+    put("OperType", e.OperType);
+    put("PriKey", e.PriKey);
+    return ChangeLog::json(o);
 }
 
 QString EntryWriter::validate(const Database &db, const BalanceEntry &e)
@@ -105,12 +137,14 @@ void EntryWriter::write(BalanceEntry &e)
                               textOrNull(e.ClearingNo), keyOrNull(e.ProjectID), textOrNull(e.CustomField[0]),
                               textOrNull(e.CustomField[1]), textOrNull(e.CustomField[2]),
                               textOrNull(e.CustomField[3]), textOrNull(e.CustomField[4]), keyOrNull(e.Type)};
+    m_closed.check(e.BalanceDate);
     if (e.BalanceID > 0) {
-        QSqlQuery old = db.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE BalanceID = ?"), {e.BalanceID});
+        const std::optional<BalanceEntry> old = load(db, e.BalanceID);
         // Deleted meanwhile (another window or workstation): the edit must not pass for stored.
-        if (!old.next())
+        if (!old)
             throw DbError(QStringLiteral("该收支记录已不存在，可能已被其他用户删除。"));
-        m_planner.touch(old.value(0).toInt(), Database::date(old.value(1)));
+        m_closed.check(old->BalanceDate);
+        m_planner.touch(old->AccountID, old->BalanceDate);
         QVariantList p = values;
         p << e.BalanceID;
         db.exec(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
@@ -118,6 +152,12 @@ void EntryWriter::write(BalanceEntry &e)
                                "ClearingNo = ?, ProjectID = ?, CustomField1 = ?, CustomField2 = ?, CustomField3 = ?, "
                                "CustomField4 = ?, CustomField5 = ?, Type = ? WHERE BalanceID = ?"),
                 p);
+        BalanceEntry after = e;
+        after.AddDate = old->AddDate;
+        after.OperType = old->OperType;
+        after.PriKey = old->PriKey;
+        ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Updated,
+                          json(db, *old), json(db, after));
     } else {
         QVariantList p = values;
         p << db.toDb(e.AddDate) << (e.OperType.isValid() ? e.OperType : QVariant(QMetaType(QMetaType::Int)))
@@ -128,30 +168,37 @@ void EntryWriter::write(BalanceEntry &e)
                                                "Type, AddDate, OperType, PriKey, UserNum) "
                                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                 p, QStringLiteral("BalanceID"));
+        ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Inserted, QString(),
+                          json(db, e));
     }
     m_planner.touch(e.AccountID, e.BalanceDate);
 }
 
 bool EntryWriter::remove(qint64 balanceId)
 {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE BalanceID = ?"), {balanceId});
-    if (!q.next())
+    const std::optional<BalanceEntry> old = load(m_db, balanceId);
+    if (!old)
         return false;
-    m_planner.touch(q.value(0).toInt(), Database::date(q.value(1)));
+    m_closed.check(old->BalanceDate);
+    m_planner.touch(old->AccountID, old->BalanceDate);
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {balanceId});
+    ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(balanceId), ChangeLog::Deleted, json(m_db, *old),
+                      QString());
     return true;
 }
 
 int EntryWriter::removeByOrigin(int operType, qint64 priKey)
 {
-    int n = 0;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT AccountID, BalanceDate FROM Balance WHERE OperType = ? AND PriKey = ?"),
-                            {operType, priKey});
-    while (q.next()) {
-        m_planner.touch(q.value(0).toInt(), Database::date(q.value(1)));
-        ++n;
+    const QVector<BalanceEntry> rows = loadByOrigin(m_db, operType, priKey);
+    for (const BalanceEntry &e : rows) {
+        m_closed.check(e.BalanceDate);
+        m_planner.touch(e.AccountID, e.BalanceDate);
     }
-    if (n > 0)
-        m_db.exec(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});
-    return n;
+    if (rows.isEmpty())
+        return 0;
+    m_db.exec(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});
+    for (const BalanceEntry &e : rows)
+        ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Deleted,
+                          json(m_db, e), QString());
+    return int(rows.size());
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The one way journal rows (table Balance) are written: the entry editor, the opening entry of an
 // account, transfers, settlements and the import all store, move and delete entries through
-// EntryWriter. It checks the texts against their columns (one message on every engine), writes
-// with bound values, and tells the recomputation planner where each row was and is now.
+// EntryWriter. It checks the texts against their columns (one message on every engine), refuses
+// rows in a closed period (where the row was and where it goes), writes with bound values, adds
+// the change-log row, and tells the recomputation planner where each row was and is now. It is
+// used inside the caller's write transaction.
 
+#include "ClosedPeriod.h"
 #include "Kinds.h"
 #include "Money.h"
 #include "RecalcPlanner.h"
@@ -50,9 +53,13 @@ public:
     static QVector<BalanceEntry> loadByOrigin(const Database &db, int operType, qint64 priKey);
 
     // Inserts the entry (BalanceID 0; sets it) or updates its columns. Throws DbError when a text is
-    // too long or the entry no longer exists (deleted by another window or workstation).
+    // too long, the entry no longer exists (deleted by another window or workstation) or its old or
+    // new date lies in a closed period (ClosedPeriod::ClosedMessage).
     void write(BalanceEntry &e);
-    // Deletes the entry; false when it was already gone.
+    // The entry as the change log shows it.
+    static QString json(const Database &db, const BalanceEntry &e);
+
+    // Deletes the entry; false when it was already gone. Throws DbError in a closed period.
     bool remove(qint64 balanceId);
     // Deletes every entry of the origin; returns how many.
     int removeByOrigin(int operType, qint64 priKey);
@@ -60,4 +67,5 @@ public:
 private:
     const Database &m_db;
     RecalcPlanner &m_planner;
+    ClosedPeriod m_closed;
 };

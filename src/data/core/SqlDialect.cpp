@@ -333,3 +333,37 @@ QString SqlDialect::schemaResource() const
     }
     return QString();
 }
+
+QString SqlDialect::dateTimeColumnType() const
+{
+    return m_engine == Dialect::PostgreSQL ? QStringLiteral("timestamp(0)") : QStringLiteral("varchar(19)");
+}
+
+QString SqlDialect::currentDateTime() const
+{
+    switch (m_engine) {
+    case Dialect::SQLite:
+        return QStringLiteral("datetime('now', 'localtime')");
+    case Dialect::PostgreSQL:
+        return QStringLiteral("LOCALTIMESTAMP(0)");
+    case Dialect::SqlServer:
+        break;
+    }
+    return QStringLiteral("GETDATE()");
+}
+
+QString SqlDialect::notifyChannelQuery() const
+{
+    // One channel per account set: several sets (schemas) may share a server database.
+    return m_engine == Dialect::PostgreSQL ? QStringLiteral("SELECT 'radoda_' || current_schema()") : QString();
+}
+
+QString SqlDialect::notifyStatement() const
+{
+    return m_engine == Dialect::PostgreSQL ? QStringLiteral("SELECT pg_notify(?, ?)") : QString();
+}
+
+QString SqlDialect::dataVersionQuery() const
+{
+    return m_engine == Dialect::SQLite ? QStringLiteral("PRAGMA data_version") : QString();
+}

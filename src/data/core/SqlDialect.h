@@ -107,6 +107,20 @@ public:
     // The month key of a date column, as the triggers store it.
     QString monthKey(const QString &dateColumn) const;
 
+    // --- change log and notices between workstations --------------------------------------------
+    // Column type of a stored date-time (server timestamp, or the client's date-time text).
+    QString dateTimeColumnType() const;
+    // The current date-time as the engine stores it: the server's clock on a server.
+    QString currentDateTime() const;
+    // The notice channel of the connection's account set, asked once after connecting; empty when
+    // the engine has no notices (SQLite: other connections' commits show in dataVersionQuery).
+    QString notifyChannelQuery() const;
+    // Sends one notice (bound channel and payload); delivered to listeners when the transaction
+    // commits, dropped when it rolls back.
+    QString notifyStatement() const;
+    // A number that changes whenever another connection committed (SQLite); empty elsewhere.
+    QString dataVersionQuery() const;
+
     // The creation script of an account set (resource path), empty when there is none.
     QString schemaResource() const;
 

@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 
+#include "ChangeLog.h"
 #include "DM_Main.h"
 
 namespace {
@@ -125,6 +126,7 @@ int AccountStore::add(AccountRecord &rec)
         {rec.AccountName.trimmed(), rec.BankName, rec.Account, rec.CardID, rec.AccountOwner, rec.MoneyType,
          rec.DepositType, d.toDb(rec.StartDate), d.toDb(rec.Money), d.toDb(rec.Money), rec.Remark},
         QStringLiteral("AccountID"));
+    ChangeLog::inserted(d, QStringLiteral("Account"), QStringLiteral("AccountID"), id);
     RecalcPlanner planner;
     BalanceEntry opening = openingEntry(rec, int(id));
     EntryWriter(d, planner).write(opening);
@@ -159,10 +161,12 @@ void AccountStore::update(const AccountRecord &rec)
     const auto old = load(rec.AccountID);
     if (!old)
         throw DbError(QStringLiteral("该帐户已不存在，可能已被其他用户删除。"));
+    const QString before = ChangeLog::snapshot(d, QStringLiteral("Account"), QStringLiteral("AccountID"), rec.AccountID);
     d.exec(QStringLiteral("UPDATE Account SET AccountName=?, BankName=?, Account=?, CardID=?, AccountOwner=?, "
                           "MoneyType=?, DepositType=?, StartDate=?, Money=?, Remark=? WHERE AccountID=?"),
            {rec.AccountName.trimmed(), rec.BankName, rec.Account, rec.CardID, rec.AccountOwner, rec.MoneyType,
             rec.DepositType, d.toDb(rec.StartDate), d.toDb(rec.Money), rec.Remark, rec.AccountID});
+    ChangeLog::updated(d, QStringLiteral("Account"), QStringLiteral("AccountID"), rec.AccountID, before);
 
     // The opening-balance entry follows the opening amount; its date stays as it is.
     RecalcPlanner planner;
@@ -175,7 +179,8 @@ void AccountStore::update(const AccountRecord &rec)
         openingIds << q.value(0).toLongLong();
     for (qint64 balanceId : std::as_const(openingIds)) {
         auto e = EntryWriter::load(d, balanceId);
-        if (!e)
+        // Unchanged opening amount: the entry stays as it is (also in a closed period).
+        if (!e || e->Amount == std::optional<Money>(rec.Money))
             continue;
         e->Amount = rec.Money;
         writer.write(*e);
@@ -215,9 +220,12 @@ AccountStore::RemoveResult AccountStore::remove(int accountId)
     Database::Transaction tx(d);
     if (isInUse(accountId))
         return RemoveResult::InUse;
+    const QString before = ChangeLog::snapshot(d, QStringLiteral("Account"), QStringLiteral("AccountID"), accountId);
     const int n = d.execAffected(QStringLiteral("DELETE FROM Account WHERE AccountID=?"), {accountId});
-    if (n > 0)
+    if (n > 0) {
+        ChangeLog::deleted(d, QStringLiteral("Account"), accountId, before);
         m_dm.NotifyAccountsChanged();
+    }
     tx.commit();
     return n == 0 ? RemoveResult::NotFound : RemoveResult::Removed;
 }

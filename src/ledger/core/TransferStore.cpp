@@ -1,5 +1,7 @@
 #include "TransferStore.h"
 
+#include "ChangeLog.h"
+#include "ClosedPeriod.h"
 #include "DM_Main.h"
 
 #include <QSet>
@@ -147,12 +149,14 @@ int TransferStore::create(TransferRecord &rec)
         throw DbError(problem);
     const Database &d = db();
     Database::Transaction tx(d);
+    ClosedPeriod(d).check(rec.TransferDate);
     rec.TransferID = int(d.insert(QStringLiteral("INSERT INTO AccountTransfer (SourceAccount, DestAccount, TransferDate, "
                                                  "Money, TransferMan, Remark) VALUES (?,?,?,?,?,?)"),
                                   {rec.SourceAccount, rec.DestAccount, d.toDb(rec.TransferDate), d.toDb(*rec.Money),
                                    rec.TransferMan, rec.Remark},
                                   QStringLiteral("TransferID")));
     try {
+        ChangeLog::inserted(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), rec.TransferID);
         RecalcPlanner planner;
         EntryWriter writer(d, planner);
         writeEntries(rec, true, writer);
@@ -176,10 +180,15 @@ void TransferStore::update(const TransferRecord &rec)
     const auto old = load(rec.TransferID);
     if (!old)
         throw DbError(QStringLiteral("该转帐记录已不存在，可能已被其他用户删除。"));
+    const ClosedPeriod closed(d);
+    closed.check(old->TransferDate);
+    closed.check(rec.TransferDate);
+    const QString before = ChangeLog::snapshot(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), rec.TransferID);
     d.exec(QStringLiteral("UPDATE AccountTransfer SET SourceAccount=?, DestAccount=?, TransferDate=?, Money=?, "
                           "TransferMan=?, Remark=? WHERE TransferID=?"),
            {rec.SourceAccount, rec.DestAccount, d.toDb(rec.TransferDate), d.toDb(*rec.Money), rec.TransferMan,
             rec.Remark, rec.TransferID});
+    ChangeLog::updated(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), rec.TransferID, before);
     // The writer plans every account and date its entries leave and reach.
     RecalcPlanner planner;
     EntryWriter writer(d, planner);
@@ -193,11 +202,15 @@ bool TransferStore::remove(int transferId)
 {
     const Database &d = db();
     Database::Transaction tx(d);
-    if (!d.scalar(QStringLiteral("SELECT TransferID FROM AccountTransfer WHERE TransferID=?"), {transferId}).isValid())
+    const auto old = load(transferId);
+    if (!old)
         return false;
+    ClosedPeriod(d).check(old->TransferDate);
+    const QString before = ChangeLog::snapshot(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), transferId);
     RecalcPlanner planner;
     EntryWriter(d, planner).removeByOrigin(OperTypeTransfer, transferId);
     d.exec(QStringLiteral("DELETE FROM AccountTransfer WHERE TransferID=?"), {transferId});
+    ChangeLog::deleted(d, QStringLiteral("AccountTransfer"), transferId, before);
     m_dm.ApplyRecalc(planner.plan(true));
     m_dm.NotifyAccountsChanged();
     tx.commit();

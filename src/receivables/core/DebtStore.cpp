@@ -1,5 +1,7 @@
 #include "DebtStore.h"
 
+#include "ChangeLog.h"
+#include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "EntryWriter.h"
 #include "RecalcPlanner.h"
@@ -321,12 +323,19 @@ QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
                               keyOrNull(rec.AccountID), textOrNull(rec.Owner), textOrNull(rec.Term),
                               keyOrNull(rec.BalanceTypeID), textOrNull(rec.Remark)};
     int id = rec.id;
+    const ClosedPeriod closed(d);
+    if (closed.isClosed(rec.HappenDate))
+        return ClosedPeriod::ClosedMessage;
+    QString before;
     if (id > 0) {
-        QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
+        QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState, HappenDate FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
         if (!q.next())
             return GoneMessage;
         if (q.value(0).toInt() == 1)
             return AuditedEditMessage;
+        if (closed.isClosed(Database::date(q.value(1))))
+            return ClosedPeriod::ClosedMessage;
+        before = ChangeLog::snapshot(d, b.table, b.key, id);
         QVariantList p = values;
         p << id;
         d.exec(QStringLiteral("UPDATE %1 SET HappenDate = ?, %2 = ?, BillNo = ?, %3 = ?, %4 = ?, %5 = ?, AccountID = ?, "
@@ -345,6 +354,10 @@ QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
     DebtRecord stored = rec;
     stored.id = id;
     stored.Balance = recomputeBalance(id);
+    if (rec.id > 0)
+        ChangeLog::updated(d, b.table, b.key, id, before);
+    else
+        ChangeLog::inserted(d, b.table, b.key, id);
     RecalcPlanner planner;
     bool journalTouched = false;
     if (addIncome && rec.SettleDate.isValid())
@@ -367,12 +380,19 @@ QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &lo
     const DebtBook &b = m_book;
     Database::Transaction tx(d);
     int debtId = rec.DebtID;
+    const ClosedPeriod closed(d);
+    if (closed.isClosed(rec.RegDate))
+        return ClosedPeriod::ClosedMessage;
+    QString before;
     if (rec.RegID > 0) {
         // An edited settlement stays with the debt it belongs to.
-        const QVariant owner = d.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {rec.RegID});
-        if (!owner.isValid())
+        QSqlQuery q = d.exec(QStringLiteral("SELECT %1, RegDate FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {rec.RegID});
+        if (!q.next())
             return GoneMessage;
-        debtId = owner.toInt();
+        debtId = q.value(0).toInt();
+        if (closed.isClosed(Database::date(q.value(1))))
+            return ClosedPeriod::ClosedMessage;
+        before = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), rec.RegID);
     }
     const auto debt = load(debtId);
     if (!debt)
@@ -398,6 +418,10 @@ QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &lo
                {d.toDb(rec.RegDate), d.toDb(*rec.Amount), keyOrNull(rec.AccountID), textOrNull(rec.Person),
                 textOrNull(rec.Remark), keyOrNull(rec.BalanceTypeID), regId});
     }
+    if (rec.RegID > 0)
+        ChangeLog::updated(d, b.regTable, QStringLiteral("RegID"), regId, before);
+    else
+        ChangeLog::inserted(d, b.regTable, QStringLiteral("RegID"), regId);
     recomputeBalance(debtId);
     RecalcPlanner planner;
     bool journalTouched = false;
@@ -436,14 +460,19 @@ QString DebtStore::removeSettlement(int regId)
     const Database &d = db();
     const DebtBook &b = m_book;
     Database::Transaction tx(d);
-    const QVariant owner = d.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {regId});
-    if (!owner.isValid())
+    QSqlQuery q = d.exec(QStringLiteral("SELECT %1, RegDate FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {regId});
+    if (!q.next())
         return GoneMessage;
-    const int debtId = owner.toInt();
+    const int debtId = q.value(0).toInt();
+    const QDate regDate = Database::date(q.value(1));
     const QVariant state = d.scalar(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {debtId});
     if (state.toInt() == 1)
         return AuditedEditMessage;
+    if (ClosedPeriod(d).isClosed(regDate))
+        return ClosedPeriod::ClosedMessage;
+    const QString before = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), regId);
     d.exec(QStringLiteral("DELETE FROM %1 WHERE RegID = ?").arg(b.regTable), {regId});
+    ChangeLog::deleted(d, b.regTable, regId, before);
     if (state.isValid())
         recomputeBalance(debtId);
     tx.commit();
@@ -455,13 +484,30 @@ QString DebtStore::remove(int id)
     const Database &d = db();
     const DebtBook &b = m_book;
     Database::Transaction tx(d);
-    QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
+    QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState, HappenDate FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
     if (!q.next())
         return GoneMessage;
     if (q.value(0).toInt() == 1)
         return AuditedDeleteMessage;
+    const ClosedPeriod closed(d);
+    if (closed.isClosed(Database::date(q.value(1))))
+        return ClosedPeriod::ClosedMessage;
+    // The settlements go with the debt: each of them must lie in the open period too.
+    QVector<QPair<int, QString>> regs;
+    QSqlQuery r = d.exec(QStringLiteral("SELECT RegID, RegDate FROM %1 WHERE %2 = ? ORDER BY RegID").arg(b.regTable, b.key), {id});
+    while (r.next()) {
+        if (closed.isClosed(Database::date(r.value(1))))
+            return ClosedPeriod::ClosedMessage;
+        regs.append({r.value(0).toInt(), QString()});
+    }
+    for (auto &reg : regs)
+        reg.second = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), reg.first);
+    const QString before = ChangeLog::snapshot(d, b.table, b.key, id);
     d.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(b.regTable, b.key), {id});
     d.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
+    for (const auto &reg : std::as_const(regs))
+        ChangeLog::deleted(d, b.regTable, reg.first, reg.second);
+    ChangeLog::deleted(d, b.table, id, before);
     tx.commit();
     return QString();
 }
@@ -470,11 +516,13 @@ QString DebtStore::audit(int id, int userId, const QDate &today)
 {
     const Database &d = db();
     Database::Transaction tx(d);
+    const QString before = ChangeLog::snapshot(d, m_book.table, m_book.key, id);
     const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 1, ExamDate = ?, ExamUserNum = ? WHERE %2 = ?")
                                      .arg(m_book.table, m_book.key),
                                  {d.toDb(today), keyOrNull(userId), id});
     if (n == 0)
         return GoneMessage;
+    ChangeLog::updated(d, m_book.table, m_book.key, id, before);
     tx.commit();
     return QString();
 }
@@ -483,9 +531,11 @@ QString DebtStore::cancelAudit(int id)
 {
     const Database &d = db();
     Database::Transaction tx(d);
+    const QString before = ChangeLog::snapshot(d, m_book.table, m_book.key, id);
     const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 0 WHERE %2 = ?").arg(m_book.table, m_book.key), {id});
     if (n == 0)
         return GoneMessage;
+    ChangeLog::updated(d, m_book.table, m_book.key, id, before);
     tx.commit();
     return QString();
 }

@@ -1,0 +1,235 @@
+#include "ChangeLog.h"
+
+#include "Database.h"
+#include "OperationContext.h"
+#include "Schema.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+// Column names as the creation scripts spell them (a server reports them in lower case), and the
+// money columns, both read once from the scripts so that the log reads the same on every engine.
+struct Columns {
+    QHash<QString, QString> canonical; // lower case -> as declared
+    QSet<QString> money;               // lower case
+};
+
+const Columns &columns()
+{
+    static const Columns c = [] {
+        Columns out;
+        static const QRegularExpression line(QStringLiteral("^\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+([A-Za-z]+)"),
+                                             QRegularExpression::MultilineOption);
+        for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            auto it = line.globalMatch(Schema::createScript(d));
+            while (it.hasNext()) {
+                const auto m = it.next();
+                const QString name = m.captured(1);
+                out.canonical.insert(name.toLower(), name);
+                if (d == Dialect::PostgreSQL && m.captured(2).compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0)
+                    out.money.insert(name.toLower());
+            }
+        }
+        // Columns the schema upgrade adds.
+        for (const char *name : {"ExamRight", "AccountViewRight", "AccountEditRight", "BalanceViewRight",
+                                 "BalanceEditRight", "ReceiveViewRight", "ReceiveEditRight", "PayViewRight",
+                                 "PayEditRight", "CapitalViewRight", "CapitalEditRight", "BalanceReportRight",
+                                 "ReceiveReportRight", "PayReportRight", "BalanceTypeID", "GroupName", "ItemName",
+                                 "ItemValue"}) {
+            const QString n = QString::fromLatin1(name);
+            out.canonical.insert(n.toLower(), n);
+        }
+        return out;
+    }();
+    return c;
+}
+
+QString fit(const QString &text, int length)
+{
+    return text.size() > length ? text.left(length) : text;
+}
+
+QVariant textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+QString timeText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return Database::dateTimeText(v.toDateTime());
+    return v.toString();
+}
+
+} // namespace
+
+namespace ChangeLog {
+
+QJsonValue jsonValue(const Database &db, const QString &column, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QJsonValue(QJsonValue::Undefined);
+    const QString lower = column.toLower();
+    if (lower == QLatin1String("password"))
+        return QStringLiteral("******");
+    if (columns().money.contains(lower))
+        return db.money(value).toPlainString();
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return double(value.toLongLong());
+    case QMetaType::QDateTime:
+        return Database::dateTimeText(value.toDateTime());
+    case QMetaType::QDate:
+        return Database::dateText(value.toDate());
+    default:
+        return value.toString();
+    }
+}
+
+QString json(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString snapshot(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
+    if (!q.next())
+        return QString();
+    const QSqlRecord rec = q.record();
+    QJsonObject o;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        const QJsonValue v = jsonValue(db, name, q.value(i));
+        if (!v.isUndefined())
+            o.insert(columns().canonical.value(name.toLower(), name), v);
+    }
+    return json(o);
+}
+
+void record(const Database &db, const QString &table, const QString &key, const QString &action,
+            const QString &before, const QString &after)
+{
+    db.exec(QStringLiteral("INSERT INTO ChangeLog (LogTime, UserName, Workstation, Source, TableName, RecordKey, "
+                           "Action, BeforeData, AfterData) VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(db.sql().currentDateTime()),
+            {fit(OperationContext::user(), 50), fit(OperationContext::workstation(), 100),
+             fit(OperationContext::source(), 100), fit(table, 50), fit(key, 100), action, textOrNull(before),
+             textOrNull(after)});
+    db.noteChange(table, key);
+}
+
+void inserted(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    record(db, table, key.toString(), Inserted, QString(), snapshot(db, table, keyColumn, key));
+}
+
+void updated(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key,
+             const QString &before)
+{
+    record(db, table, key.toString(), Updated, before, snapshot(db, table, keyColumn, key));
+}
+
+void deleted(const Database &db, const QString &table, const QVariant &key, const QString &before)
+{
+    record(db, table, key.toString(), Deleted, before, QString());
+}
+
+QString selectSql(const Database &db, const Filter &f, QVariantList &params)
+{
+    QString sql = QStringLiteral("SELECT LogID, LogTime, UserName, Workstation, Source, TableName, RecordKey, Action, "
+                                 "BeforeData, AfterData FROM ChangeLog WHERE 2>1");
+    if (f.from.isValid()) {
+        sql += QStringLiteral(" AND LogTime >= ?");
+        params << db.toDb(f.from);
+    }
+    if (f.to.isValid()) {
+        sql += QStringLiteral(" AND LogTime < ?");
+        params << db.toDb(f.to.addDays(1));
+    }
+    if (!f.user.isEmpty()) {
+        sql += QStringLiteral(" AND UserName = ?");
+        params << f.user;
+    }
+    if (!f.table.isEmpty()) {
+        sql += QStringLiteral(" AND TableName = ?");
+        params << f.table;
+    }
+    if (!f.text.isEmpty()) {
+        QStringList any;
+        for (const char *c : {"RecordKey", "Source", "Workstation", "BeforeData", "AfterData"}) {
+            any << db.likeClause(QString::fromLatin1(c));
+            params << Database::containsPattern(f.text);
+        }
+        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return sql + QStringLiteral(" ORDER BY LogID DESC");
+}
+
+QVector<Row> list(const Database &db, const Filter &f, int limit)
+{
+    QVariantList params;
+    const QString sql = selectSql(db, f, params);
+    QSqlQuery q = db.exec(sql, params);
+    QVector<Row> out;
+    while (q.next() && out.size() < limit) {
+        Row r;
+        r.LogID = q.value(0).toLongLong();
+        r.LogTime = timeText(q.value(1));
+        r.UserName = q.value(2).toString();
+        r.Workstation = q.value(3).toString();
+        r.Source = q.value(4).toString();
+        r.TableName = q.value(5).toString();
+        r.RecordKey = q.value(6).toString();
+        r.Action = q.value(7).toString();
+        r.BeforeData = q.value(8).toString();
+        r.AfterData = q.value(9).toString();
+        out << r;
+    }
+    return out;
+}
+
+namespace {
+QStringList distinct(const Database &db, const QString &column)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM ChangeLog WHERE %1 IS NOT NULL ORDER BY %1").arg(column));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+} // namespace
+
+QStringList users(const Database &db)
+{
+    return distinct(db, QStringLiteral("UserName"));
+}
+
+QStringList tables(const Database &db)
+{
+    return distinct(db, QStringLiteral("TableName"));
+}
+
+void createTable(const Database &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE ChangeLog (%1, LogTime %2, UserName varchar(50), Workstation varchar(100), "
+                           "Source varchar(100), TableName varchar(50), RecordKey varchar(100), Action varchar(10), "
+                           "BeforeData text, AfterData text)")
+                .arg(db.sql().identityColumn(QStringLiteral("LogID")), db.sql().dateTimeColumnType()));
+    db.exec(QStringLiteral("CREATE INDEX IX_ChangeLog_Time ON ChangeLog (LogTime)"));
+    db.exec(QStringLiteral("CREATE INDEX IX_ChangeLog_Row ON ChangeLog (TableName, RecordKey)"));
+}
+
+} // namespace ChangeLog

@@ -17,7 +17,8 @@ const QStringList allTables = {
     QStringLiteral("BankInfo"), QStringLiteral("AbstractDic"), QStringLiteral("DeptInfo"), QStringLiteral("EmpInfo"),
     QStringLiteral("CompanyInfo"), QStringLiteral("SexDic"), QStringLiteral("UserInfo"), QStringLiteral("CapitalType"),
     QStringLiteral("CapitalAsserts"), QStringLiteral("NoteType"), QStringLiteral("NoteMain"), QStringLiteral("Diary"),
-    QStringLiteral("SysConfig"), QStringLiteral("ImportBatch"), QStringLiteral("ImportBatchEntry")};
+    QStringLiteral("SysConfig"), QStringLiteral("ImportBatch"), QStringLiteral("ImportBatchEntry"),
+    QStringLiteral("ChangeLog")};
 
 const QStringList rights = {
     QStringLiteral("ExamRight"), QStringLiteral("AccountViewRight"), QStringLiteral("AccountEditRight"),

@@ -324,6 +324,38 @@ private slots:
         QCOMPARE(accounts.count(), 1);
     }
 
+    // An editor holds an entry while another workstation changes it: its save is refused instead of
+    // overwriting; loaded again, it saves.
+    void editedElsewhere_data() { testdb::addEngines(); }
+    void editedElsewhere()
+    {
+        QFETCH(QString, engine);
+        testdb::AccountSetDb set(engine);
+        const Database &a = set.db();
+        const int cash = addAccount(a, QStringLiteral("现金"));
+        const qint64 id = writeEntry(a, cash, QDate(2026, 5, 2), 10000, QStringLiteral("原摘要"));
+        BalanceEntry held = *EntryWriter::load(a, id);
+        auto b = set.empty.connect();
+        writeEntry(*b, cash, QDate(2026, 5, 2), 20000, QStringLiteral("乙改"), id);
+        held.Title = QStringLiteral("甲改");
+        RecalcPlanner planner;
+        try {
+            Database::Transaction tx(a);
+            EntryWriter(a, planner).write(held);
+            tx.commit();
+            QFAIL("overwrote a change made elsewhere");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), EntryWriter::ChangedMeanwhileMessage);
+        }
+        QCOMPARE(EntryWriter::load(a, id)->Title, QStringLiteral("乙改"));
+        held = *EntryWriter::load(a, id);
+        held.Title = QStringLiteral("甲改");
+        Database::Transaction tx(a);
+        EntryWriter(a, planner).write(held);
+        tx.commit();
+        QCOMPARE(EntryWriter::load(*b, id)->Title, QStringLiteral("甲改"));
+    }
+
     void upgradeAddsChangeLog_data() { testdb::addEngines(); }
     void upgradeAddsChangeLog()
     {

@@ -18,11 +18,13 @@
 #include "TFm_BalanceTypeStat.h"
 #include "TFm_Calendar.h"
 #include "TFm_CapitalReg.h"
+#include "TFm_ChangeLog.h"
 #include "TFm_CompanyInfo.h"
 #include "TFm_CustomerInfo.h"
 #include "TFm_IncomeTax.h"
 #include "TFm_Main.h"
 #include "TFm_NoteMain.h"
+#include "TFm_PeriodClose.h"
 #include "TFm_ProjectStat.h"
 #include "TFm_RefList.h"
 #include "TFm_ReportShouldPayByProvider.h"
@@ -43,6 +45,11 @@ void RegisterModules(TFm_Main &main)
     main.registerDialog(QStringLiteral("TFm_UserStat"), [](TFm_Main *m, int) { return new TFm_UserStat(m); });
     main.registerDialog(QStringLiteral("TFm_StatCondition"), [](TFm_Main *m, int) { return new TFm_StatCondition(m); });
     main.registerDialog(QStringLiteral("TFm_YearStat"), [](TFm_Main *m, int) { return new TFm_YearStat(m); });
+
+    // Several workstations: closing periods, the change log.
+    main.registerDialog(QStringLiteral("TFm_PeriodClose"),
+                        [](TFm_Main *m, int) { return new TFm_PeriodClose(m->currentLogin(), m); });
+    main.registerChildWindow(QStringLiteral("TFm_ChangeLog"), [](TFm_Main *) { return new TFm_ChangeLog(); });
 
     // Cashier tools.
     main.registerChildWindow(QStringLiteral("TFm_NoteMain"),

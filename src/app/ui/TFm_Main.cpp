@@ -3,10 +3,13 @@
 #include "AppIcons.h"
 #include "AppInfo.h"
 #include "AppPaths.h"
+#include "ChangeWatcher.h"
+#include "DM_Main.h"
 #include "DateText.h"
 #include "IniStore.h"
 #include "DesktopLauncher.h"
 #include "MsgBox.h"
+#include "OperationContext.h"
 #include "TFm_About.h"
 #include "TFm_EditPass.h"
 #include "TFm_LoginUser.h"
@@ -83,6 +86,10 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
 
     m_mdi = new MainMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    // The change log names the window in front as the source of a write.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow *sub) {
+        OperationContext::setDefaultSource(sub ? sub->windowTitle() : QString());
+    });
     QLinearGradient bg(0, 0, 0, 900);
     bg.setColorAt(0, QColor(0xe9, 0xee, 0xf4));
     bg.setColorAt(1, QColor(0xc9, 0xd5, 0xe3));
@@ -432,11 +439,21 @@ void TFm_Main::fillWindowMenu()
 void TFm_Main::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // Other workstations' commits are looked for while the program can be seen.
+    if (DM_Main)
+        DM_Main->changeWatcher()->setPolling(true);
     if (m_shown)
         return;
     m_shown = true;
     setTrayIconActive(TFm_Option::TextToBool(ReadIni(QStringLiteral("System"), QStringLiteral("TrayOn"), QStringLiteral("0")), false));
     setWindowTitle(AppInfo::ProductTitle);
+}
+
+void TFm_Main::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    if (DM_Main)
+        DM_Main->changeWatcher()->setPolling(false);
 }
 
 void TFm_Main::closeEvent(QCloseEvent *event)

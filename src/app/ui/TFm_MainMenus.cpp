@@ -47,6 +47,10 @@ void TFm_Main::createActions()
     connect(server, &QAction::triggered, this, &TFm_Main::showServerSettings);
     addModuleEntry(sys, QStringLiteral("M_EditPass"), QStringLiteral("修改密码(&E)"), Gate::LoggedIn,
                    QStringLiteral("TFm_EditPass"), 0, QStringLiteral("preferences-desktop-user-password,dialog-password"));
+    addModuleEntry(sys, QStringLiteral("M_PeriodClose"), QStringLiteral("期末结账(&J)"), Gate::Admin,
+                   QStringLiteral("TFm_PeriodClose"), 0, QStringLiteral("view-calendar-month,office-calendar"));
+    addModuleEntry(sys, QStringLiteral("M_ChangeLog"), QStringLiteral("操作日志(&G)"), Gate::Admin,
+                   QStringLiteral("TFm_ChangeLog"), 0, QStringLiteral("view-history,document-open-recent"));
     QAction *logout = addEntry(sys, QStringLiteral("M_Logout"), QStringLiteral("注销(&O)"), Gate::LoggedIn,
                                QStringLiteral("system-log-out"), QKeySequence(Qt::Key_F10));
     connect(logout, &QAction::triggered, this, &TFm_Main::Logout);

@@ -1,6 +1,7 @@
 #include "CliCommands.h"
 
 #include "DateText.h"
+#include "OperationContext.h"
 
 #include <QDate>
 #include <QHash>
@@ -43,6 +44,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err)
             out << c.usage;
             return Ok;
         }
+        // The change log names the command as the source of what it writes.
+        OperationContext::Scope source(QStringLiteral("radoda-cli ") + name);
         return c.run(rest, out, err);
     }
     err << QStringLiteral("未知的命令：") << name << "\n\n" << usage();

@@ -1,5 +1,7 @@
 #include "MsgBox.h"
 
+#include "OperationContext.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QQueue>
@@ -83,6 +85,8 @@ ScriptScope::~ScriptScope()
 
 int execModal(QDialog *dialog)
 {
+    // What the dialog stores is logged as done in it.
+    OperationContext::Scope source(dialog->windowTitle());
     g_opened << (dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
                                                 : dialog->objectName());
     if (!g_script)

@@ -222,6 +222,23 @@ QStringList tables(const Database &db)
     return distinct(db, QStringLiteral("TableName"));
 }
 
+QString tableCaption(const QString &table)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("Balance"), QStringLiteral("收支记录")},
+        {QStringLiteral("Account"), QStringLiteral("帐户")},
+        {QStringLiteral("AccountTransfer"), QStringLiteral("资金转帐")},
+        {QStringLiteral("AccountReceivable"), QStringLiteral("应收款")},
+        {QStringLiteral("AccountPayable"), QStringLiteral("应付款")},
+        {QStringLiteral("ReceiveReg"), QStringLiteral("收款登记")},
+        {QStringLiteral("PayReg"), QStringLiteral("付款登记")},
+        {QStringLiteral("BalanceType"), QStringLiteral("收支科目")},
+        {QStringLiteral("UserInfo"), QStringLiteral("登录人员")},
+        {QStringLiteral("SysConfig"), QStringLiteral("系统设置")},
+    };
+    return captions.value(table, table);
+}
+
 void createTable(const Database &db)
 {
     db.exec(QStringLiteral("CREATE TABLE ChangeLog (%1, LogTime %2, UserName varchar(50), Workstation varchar(100), "

@@ -55,6 +55,8 @@ QString selectSql(const Database &db, const Filter &f, QVariantList &params);
 QVector<Row> list(const Database &db, const Filter &f, int limit = 100000);
 QStringList users(const Database &db);
 QStringList tables(const Database &db);
+// The name a table goes by in the window ("Balance" -> "收支记录"); the table name when unknown.
+QString tableCaption(const QString &table);
 
 // Creates the table (schema upgrade).
 void createTable(const Database &db);

@@ -113,7 +113,9 @@ std::optional<BalanceEntry> EntryWriter::load(const Database &db, qint64 balance
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID = ?").arg(Columns), {balanceId});
     if (!q.next())
         return std::nullopt;
-    return readEntry(db, q);
+    BalanceEntry e = readEntry(db, q);
+    e.Loaded = json(db, e);
+    return e;
 }
 
 QVector<BalanceEntry> EntryWriter::loadByOrigin(const Database &db, int operType, qint64 priKey)
@@ -121,8 +123,10 @@ QVector<BalanceEntry> EntryWriter::loadByOrigin(const Database &db, int operType
     QVector<BalanceEntry> out;
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE OperType = ? AND PriKey = ? ORDER BY BalanceID").arg(Columns),
                           {operType, priKey});
-    while (q.next())
+    while (q.next()) {
         out.append(readEntry(db, q));
+        out.last().Loaded = json(db, out.last());
+    }
     return out;
 }
 
@@ -143,6 +147,8 @@ void EntryWriter::write(BalanceEntry &e)
         // Deleted meanwhile (another window or workstation): the edit must not pass for stored.
         if (!old)
             throw DbError(QStringLiteral("该收支记录已不存在，可能已被其他用户删除。"));
+        if (!e.Loaded.isEmpty() && e.Loaded != old->Loaded)
+            throw DbError(ChangedMeanwhileMessage);
         m_closed.check(old->BalanceDate);
         m_planner.touch(old->AccountID, old->BalanceDate);
         QVariantList p = values;
@@ -157,7 +163,7 @@ void EntryWriter::write(BalanceEntry &e)
         after.OperType = old->OperType;
         after.PriKey = old->PriKey;
         ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Updated,
-                          json(db, *old), json(db, after));
+                          old->Loaded, json(db, after));
     } else {
         QVariantList p = values;
         p << db.toDb(e.AddDate) << (e.OperType.isValid() ? e.OperType : QVariant(QMetaType(QMetaType::Int)))
@@ -182,7 +188,7 @@ bool EntryWriter::remove(qint64 balanceId)
     m_closed.check(old->BalanceDate);
     m_planner.touch(old->AccountID, old->BalanceDate);
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {balanceId});
-    ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(balanceId), ChangeLog::Deleted, json(m_db, *old),
+    ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(balanceId), ChangeLog::Deleted, old->Loaded,
                       QString());
     return true;
 }
@@ -199,6 +205,6 @@ int EntryWriter::removeByOrigin(int operType, qint64 priKey)
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});
     for (const BalanceEntry &e : rows)
         ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Deleted,
-                          json(m_db, e), QString());
+                          e.Loaded, QString());
     return int(rows.size());
 }

@@ -39,6 +39,9 @@ struct BalanceEntry {
     QVariant OperType, PriKey;
     // The user who imported the entry (UserNum): written when the row is inserted; 0 = NULL.
     int UserNum = 0;
+    // The row as load() read it (EntryWriter::json); an update of a row that changed since then
+    // (another window or workstation) is refused. Empty: not loaded, not checked.
+    QString Loaded;
 };
 
 class EntryWriter {
@@ -53,9 +56,12 @@ public:
     static QVector<BalanceEntry> loadByOrigin(const Database &db, int operType, qint64 priKey);
 
     // Inserts the entry (BalanceID 0; sets it) or updates its columns. Throws DbError when a text is
-    // too long, the entry no longer exists (deleted by another window or workstation) or its old or
-    // new date lies in a closed period (ClosedPeriod::ClosedMessage).
+    // too long, the entry no longer exists (deleted by another window or workstation), it changed
+    // since it was loaded (ChangedMeanwhileMessage), or its old or new date lies in a closed period
+    // (ClosedPeriod::ClosedMessage).
     void write(BalanceEntry &e);
+    static inline const QString ChangedMeanwhileMessage =
+        QStringLiteral("该收支记录已被其他用户修改，请关闭后重新打开再修改。");
     // The entry as the change log shows it.
     static QString json(const Database &db, const BalanceEntry &e);
 

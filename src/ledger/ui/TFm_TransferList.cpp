@@ -76,6 +76,8 @@ TFm_TransferList::TFm_TransferList(QWidget *parent)
     connect(m_grid, &DataGrid::doubleClicked, this, &TFm_TransferList::EditClick);
     RefreshList();
     DecorateCommands(this);
+    // Transfers changed on another workstation: the list again, on the same transfer.
+    connect(DM_Main, &TDM_Main::journalChanged, this, &TFm_TransferList::RefreshList);
 }
 
 int TFm_TransferList::currentTransferId() const

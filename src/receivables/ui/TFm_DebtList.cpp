@@ -254,6 +254,12 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
         updateCommands();
     }
     DecorateCommands(this);
+    // Debts, settlements or entries changed (here or on another workstation): an open list reads
+    // the same period and filters again and stays on its row.
+    connect(DM_Main, &TDM_Main::journalChanged, this, [this] {
+        if (m_open)
+            ReloadList();
+    });
 }
 
 TFm_DebtList::~TFm_DebtList()

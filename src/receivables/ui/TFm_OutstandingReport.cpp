@@ -127,10 +127,18 @@ TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *pare
     layout->addWidget(m_pages, 1);
     SumClick();
     DecorateCommands(this);
+    // Debts changed here or on another workstation: the sums again, with the same name filter.
+    connect(DM_Main, &TDM_Main::journalChanged, this, &TFm_OutstandingReport::SumClick);
 }
 
 void TFm_OutstandingReport::SumClick()
 {
+    // The current counterparty of each page stays current.
+    const auto currentName = [](DataGrid *grid) {
+        const int row = grid->currentRow();
+        return row < 0 ? QVariant() : grid->model()->index(row, 0).data(Qt::EditRole);
+    };
+    const QVariant keep = currentName(m_grid), keepAging = currentName(m_agingGrid);
     m_today = QDate::currentDate();
     try {
         WaitCursor wait;
@@ -153,6 +161,10 @@ void TFm_OutstandingReport::SumClick()
     }
     m_grid->refreshFooter();
     m_agingGrid->refreshFooter();
+    if (keep.isValid() && m_grid->findRow(QStringLiteral("CustomerName"), keep) >= 0)
+        m_grid->setCurrentRow(m_grid->findRow(QStringLiteral("CustomerName"), keep));
+    if (keepAging.isValid() && m_agingGrid->findRow(QStringLiteral("CustomerName"), keepAging) >= 0)
+        m_agingGrid->setCurrentRow(m_agingGrid->findRow(QStringLiteral("CustomerName"), keepAging));
 }
 
 void TFm_OutstandingReport::PrintClick()

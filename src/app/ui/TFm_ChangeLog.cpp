@@ -1,0 +1,174 @@
+#include "TFm_ChangeLog.h"
+
+#include "DM_Main.h"
+#include "DataGrid.h"
+#include "DateEdit.h"
+#include "MsgBox.h"
+#include "StyleGrid.h"
+#include "TFm_ExportToExcel.h"
+#include "WaitCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList Fields{QStringLiteral("LogTime"),   QStringLiteral("UserName"),  QStringLiteral("Workstation"),
+                         QStringLiteral("Source"),    QStringLiteral("TableName"), QStringLiteral("RecordKey"),
+                         QStringLiteral("Action"),    QStringLiteral("BeforeData"), QStringLiteral("AfterData")};
+const QStringList Captions{QStringLiteral("时间"),     QStringLiteral("用户"),   QStringLiteral("工作站"),
+                           QStringLiteral("窗口/命令"), QStringLiteral("数据表"), QStringLiteral("关键字"),
+                           QStringLiteral("操作"),     QStringLiteral("修改前"), QStringLiteral("修改后")};
+const int Widths[] = {140, 90, 170, 110, 80, 60, 50, 320, 320};
+} // namespace
+
+TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Fm_ChangeLog"));
+    setWindowTitle(QStringLiteral("操作日志"));
+    resize(1000, 600);
+
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QAction *search = bar->addAction(QStringLiteral("查询(&Q)"));
+    search->setObjectName(QStringLiteral("ActSearch"));
+    connect(search, &QAction::triggered, this, &TFm_ChangeLog::SearchClick);
+    QAction *exportAct = bar->addAction(QStringLiteral("导出(&E)"));
+    exportAct->setObjectName(QStringLiteral("ActExport"));
+    connect(exportAct, &QAction::triggered, this, &TFm_ChangeLog::ExportClick);
+    QAction *exit = bar->addAction(QStringLiteral("退出(&X)"));
+    exit->setObjectName(QStringLiteral("ActExit"));
+    connect(exit, &QAction::triggered, this, [this] {
+        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
+            parentWidget()->close();
+        else
+            close();
+    });
+
+    auto *filters = new QToolBar(this);
+    const auto label = [filters](const QString &text) { filters->addWidget(new QLabel(text, filters)); };
+    label(QStringLiteral(" 日期从 "));
+    m_from = new DateEdit(filters);
+    m_from->setObjectName(QStringLiteral("EdtFrom"));
+    filters->addWidget(m_from);
+    label(QStringLiteral(" 到 "));
+    m_to = new DateEdit(filters);
+    m_to->setObjectName(QStringLiteral("EdtTo"));
+    filters->addWidget(m_to);
+    label(QStringLiteral(" 用户 "));
+    m_user = new QComboBox(filters);
+    m_user->setObjectName(QStringLiteral("CbxUser"));
+    m_user->setMinimumWidth(100);
+    filters->addWidget(m_user);
+    label(QStringLiteral(" 数据表 "));
+    m_table = new QComboBox(filters);
+    m_table->setObjectName(QStringLiteral("CbxTable"));
+    m_table->setMinimumWidth(100);
+    filters->addWidget(m_table);
+    label(QStringLiteral(" 内容 "));
+    m_text = new QLineEdit(filters);
+    m_text->setObjectName(QStringLiteral("EdtText"));
+    m_text->setMaxLength(100);
+    m_text->setMaximumWidth(160);
+    filters->addWidget(m_text);
+    connect(m_text, &QLineEdit::returnPressed, this, &TFm_ChangeLog::SearchClick);
+
+    m_model = new QStandardItemModel(this);
+    m_model->setHorizontalHeaderLabels(Fields);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("GridLog"));
+    QList<DataGridColumn> cols{DataGridColumn::rowNumber()};
+    for (int i = 0; i < Fields.size(); ++i)
+        cols << DataGridColumn::text(Fields[i], Captions[i]).withWidth(Widths[i]);
+    m_grid->setColumns(cols);
+    m_grid->setModel(m_model);
+    StyleGrid(m_grid);
+    m_grid->useLayoutOf(this, DataGrid::MainLayout);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(filters);
+    layout->addWidget(m_grid, 1);
+
+    const QDate today = QDate::currentDate();
+    m_from->setDate(QDate(today.year(), today.month(), 1));
+    m_to->setDate(today);
+    fillChoices();
+    SearchClick();
+}
+
+void TFm_ChangeLog::fillChoices()
+{
+    const Database &db = DM_Main->ADOC_NSM;
+    m_user->clear();
+    m_table->clear();
+    m_user->addItem(QStringLiteral("全部"), QString());
+    m_table->addItem(QStringLiteral("全部"), QString());
+    try {
+        for (const QString &u : ChangeLog::users(db))
+            m_user->addItem(u, u);
+        for (const QString &t : ChangeLog::tables(db))
+            m_table->addItem(ChangeLog::tableCaption(t), t);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+}
+
+ChangeLog::Filter TFm_ChangeLog::filter() const
+{
+    ChangeLog::Filter f;
+    f.from = m_from->date();
+    f.to = m_to->date();
+    f.user = m_user->currentData().toString();
+    f.table = m_table->currentData().toString();
+    f.text = m_text->text().trimmed();
+    return f;
+}
+
+int TFm_ChangeLog::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+void TFm_ChangeLog::SearchClick()
+{
+    if (!m_from->isValidOrEmpty() || !m_to->isValidOrEmpty()) {
+        MsgBox::info(this, QStringLiteral("请输入正确的日期！"));
+        return;
+    }
+    WaitCursor wait;
+    QVector<ChangeLog::Row> rows;
+    try {
+        rows = ChangeLog::list(DM_Main->ADOC_NSM, filter());
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    m_model->removeRows(0, m_model->rowCount());
+    for (const ChangeLog::Row &r : std::as_const(rows)) {
+        QList<QStandardItem *> items;
+        for (const QString &v : {r.LogTime, r.UserName, r.Workstation, r.Source, ChangeLog::tableCaption(r.TableName),
+                                 r.RecordKey, r.Action, r.BeforeData, r.AfterData}) {
+            auto *cell = new QStandardItem(v);
+            cell->setEditable(false);
+            items << cell;
+        }
+        m_model->appendRow(items);
+    }
+}
+
+void TFm_ChangeLog::ExportClick()
+{
+    if (m_model->rowCount() == 0) {
+        MsgBox::info(this, QStringLiteral("没有可导出的记录！"));
+        return;
+    }
+    TFm_ExportToExcel::run(this, Fields, Captions, QStringLiteral("操作日志"), m_model);
+}

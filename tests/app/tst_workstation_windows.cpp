@@ -1,0 +1,97 @@
+// The windows of several workstations on one account set: "期末结账" and "操作日志".
+
+#include "ClosedPeriod.h"
+#include "DM_Main.h"
+#include "DateEdit.h"
+#include "LoginFixture.h"
+#include "MsgBox.h"
+#include "TFm_ChangeLog.h"
+#include "TFm_PeriodClose.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace logintest;
+
+class TestWorkstationWindows : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_home;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("RADODA_HOME", m_home.path().toUtf8());
+        MsgBox::setScriptMode(true);
+    }
+    void init()
+    {
+        MsgBox::clearShown();
+        MsgBox::clearAnswers();
+        ModalScript::clear();
+    }
+
+    void closeAndReopenInWindow_data() { testdb::addEngines(); }
+    void closeAndReopenInWindow()
+    {
+        QFETCH(QString, engine);
+        AccountSet set(engine);
+        QVERIFY(set.backend().connect(SetName, nullptr) == TDM_Main::ConnectResult::Ok);
+        TCurrentLogin clerk;
+        clerk.UserName = QStringLiteral("出纳乙");
+        clerk.IsAdmin = 0;
+        const QDate date = QDate::currentDate().addDays(-1);
+        {
+            TFm_PeriodClose w(clerk);
+            w.findChild<DateEdit *>(QStringLiteral("EdtDate"))->setDate(date);
+            MsgBox::queueAnswer(true);
+            w.BtnCloseClick();
+            QCOMPARE(MsgBox::lastShown(), QStringLiteral("只有系统管理员才能结账！"));
+            QVERIFY(!ClosedPeriod::read(set.db()).isValid());
+        }
+        TCurrentLogin admin;
+        admin.IsAdmin = 1;
+        TFm_PeriodClose w(admin);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("LblState"))->text(), QStringLiteral("未结账"));
+        auto *edit = w.findChild<DateEdit *>(QStringLiteral("EdtDate"));
+        edit->setDate(date);
+        MsgBox::queueAnswer(false); // "no" stores nothing
+        w.BtnCloseClick();
+        QVERIFY(!ClosedPeriod::read(set.db()).isValid());
+        MsgBox::queueAnswer(true);
+        w.BtnCloseClick();
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("结账成功!"));
+        QCOMPARE(ClosedPeriod::read(set.db()), date);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("LblState"))->text(), date.toString(QStringLiteral("yyyy-MM-dd")));
+
+        edit->clear(); // an empty date reopens everything
+        MsgBox::queueAnswer(true);
+        w.BtnReopenClick();
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("反结账成功!"));
+        QVERIFY(!ClosedPeriod::read(set.db()).isValid());
+
+        // Both are in the log window, and its filters narrow the list.
+        TFm_ChangeLog log;
+        QCOMPARE(log.rowCount(), 2);
+        auto *table = log.findChild<QComboBox *>(QStringLiteral("CbxTable"));
+        QVERIFY(table->findText(QStringLiteral("系统设置")) >= 0);
+        auto *text = log.findChild<QLineEdit *>(QStringLiteral("EdtText"));
+        text->setText(QStringLiteral("' OR ''='"));
+        log.SearchClick();
+        QCOMPARE(log.rowCount(), 0);
+        text->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+        log.SearchClick();
+        QCOMPARE(log.rowCount(), 2); // after the close, before the reopening
+        log.findChild<DateEdit *>(QStringLiteral("EdtFrom"))->setDate(QDate::currentDate().addDays(1));
+        log.SearchClick();
+        QCOMPARE(log.rowCount(), 0);
+        MsgBox::clearShown();
+        log.ExportClick();
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("没有可导出的记录！"));
+    }
+};
+
+QTEST_MAIN(TestWorkstationWindows)
+#include "tst_workstation_windows.moc"

@@ -5,6 +5,7 @@
 #include "CategoryTree.h"
 #include "ChangeLog.h"
 #include "ClosedPeriod.h"
+#include "EntryImport.h"
 #include "JournalStore.h"
 #include "OperationContext.h"
 #include "TransferStore.h"
@@ -86,7 +87,8 @@ private slots:
             for (const char *p : {"entry add", "entry edit", "entry move in", "entry delete", "transfer add", "transfer edit",
                                   "transfer move out", "transfer delete", "account add", "account opening amount",
                                   "receivable add", "receivable edit", "receivable delete", "payable add",
-                                  "settlement add", "settlement edit", "settlement move in", "settlement delete"})
+                                  "settlement add", "settlement edit", "settlement move in", "settlement delete",
+                                  "import", "import undo"})
                 QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(p))) << e << QString::fromLatin1(p);
         }
     }
@@ -189,11 +191,40 @@ private slots:
                 refusal = receivables.saveSettlement(s, set.login);
             } else if (path == QLatin1String("settlement delete")) {
                 refusal = receivables.removeSettlement(set.oldReg);
+            } else if (path.startsWith(QLatin1String("import"))) {
+                EntryImporter imp(set.db());
+                ImportOptions opt;
+                opt.defaultAccountId = set.cash;
+                ImportTable table;
+                table.headings = {QStringLiteral("发生日期"), QStringLiteral("收入")};
+                table.rows = {{QStringLiteral("2026-03-20"), QStringLiteral("5")}, {QStringLiteral("2026-04-20"), QStringLiteral("6")}};
+                if (path == QLatin1String("import undo")) {
+                    ClosedPeriod::reopen(set.db(), QDate(), true);
+                    const qint64 batch = imp.store(dm, imp.prepare(table, imp.proposeMapping(table.headings), opt),
+                                                   QStringLiteral("in.csv"), opt).batchId;
+                    ClosedPeriod::close(set.db(), Closing, true, QDate(2026, 12, 13));
+                    for (const QString &t : tables)
+                        before[t] = set.count(t);
+                    entriesBefore = ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry);
+                    EntryImporter::undoBatch(dm, batch);
+                } else {
+                    // The preview shows the row of the closed period refused...
+                    QVector<ImportRow> rows = imp.prepare(table, imp.proposeMapping(table.headings), opt);
+                    QCOMPARE(rows[0].refused, ClosedPeriod::ClosedMessage);
+                    QVERIFY(rows[1].refused.isEmpty());
+                    // ...and a batch prepared before the close is refused as a whole.
+                    rows[0].refused.clear();
+                    rows[0].include = true;
+                    imp.store(dm, rows, QStringLiteral("in.csv"), opt);
+                }
             }
         } catch (const DbError &e) {
             refusal = e.message();
         }
-        QCOMPARE(refusal, ClosedPeriod::ClosedMessage);
+        if (path == QLatin1String("import"))
+            QCOMPARE(refusal, QStringLiteral("导入出错：第2行，") + ClosedPeriod::ClosedMessage);
+        else
+            QCOMPARE(refusal, ClosedPeriod::ClosedMessage);
         for (const QString &t : tables)
             QCOMPARE(set.count(t), before[t]);
         QCOMPARE(ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry), entriesBefore);
@@ -267,6 +298,24 @@ private slots:
         c.BalanceTypeName = QStringLiteral("邮电费");
         QCOMPARE(tree.save(c), QString());
         QCOMPARE(tree.remove(cat), CategoryTree::RemoveResult::Removed);
+        {
+            OperationContext::Scope cli(QStringLiteral("radoda-cli import"));
+            EntryImporter imp(db);
+            ImportOptions opt;
+            opt.defaultAccountId = set.cash;
+            ImportTable table;
+            table.headings = {QStringLiteral("发生日期"), QStringLiteral("收入")};
+            table.rows = {{QStringLiteral("2026-04-20"), QStringLiteral("6")}, {QStringLiteral("2026-04-21"), QStringLiteral("7")}};
+            const int before = rowsOf(QStringLiteral("Balance")).size();
+            const qint64 batch = imp.store(set.dm, imp.prepare(table, imp.proposeMapping(table.headings), opt), QStringLiteral("in.csv"), opt).batchId;
+            QCOMPARE(EntryImporter::undoBatch(set.dm, batch), 2);
+            const QVector<ChangeLog::Row> entries = rowsOf(QStringLiteral("Balance"));
+            QCOMPARE(entries.size(), before + 4);
+            QCOMPARE(entries[3].Source, QStringLiteral("radoda-cli import"));
+            QCOMPARE(entries[3].Action, ChangeLog::Inserted);
+            QCOMPARE(object(entries[3].AfterData).value(QStringLiteral("Money")).toString(), QStringLiteral("6"));
+            QCOMPARE(entries[0].Action, ChangeLog::Deleted);
+        }
         rows = rowsOf(QStringLiteral("BalanceType"));
         QCOMPARE(rows.size(), 3);
         QCOMPARE(object(rows[1].AfterData).value(QStringLiteral("BalanceTypeName")).toString(), QStringLiteral("邮电费"));

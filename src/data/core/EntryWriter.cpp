@@ -78,6 +78,7 @@ QString EntryWriter::json(const Database &db, const BalanceEntry &e)
     put("AddDate", e.AddDate.isValid() ? QVariant(e.AddDate) : QVariant());
     put("OperType", e.OperType);
     put("PriKey", e.PriKey);
+    put("UserNum", key(e.UserNum));
     return ChangeLog::json(o);
 }
 

@@ -1,5 +1,6 @@
 #include "EntryImport.h"
 
+#include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "DateText.h"
 #include "Workstation.h"
@@ -166,6 +167,8 @@ QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVecto
 {
     const QDate today = opt.today.isValid() ? opt.today : QDate::currentDate();
     const QString defaultAccount = m_accountNames.value(opt.defaultAccountId);
+    // Rows of a closed period are shown refused; the store checks again inside its transaction.
+    const ClosedPeriod closed(m_db);
     QVector<ImportRow> rows;
     rows.reserve(table.rows.size());
     QString accountText = defaultAccount, clearingText, projectText, categoryText;
@@ -243,6 +246,8 @@ QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVecto
             row.categoryName = categoryText;
         if (row.refused.isEmpty())
             row.refused = EntryWriter::validate(m_db, e);
+        if (row.refused.isEmpty() && !blank && closed.isClosed(e.BalanceDate))
+            row.refused = ClosedPeriod::ClosedMessage;
         row.note = notes.join(QStringLiteral("；"));
         row.include = !row.blank && row.refused.isEmpty();
         rows << row;

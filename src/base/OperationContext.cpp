@@ -2,6 +2,7 @@
 
 #include "Workstation.h"
 
+#include <QDir>
 #include <QHostInfo>
 #include <QStringList>
 
@@ -17,10 +18,12 @@ QString user()
 {
     if (!g_user.isEmpty())
         return g_user;
-    QString os = qEnvironmentVariable("USER");
-    if (os.isEmpty())
-        os = qEnvironmentVariable("USERNAME");
-    return os;
+    for (const char *var : {"USER", "LOGNAME", "USERNAME"}) {
+        const QString os = qEnvironmentVariable(var);
+        if (!os.isEmpty())
+            return os;
+    }
+    return QDir::home().dirName();
 }
 
 void setUser(const QString &name)

@@ -16,6 +16,20 @@
 
 using namespace logintest;
 
+namespace {
+// A picture of the window when RADODA_SHOTS names a folder.
+void shoot(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("RADODA_SHOTS");
+    if (dir.isEmpty())
+        return;
+    w.resize(w.sizeHint().expandedTo(QSize(480, 160)));
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab().save(dir + QLatin1Char('/') + name);
+}
+} // namespace
+
 class TestWorkstationWindows : public QObject {
     Q_OBJECT
     QTemporaryDir m_home;
@@ -65,6 +79,7 @@ private slots:
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("结账成功!"));
         QCOMPARE(ClosedPeriod::read(set.db()), date);
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("LblState"))->text(), date.toString(QStringLiteral("yyyy-MM-dd")));
+        shoot(w, QStringLiteral("Fm_PeriodClose.png"));
 
         edit->clear(); // an empty date reopens everything
         MsgBox::queueAnswer(true);
@@ -75,6 +90,8 @@ private slots:
         // Both are in the log window, and its filters narrow the list.
         TFm_ChangeLog log;
         QCOMPARE(log.rowCount(), 2);
+        log.resize(1100, 300);
+        shoot(log, QStringLiteral("Fm_ChangeLog.png"));
         auto *table = log.findChild<QComboBox *>(QStringLiteral("CbxTable"));
         QVERIFY(table->findText(QStringLiteral("系统设置")) >= 0);
         auto *text = log.findChild<QLineEdit *>(QStringLiteral("EdtText"));

@@ -183,6 +183,34 @@ private slots:
         QCOMPARE(s.transfers.load(t.TransferID)->DestName, QStringLiteral("建行"));
     }
 
+    // Two editors open on one transfer: the second save finds the row changed and stores nothing;
+    // loading again and saving works.
+    void changedMeanwhile_data() { testdb::addEngines(); }
+    void changedMeanwhile()
+    {
+        QFETCH(QString, engine);
+        TrSet s(engine);
+        const TransferRecord t = s.transfer(s.a, s.b, QDate(2024, 3, 1), 100);
+        TransferRecord mine = *s.transfers.load(t.TransferID);
+        TransferRecord theirs = *s.transfers.load(t.TransferID);
+        theirs.Money = Money::fromUnits(150);
+        s.transfers.update(theirs);
+        mine.Remark = QStringLiteral("我的");
+        try {
+            s.transfers.update(mine);
+            QFAIL("stored over the other edit");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), TransferStore::ChangedMeanwhileMessage);
+        }
+        QCOMPARE(*s.transfers.load(t.TransferID)->Money, Money::fromUnits(150));
+        QCOMPARE(s.transfers.load(t.TransferID)->Remark, QStringLiteral("备用金"));
+        TransferRecord again = *s.transfers.load(t.TransferID);
+        again.Remark = QStringLiteral("我的");
+        s.transfers.update(again);
+        QCOMPARE(s.transfers.load(t.TransferID)->Remark, QStringLiteral("我的"));
+        QCOMPARE(s.balanceOf(s.b), Money::fromUnits(350));
+    }
+
     void remove_data() { testdb::addEngines(); }
     void remove()
     {

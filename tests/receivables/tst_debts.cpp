@@ -344,6 +344,43 @@ private slots:
         QCOMPARE(b.count(DebtBook::of(kind).regTable), 0);
     }
 
+    void changedMeanwhile_data() { addBookRows(); }
+    // Two editors open on one debt or settlement: the later save finds the row changed and stores
+    // nothing; loading again and saving works, also twice from the same editor.
+    void changedMeanwhile()
+    {
+        QFETCH(QString, engine);
+        QFETCH(DebtKind, kind);
+        Book b(engine);
+        DebtStore s(b.dm, DebtBook::of(kind));
+        DebtRecord r = debt(b.cash, QDate(2024, 6, 1), yuan(100), yuan(0));
+        QCOMPARE(s.save(r, b.login), QString());
+        SettlementRecord reg = settlement(r.id, b.cash, QDate(2024, 6, 2), yuan(10));
+        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+
+        DebtRecord mine = *s.load(r.id);
+        DebtRecord theirs = *s.load(r.id);
+        theirs.Remark = QStringLiteral("他们的");
+        QCOMPARE(s.save(theirs, b.login), QString());
+        mine.Should = yuan(500);
+        QCOMPARE(s.save(mine, b.login), DebtStore::ChangedMeanwhileMessage);
+        QCOMPARE(s.load(r.id)->Should, yuan(100));
+        DebtRecord again = *s.load(r.id);
+        again.Should = yuan(500);
+        QCOMPARE(s.save(again, b.login), QString());
+        again.Should = yuan(600);
+        QCOMPARE(s.save(again, b.login), QString());
+        QCOMPARE(storedBalance(s, r.id), yuan(590));
+
+        SettlementRecord regMine = *s.loadSettlement(reg.RegID);
+        SettlementRecord regTheirs = *s.loadSettlement(reg.RegID);
+        regTheirs.Amount = yuan(20);
+        QCOMPARE(s.saveSettlement(regTheirs, b.login), QString());
+        regMine.Amount = yuan(30);
+        QCOMPARE(s.saveSettlement(regMine, b.login), DebtStore::ChangedMeanwhileMessage);
+        QCOMPARE(storedBalance(s, r.id), yuan(580));
+    }
+
     void failedSaveLeavesNothing_data() { addBookRows(); }
     // A failure after the rows and entries were written (here: just before the commit) leaves
     // neither the debt, nor the settlement, nor their entries, nor changed balances.

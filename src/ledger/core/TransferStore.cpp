@@ -61,7 +61,9 @@ std::optional<TransferRecord> TransferStore::load(int transferId) const
     QSqlQuery q = db().exec(SelectTransfer + QStringLiteral(" WHERE t.TransferID = ?"), {transferId});
     if (!q.next())
         return std::nullopt;
-    return readTransfer(db(), q);
+    TransferRecord r = readTransfer(db(), q);
+    r.Loaded = ChangeLog::snapshot(db(), QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), transferId);
+    return r;
 }
 
 int TransferStore::columnLength(const QString &column) const
@@ -184,6 +186,8 @@ void TransferStore::update(const TransferRecord &rec)
     closed.check(old->TransferDate);
     closed.check(rec.TransferDate);
     const QString before = ChangeLog::snapshot(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), rec.TransferID);
+    if (!rec.Loaded.isEmpty() && rec.Loaded != before)
+        throw DbError(ChangedMeanwhileMessage);
     d.exec(QStringLiteral("UPDATE AccountTransfer SET SourceAccount=?, DestAccount=?, TransferDate=?, Money=?, "
                           "TransferMan=?, Remark=? WHERE TransferID=?"),
            {rec.SourceAccount, rec.DestAccount, d.toDb(rec.TransferDate), d.toDb(*rec.Money), rec.TransferMan,

@@ -28,6 +28,9 @@ struct TransferRecord {
     // Names of the two accounts (read by list() and load(); ignored when storing).
     QString SourceName;
     QString DestName;
+    // The stored row as load() read it (change-log form); update() refuses the edit when the row
+    // changed since (another window or workstation). Empty: not loaded, not checked.
+    QString Loaded;
 };
 
 class TransferStore {
@@ -38,6 +41,8 @@ public:
     static inline const QString OutCategory = QStringLiteral("资金转出");
     static inline const QString InCategory = QStringLiteral("资金转入");
     static inline const QString ConfirmDeleteMessage = QStringLiteral("您确认删除当前记录吗？");
+    static inline const QString ChangedMeanwhileMessage =
+        QStringLiteral("该转帐记录已被其他用户修改，请关闭后重新打开再修改。");
     // "资金转帐:" + source name + "-->" + destination name
     static QString entryTitle(const QString &sourceName, const QString &destName);
 

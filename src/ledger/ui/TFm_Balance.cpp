@@ -98,7 +98,15 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     connect(DM_Main, &TDM_Main::accountsChanged, this, &TFm_Balance::scheduleRefresh);
 }
 
-TFm_Balance::~TFm_Balance() = default;
+TFm_Balance::~TFm_Balance()
+{
+    // The grid and its model go after this part of the window; their last signals (the model's reset,
+    // the current row) must not reach it.
+    if (m_grid)
+        m_grid->disconnect(this);
+    if (m_model)
+        m_model->disconnect(this);
+}
 
 void TFm_Balance::buildUi()
 {

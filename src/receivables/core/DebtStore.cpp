@@ -153,7 +153,9 @@ std::optional<DebtRecord> DebtStore::load(int id) const
     QSqlQuery q = db().exec(selectDebt() + QStringLiteral(" WHERE A.%1 = ?").arg(m_book.key), {id});
     if (!q.next())
         return std::nullopt;
-    return readDebt(q);
+    DebtRecord r = readDebt(q);
+    r.Loaded = ChangeLog::snapshot(db(), m_book.table, m_book.key, id);
+    return r;
 }
 
 namespace {
@@ -200,7 +202,9 @@ std::optional<SettlementRecord> DebtStore::loadSettlement(int regId) const
     QSqlQuery q = db().exec(selectSettlement(m_book) + QStringLiteral(" WHERE A.RegID = ?"), {regId});
     if (!q.next())
         return std::nullopt;
-    return readSettlement(db(), q);
+    SettlementRecord r = readSettlement(db(), q);
+    r.Loaded = ChangeLog::snapshot(db(), m_book.regTable, QStringLiteral("RegID"), regId);
+    return r;
 }
 
 // --- checks ---------------------------------------------------------------------------------------
@@ -336,6 +340,8 @@ QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
         if (closed.isClosed(Database::date(q.value(1))))
             return ClosedPeriod::ClosedMessage;
         before = ChangeLog::snapshot(d, b.table, b.key, id);
+        if (!rec.Loaded.isEmpty() && rec.Loaded != before)
+            return ChangedMeanwhileMessage;
         QVariantList p = values;
         p << id;
         d.exec(QStringLiteral("UPDATE %1 SET HappenDate = ?, %2 = ?, BillNo = ?, %3 = ?, %4 = ?, %5 = ?, AccountID = ?, "
@@ -363,6 +369,9 @@ QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
     if (addIncome && rec.SettleDate.isValid())
         writeEntry(stored, login, journalTouched, planner);
     finish(planner, recalc, journalTouched);
+    // A record that is checked goes on being checked against the row as stored now.
+    if (!rec.Loaded.isEmpty())
+        stored.Loaded = ChangeLog::snapshot(d, b.table, b.key, id);
     tx.commit();
     if (rec.id == 0 && rec.UserNum <= 0)
         stored.UserNum = login.UserID;
@@ -393,6 +402,8 @@ QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &lo
         if (closed.isClosed(Database::date(q.value(1))))
             return ClosedPeriod::ClosedMessage;
         before = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), rec.RegID);
+        if (!rec.Loaded.isEmpty() && rec.Loaded != before)
+            return ChangedMeanwhileMessage;
     }
     const auto debt = load(debtId);
     if (!debt)
@@ -448,6 +459,8 @@ QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &lo
         journalTouched = true;
     }
     finish(planner, recalc, journalTouched);
+    if (!rec.Loaded.isEmpty())
+        rec.Loaded = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), regId);
     tx.commit();
     rec.RegID = regId;
     rec.DebtID = debtId;

@@ -48,6 +48,9 @@ struct DebtRecord {
     int CounterpartyID = 0;          // read only
     int ChargeType = 0;              // read only
     int BillID = 0;                  // ShipmentBillID / StockBillID, read only
+    // The stored row as load() read it (change-log form); save() refuses the edit when the row changed
+    // since (another window or workstation). Empty: not loaded, not checked.
+    QString Loaded;
     bool audited() const { return ExamState == 1; }
 };
 
@@ -63,6 +66,7 @@ struct SettlementRecord {
     int BalanceTypeID = 0;
     QString AccountName;             // read only (list)
     QString UserName;                // read only (list): the registering login user
+    QString Loaded;                  // as for DebtRecord: loadSettlement() sets it, saveSettlement() checks it
 };
 
 struct DebtFilter {
@@ -86,6 +90,7 @@ public:
     static inline const QString AuditDoneMessage = QStringLiteral("审核成功!");
     static inline const QString AuditCancelledMessage = QStringLiteral("取消审核成功!");
     static inline const QString GoneMessage = QStringLiteral("该记录已不存在，可能已被其他用户删除。");
+    static inline const QString ChangedMeanwhileMessage = QStringLiteral("该记录已被其他用户修改，请关闭后重新打开再修改。");
 
     const DebtBook &book() const { return m_book; }
     const Database &db() const;

@@ -12,6 +12,7 @@
 #include "ChangeWatcher.h"
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
+#include "EntryWriter.h"
 #include "JournalGenerator.h"
 #include "JournalStore.h"
 
@@ -114,9 +115,10 @@ static BenchRegistry::Add sharingSteps(950, QStringLiteral("workstations"), [](B
             }
             cpuSaves = cpuSeconds() - c0;
         });
-        // The same two pieces alone, as a save does them inside its transaction: reading and checking
-        // the closing date, and one log row holding the entry.
-        const qint64 id = db.scalar(QStringLiteral("SELECT MAX(BalanceID) FROM Balance")).toLongLong();
+        // The same two pieces alone, as the entry writer does them inside a save's transaction:
+        // reading and checking the closing date, and one log row holding the entry.
+        BalanceEntry logged = entryOn(last, account, 0);
+        logged.BalanceID = db.scalar(QStringLiteral("SELECT MAX(BalanceID) FROM Balance")).toLongLong();
         QElapsedTimer t;
         t.start();
         const double c0 = cpuSeconds();
@@ -125,7 +127,8 @@ static BenchRegistry::Add sharingSteps(950, QStringLiteral("workstations"), [](B
             Database::Transaction tx(db);
             for (int i = 0; i < n; ++i) {
                 ClosedPeriod(db).check(last);
-                ChangeLog::inserted(db, QStringLiteral("Balance"), QStringLiteral("BalanceID"), id);
+                ChangeLog::record(db, QStringLiteral("Balance"), QString::number(logged.BalanceID), ChangeLog::Inserted, QString(),
+                                  EntryWriter::json(db, logged));
             }
         }
         const double cpuExtra = cpuSeconds() - c0;

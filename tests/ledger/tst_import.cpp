@@ -386,7 +386,13 @@ private slots:
         const ImportResult first = s.importCsv(QStringLiteral("日期,帐户,摘要,收入,支出\n2024-01-10,现金,a,5,\n"
                                                               "2024-03-01,工行,b,,8\n"),
                                                s.options());
-        const ImportResult second = s.importCsv(QStringLiteral("日期,摘要,收入\n2024-03-05,c,9\n"), s.options());
+        // The second batch is larger than one statement of the batch record holds (400 rows).
+        QString larger = QStringLiteral("日期,摘要,收入\n2024-03-05,c,9\n");
+        for (int i = 0; i < 450; ++i)
+            larger += QStringLiteral("2024-03-06,d%1,1\n").arg(i);
+        const ImportResult second = s.importCsv(larger, s.options());
+        QCOMPARE(second.stored, 451);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatchEntry WHERE BatchID = ?"), {second.batchId}).toInt(), 451);
         QCOMPARE(EntryImporter::recentBatches(s.db()).first().batchId, second.batchId);
         // An imported entry deleted by hand meanwhile does not stop the undo.
         s.db().exec(QStringLiteral("DELETE FROM Balance WHERE Title = ?"), {QStringLiteral("b")});
@@ -395,7 +401,7 @@ private slots:
         QCOMPARE(EntryImporter::undoBatch(s.dm, first.batchId), -1);
         QCOMPARE(s.count(QStringLiteral("Title = ?"), {QStringLiteral("c")}), 1);
         QCOMPARE(s.balanceErrors(), QString());
-        QCOMPARE(EntryImporter::undoBatch(s.dm, second.batchId), 1);
+        QCOMPARE(EntryImporter::undoBatch(s.dm, second.batchId), 451);
         QCOMPARE(s.count(), 2);
         QCOMPARE(s.accountBalance(s.cash), cash);
         QCOMPARE(s.accountBalance(s.bank), bank);

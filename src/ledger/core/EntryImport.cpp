@@ -315,6 +315,8 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
     EntryWriter writer(db, planner);
     const int total = int(rows.size());
     int done = 0;
+    QVector<qint64> stored;
+    stored.reserve(total);
     for (const ImportRow &r : rows) {
         ++done;
         if (!r.include)
@@ -323,14 +325,25 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
         e.BalanceID = 0;
         try {
             writer.write(e);
-            db.exec(QStringLiteral("INSERT INTO ImportBatchEntry (BatchID, BalanceID) VALUES (?,?)"),
-                    {result.batchId, e.BalanceID});
         } catch (const DbError &err) {
             throw DbError(QStringLiteral("导入出错：第%1行，%2").arg(r.fileRow).arg(err.message()));
         }
+        stored << e.BalanceID;
         ++result.stored;
         if (progress)
             progress(done, total);
+    }
+    // The batch's entries, a few hundred rows per statement (one round trip each, not one per row).
+    constexpr int perStatement = 400;
+    for (qsizetype first = 0; first < stored.size(); first += perStatement) {
+        const qsizetype n = qMin<qsizetype>(perStatement, stored.size() - first);
+        QStringList tuples;
+        QVariantList params;
+        for (qsizetype i = first; i < first + n; ++i) {
+            tuples << QStringLiteral("(?,?)");
+            params << result.batchId << stored.at(i);
+        }
+        db.exec(QStringLiteral("INSERT INTO ImportBatchEntry (BatchID, BalanceID) VALUES ") + tuples.join(QLatin1Char(',')), params);
     }
     db.exec(QStringLiteral("UPDATE ImportBatch SET RowCount = ? WHERE BatchID = ?"), {result.stored, result.batchId});
     // Imported balances are always brought up to date, whatever the automatic-recomputation setting.

@@ -73,6 +73,11 @@ void runImport(BenchContext &ctx, const QString &name, const QString &file)
 }
 
 static BenchRegistry::Add importSteps(650, QStringLiteral("import"), [](BenchContext &ctx) {
+    if (!ctx.wants(QStringLiteral("import_10k")) && !ctx.wants(QStringLiteral("import_csv_10k")))
+        return;
+    // Untimed: running balances current up to the last entry, as an account set in use has them
+    // (the generated journal leaves them to the recomputation steps, which --only may skip).
+    ctx.dm.RecalcAll(QDate(), false);
     QTemporaryDir dir;
     if (ctx.wants(QStringLiteral("import_10k"))) {
         QVector<ExportField> fields;

@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -105,7 +106,8 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("path");
         for (const QString &e : testdb::engines()) {
-            for (const char *p : {"add", "add undated", "edit inside", "move in", "move out", "delete", "delete by origin"})
+            for (const char *p : {"add", "add undated", "edit inside", "move in", "move out", "delete", "delete by origin",
+                                  "add many", "delete many"})
                 QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(p))) << e << QString::fromLatin1(p);
         }
     }
@@ -138,6 +140,23 @@ private slots:
                 writeEntry(db, cash, QDate(2026, 5, 1), 100, QString(), old);
             } else if (path == QLatin1String("delete")) {
                 w.remove(old);
+            } else if (path == QLatin1String("add many")) {
+                QVector<BalanceEntry> many(3);
+                for (BalanceEntry &e : many) {
+                    e.AccountID = cash;
+                    e.BalanceDate = Closing.addDays(1);
+                    e.Amount = Money::fromRaw(1);
+                }
+                many[1].BalanceDate = Closing;
+                QPair<int, int> failed;
+                try {
+                    w.insertAll(many, &failed);
+                } catch (const DbError &) {
+                    QCOMPARE(failed, qMakePair(1, 1));
+                    throw;
+                }
+            } else if (path == QLatin1String("delete many")) {
+                w.removeAll({open, old});
             } else {
                 w.removeByOrigin(101, 7);
             }
@@ -258,6 +277,108 @@ private slots:
         f.from = f.to = QDate::currentDate().addDays(1);
         QCOMPARE(ChangeLog::list(db, f).size(), 0);
         QCOMPARE(ChangeLog::tables(db), QStringList{QStringLiteral("Balance")});
+    }
+
+    // Many new entries at once (the import): keys never given before, one log row each, texts as
+    // write() stores them; a refusal or an engine's error names the entries and keeps nothing; and
+    // the many deleted at once, each logged.
+    void manyAtOnce_data() { testdb::addEngines(); }
+    void manyAtOnce()
+    {
+        QFETCH(QString, engine);
+        testdb::AccountSetDb set(engine);
+        const Database &db = set.db();
+        const int cash = addAccount(db, QStringLiteral("现金"));
+        const qint64 kept = writeEntry(db, cash, QDate(2026, 5, 1), 10000);
+        const qint64 gone = writeEntry(db, cash, QDate(2026, 5, 1), 10000);
+        {
+            Database::Transaction tx(db);
+            RecalcPlanner planner;
+            QVERIFY(EntryWriter(db, planner).remove(gone));
+            tx.commit();
+        }
+        const int logBefore = count(db, QStringLiteral("ChangeLog"));
+        // More rows than one statement of a server takes.
+        constexpr int n = 1500;
+        QVector<BalanceEntry> many(n);
+        for (int i = 0; i < n; ++i) {
+            BalanceEntry &e = many[i];
+            e.AccountID = i % 7 ? cash : 0;
+            e.BalanceDate = i % 11 ? QDate(2026, 6, 1 + i % 28) : QDate();
+            e.Amount = i % 13 ? std::optional<Money>(Money::fromRaw(12345678 + i)) : std::nullopt;
+            e.Type = e.Amount ? toInt(i % 2 ? EntryType::Income : EntryType::Expense) : 0;
+            e.Title = QStringLiteral("导入%1 ' OR 1=1 --").arg(i);
+        }
+        many[5].Title = QStringLiteral("NUL") + QChar(0) + QStringLiteral("字");
+        const auto attempt = [&](QVector<BalanceEntry> rows, QPair<int, int> *failed) {
+            Database::Transaction tx(db);
+            RecalcPlanner planner;
+            EntryWriter(db, planner).insertAll(rows, failed);
+            tx.commit();
+            return rows;
+        };
+
+        // Refusals name their entry; an engine's error names the rows of its statement.
+        QVector<BalanceEntry> refused = many;
+        refused[700].Title = QString(121, QLatin1Char('x'));
+        QPair<int, int> failed;
+        QVERIFY_THROWS_EXCEPTION(DbError, attempt(refused, &failed));
+        QCOMPARE(failed, qMakePair(700, 700));
+        db.exec(engine == QLatin1String("sqlite")
+                    ? QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON Balance WHEN NEW.Title = 'boom' "
+                                     "BEGIN SELECT RAISE(ABORT, 'boom'); END")
+                    : QStringLiteral("CREATE FUNCTION boom() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                     "IF NEW.Title = 'boom' THEN RAISE EXCEPTION 'boom'; END IF; RETURN NEW; END $$"));
+        if (engine != QLatin1String("sqlite"))
+            db.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON Balance FOR EACH ROW EXECUTE FUNCTION boom()"));
+        refused = many;
+        refused[1400].Title = QStringLiteral("boom");
+        QVERIFY_THROWS_EXCEPTION(DbError, attempt(refused, &failed));
+        QVERIFY2(failed.first <= 1400 && 1400 <= failed.second && failed.first > 0,
+                 qPrintable(QStringLiteral("%1..%2").arg(failed.first).arg(failed.second)));
+        QCOMPARE(count(db, QStringLiteral("Balance")), 1);
+        QCOMPARE(count(db, QStringLiteral("ChangeLog")), logBefore);
+
+        const QVector<BalanceEntry> stored = attempt(many, nullptr);
+        QSet<qint64> keys;
+        for (int i = 0; i < n; ++i) {
+            QVERIFY(stored[i].BalanceID > gone); // a key once given is never given again
+            keys.insert(stored[i].BalanceID);
+        }
+        QCOMPARE(keys.size(), n);
+        QCOMPARE(count(db, QStringLiteral("Balance")), 1 + n);
+        QCOMPARE(count(db, QStringLiteral("ChangeLog")), logBefore + n);
+        for (int i : {0, 5, 11, 13, 1499}) {
+            BalanceEntry back = *EntryWriter::load(db, stored[i].BalanceID);
+            BalanceEntry want = many[i];
+            want.BalanceID = stored[i].BalanceID;
+            want.Title.remove(QChar(0));
+            QCOMPARE(back.BalanceDate, want.BalanceDate);
+            QCOMPARE(back.Amount, want.Amount);
+            QCOMPARE(back.Type, want.Type);
+            QCOMPARE(back.AccountID, want.AccountID);
+            QCOMPARE(back.Title, want.Title);
+            const QString after = db.scalar(QStringLiteral("SELECT AfterData FROM ChangeLog WHERE RecordKey = ?"),
+                                            {QString::number(want.BalanceID)}).toString();
+            QCOMPARE(object(after).value(QStringLiteral("Title")).toString(), want.Title);
+        }
+        // The engine's own numbering goes on after them.
+        QVERIFY(writeEntry(db, cash, QDate(2026, 7, 1), 1) > *std::max_element(keys.cbegin(), keys.cend()));
+
+        QVector<qint64> ids;
+        for (const BalanceEntry &e : stored)
+            ids << e.BalanceID;
+        ids << gone; // already gone: not counted
+        {
+            Database::Transaction tx(db);
+            RecalcPlanner planner;
+            QCOMPARE(EntryWriter(db, planner).removeAll(ids), n);
+            tx.commit();
+        }
+        QCOMPARE(count(db, QStringLiteral("Balance")), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeLog WHERE Action = ? AND BeforeData IS NOT NULL"),
+                           {ChangeLog::Deleted}).toInt(), n + 1);
+        QVERIFY(EntryWriter::load(db, kept));
     }
 
     void rollbackLeavesNoLog_data() { testdb::addEngines(); }

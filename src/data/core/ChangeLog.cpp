@@ -119,16 +119,38 @@ QString snapshot(const Database &db, const QString &table, const QString &keyCol
     return json(o);
 }
 
+namespace {
+const QString InsertHead = QStringLiteral("INSERT INTO ChangeLog (LogTime, UserName, Workstation, Source, TableName, "
+                                          "RecordKey, Action, BeforeData, AfterData) VALUES ");
+QString insertRow(const Database &db)
+{
+    return QStringLiteral("(%1, ?, ?, ?, ?, ?, ?, ?, ?)").arg(db.sql().currentDateTime());
+}
+QVariantList rowValues(const QString &table, const QString &key, const QString &action, const QString &before,
+                       const QString &after)
+{
+    return {fit(OperationContext::user(), 50), fit(OperationContext::workstation(), 100),
+            fit(OperationContext::source(), 100), fit(table, 50), fit(key, 100), action, textOrNull(before),
+            textOrNull(after)};
+}
+} // namespace
+
 void record(const Database &db, const QString &table, const QString &key, const QString &action,
             const QString &before, const QString &after)
 {
-    db.exec(QStringLiteral("INSERT INTO ChangeLog (LogTime, UserName, Workstation, Source, TableName, RecordKey, "
-                           "Action, BeforeData, AfterData) VALUES (%1, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(db.sql().currentDateTime()),
-            {fit(OperationContext::user(), 50), fit(OperationContext::workstation(), 100),
-             fit(OperationContext::source(), 100), fit(table, 50), fit(key, 100), action, textOrNull(before),
-             textOrNull(after)});
+    db.exec(InsertHead + insertRow(db), rowValues(table, key, action, before, after));
     db.noteChange(table, key);
+}
+
+void recordAll(const Database &db, const QString &table, const QString &action, const QVector<Change> &changes)
+{
+    QVector<QVariantList> rows;
+    rows.reserve(changes.size());
+    for (const Change &c : changes)
+        rows << rowValues(table, c.key, action, c.before, c.after);
+    db.insertRows(InsertHead, insertRow(db), rows);
+    for (const Change &c : changes)
+        db.noteChange(table, c.key);
 }
 
 void inserted(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key)

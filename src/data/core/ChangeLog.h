@@ -34,6 +34,12 @@ QJsonValue jsonValue(const Database &db, const QString &column, const QVariant &
 void record(const Database &db, const QString &table, const QString &key, const QString &action,
             const QString &before, const QString &after);
 
+// Adds one row per change of the same table and action, several rows per statement.
+struct Change {
+    QString key, before, after;
+};
+void recordAll(const Database &db, const QString &table, const QString &action, const QVector<Change> &changes);
+
 // The usual three, reading the row themselves.
 void inserted(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key);
 void updated(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key,

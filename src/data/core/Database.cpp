@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "BalanceRowCursor.h"
 #include "DateText.h"
 #include "DriverMessages.h"
 
@@ -169,6 +170,55 @@ qint64 Database::insert(const QString &sql, const QVariantList &params, const QS
     if (!id.isValid())
         throw DbError(QStringLiteral("新记录没有返回编号"), sql);
     return id.toLongLong();
+}
+
+void Database::insertRows(const QString &head, const QString &row, const QVector<QVariantList> &rows,
+                          QPair<int, int> *failed) const
+{
+    const int perRow = int(row.count(QLatin1Char('?')));
+    if (!m_sql->manyRowsPerStatement()) {
+        BalanceRowCursor one(*this, head + row);
+        for (int i = 0; i < int(rows.size()); ++i) {
+            const QVariantList &values = rows.at(i);
+            for (int v = 0; v < values.size(); ++v) {
+                const QVariant &p = values.at(v);
+                if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
+                    one.bind(v, QString(p.toString()).remove(QChar(0)));
+                else
+                    one.bind(v, p);
+            }
+            try {
+                one.execOnce();
+            } catch (const DbError &) {
+                if (failed)
+                    *failed = qMakePair(i, i);
+                throw;
+            }
+        }
+        return;
+    }
+    const int perStatement = qBound(1, m_sql->maxBoundValues() / qMax(1, perRow), 1000);
+    const int n = int(rows.size());
+    for (int first = 0; first < n; first += perStatement) {
+        const int count = qMin(perStatement, n - first);
+        QString sql = head;
+        sql.reserve(head.size() + count * (row.size() + 1));
+        QVariantList params;
+        params.reserve(count * perRow);
+        for (int i = first; i < first + count; ++i) {
+            if (i > first)
+                sql += QLatin1Char(',');
+            sql += row;
+            params += rows.at(i);
+        }
+        try {
+            exec(sql, params);
+        } catch (const DbError &) {
+            if (failed)
+                *failed = qMakePair(first, first + count - 1);
+            throw;
+        }
+    }
 }
 
 void Database::execScript(const QString &script) const

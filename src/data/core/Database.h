@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -60,6 +61,13 @@ public:
     int execAffected(const QString &sql, const QVariantList &params = {}) const;
     // Runs an INSERT and returns the new identity key of keyColumn.
     qint64 insert(const QString &sql, const QVariantList &params, const QString &keyColumn) const;
+    // Inserts many rows: `head` is "INSERT INTO T (columns) VALUES ", `row` one row's values
+    // ("(?,?,?)", constant text of the caller), and each of `rows` binds that row's '?' in order.
+    // On a server as many rows go in one statement as its bound values allow; SQLite runs the one
+    // row statement prepared once. Throws DbError; then *failed (when given) holds the first and
+    // last index of the rows of the failing statement.
+    void insertRows(const QString &head, const QString &row, const QVector<QVariantList> &rows,
+                    QPair<int, int> *failed = nullptr) const;
     // Runs a script of statements separated by ';' at line ends (creation scripts). Throws DbError.
     void execScript(const QString &script) const;
 

@@ -43,6 +43,49 @@ BalanceEntry readEntry(const Database &db, const QSqlQuery &q)
     e.PriKey = q.value(20).isNull() ? QVariant() : q.value(20);
     return e;
 }
+// The columns an edit writes, in the order of the UPDATE below; an insert adds the origin.
+QVariantList editedValues(const Database &db, const BalanceEntry &e)
+{
+    return {db.toDb(e.BalanceDate), keyOrNull(e.BalanceTypeID), textOrNull(e.Owner),
+            db.toDb(e.Amount), keyOrNull(e.AccountID), textOrNull(e.Title),
+            textOrNull(e.VoucherWord), textOrNull(e.VoucherNo), keyOrNull(e.ClearingTypeID),
+            textOrNull(e.ClearingNo), keyOrNull(e.ProjectID), textOrNull(e.CustomField[0]),
+            textOrNull(e.CustomField[1]), textOrNull(e.CustomField[2]),
+            textOrNull(e.CustomField[3]), textOrNull(e.CustomField[4]), keyOrNull(e.Type)};
+}
+QVariantList insertedValues(const Database &db, const BalanceEntry &e)
+{
+    QVariantList p = editedValues(db, e);
+    p << db.toDb(e.AddDate) << (e.OperType.isValid() ? e.OperType : QVariant(QMetaType(QMetaType::Int)))
+      << (e.PriKey.isValid() ? e.PriKey : QVariant(QMetaType(QMetaType::Int))) << keyOrNull(e.UserNum);
+    return p;
+}
+// %1: the key column and its value when the caller gives the key.
+const QString InsertHead = QStringLiteral("INSERT INTO Balance (%1BalanceDate, BalanceTypeID, Owner, Money, AccountID, "
+                                          "Title, VoucherWord, VoucherNo, ClearingTypeID, ClearingNo, ProjectID, "
+                                          "CustomField1, CustomField2, CustomField3, CustomField4, CustomField5, "
+                                          "Type, AddDate, OperType, PriKey, UserNum) VALUES ");
+const QString InsertRow = QStringLiteral("(%1?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+
+// The database keeps no NUL characters (Database::exec removes them): the entry, its log row and
+// the stored row say the same.
+void dropNul(BalanceEntry &e)
+{
+    for (QString *t : {&e.Title, &e.Owner, &e.VoucherWord, &e.VoucherNo, &e.ClearingNo})
+        t->remove(QChar(0));
+    for (QString &t : e.CustomField)
+        t.remove(QChar(0));
+}
+
+// "?,?,?" for n values.
+QString placeholders(qsizetype n)
+{
+    QString s;
+    s.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i)
+        s += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return s;
+}
 } // namespace
 
 EntryWriter::EntryWriter(const Database &db, RecalcPlanner &planner)
@@ -133,15 +176,11 @@ QVector<BalanceEntry> EntryWriter::loadByOrigin(const Database &db, int operType
 
 void EntryWriter::write(BalanceEntry &e)
 {
+    dropNul(e);
     if (const QString problem = validate(m_db, e); !problem.isEmpty())
         throw DbError(problem);
     const Database &db = m_db;
-    const QVariantList values{db.toDb(e.BalanceDate), keyOrNull(e.BalanceTypeID), textOrNull(e.Owner),
-                              db.toDb(e.Amount), keyOrNull(e.AccountID), textOrNull(e.Title),
-                              textOrNull(e.VoucherWord), textOrNull(e.VoucherNo), keyOrNull(e.ClearingTypeID),
-                              textOrNull(e.ClearingNo), keyOrNull(e.ProjectID), textOrNull(e.CustomField[0]),
-                              textOrNull(e.CustomField[1]), textOrNull(e.CustomField[2]),
-                              textOrNull(e.CustomField[3]), textOrNull(e.CustomField[4]), keyOrNull(e.Type)};
+    const QVariantList values = editedValues(db, e);
     m_closed.check(e.BalanceDate);
     if (e.BalanceID > 0) {
         const std::optional<BalanceEntry> old = load(db, e.BalanceID);
@@ -166,19 +205,89 @@ void EntryWriter::write(BalanceEntry &e)
         ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Updated,
                           old->Loaded, json(db, after));
     } else {
-        QVariantList p = values;
-        p << db.toDb(e.AddDate) << (e.OperType.isValid() ? e.OperType : QVariant(QMetaType(QMetaType::Int)))
-          << (e.PriKey.isValid() ? e.PriKey : QVariant(QMetaType(QMetaType::Int))) << keyOrNull(e.UserNum);
-        e.BalanceID = db.insert(QStringLiteral("INSERT INTO Balance (BalanceDate, BalanceTypeID, Owner, Money, AccountID, "
-                                               "Title, VoucherWord, VoucherNo, ClearingTypeID, ClearingNo, ProjectID, "
-                                               "CustomField1, CustomField2, CustomField3, CustomField4, CustomField5, "
-                                               "Type, AddDate, OperType, PriKey, UserNum) "
-                                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                                p, QStringLiteral("BalanceID"));
+        e.BalanceID = db.insert(InsertHead.arg(QString()) + InsertRow.arg(QString()), insertedValues(db, e),
+                                QStringLiteral("BalanceID"));
         ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Inserted, QString(),
                           json(db, e));
     }
     m_planner.touch(e.AccountID, e.BalanceDate);
+}
+
+void EntryWriter::insertAll(QVector<BalanceEntry> &entries, QPair<int, int> *failed)
+{
+    const Database &db = m_db;
+    const int n = int(entries.size());
+    const auto refuse = [&](int i, const QString &message) {
+        if (failed)
+            *failed = qMakePair(i, i);
+        throw DbError(message);
+    };
+    for (int i = 0; i < n; ++i) {
+        BalanceEntry &e = entries[i];
+        dropNul(e);
+        if (e.BalanceID > 0)
+            refuse(i, QStringLiteral("新记录不能带有编号"));
+        if (const QString problem = validate(db, e); !problem.isEmpty())
+            refuse(i, problem);
+        if (m_closed.isClosed(e.BalanceDate))
+            refuse(i, ClosedPeriod::ClosedMessage);
+    }
+    if (n == 0)
+        return;
+    QSqlQuery keys = db.exec(db.sql().reserveKeysQuery(QStringLiteral("Balance"), QStringLiteral("BalanceID")), {n});
+    QVector<QVariantList> rows;
+    rows.reserve(n);
+    for (BalanceEntry &e : entries) {
+        if (!keys.next())
+            throw DbError(QStringLiteral("新记录没有返回编号"));
+        e.BalanceID = keys.value(0).toLongLong();
+        QVariantList p{e.BalanceID};
+        p += insertedValues(db, e);
+        rows << p;
+    }
+    db.insertRows(InsertHead.arg(QStringLiteral("BalanceID, ")), InsertRow.arg(QStringLiteral("?,")), rows, failed);
+    QVector<ChangeLog::Change> log;
+    log.reserve(n);
+    for (const BalanceEntry &e : entries) {
+        log << ChangeLog::Change{QString::number(e.BalanceID), QString(), json(db, e)};
+        m_planner.touch(e.AccountID, e.BalanceDate);
+    }
+    ChangeLog::recordAll(db, QStringLiteral("Balance"), ChangeLog::Inserted, log);
+}
+
+int EntryWriter::removeAll(const QVector<qint64> &balanceIds)
+{
+    const Database &db = m_db;
+    const int perStatement = qBound(1, db.sql().maxBoundValues(), 1000);
+    QVector<BalanceEntry> old;
+    for (qsizetype first = 0; first < balanceIds.size(); first += perStatement) {
+        const QVector<qint64> slice = balanceIds.mid(first, perStatement);
+        QVariantList ids;
+        for (qint64 id : slice)
+            ids << id;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID IN (%2)").arg(Columns, placeholders(ids.size())),
+                              ids);
+        while (q.next()) {
+            old << readEntry(db, q);
+            old.last().Loaded = json(db, old.last());
+        }
+    }
+    for (const BalanceEntry &e : old)
+        m_closed.check(e.BalanceDate);
+    QVector<ChangeLog::Change> log;
+    log.reserve(old.size());
+    for (qsizetype first = 0; first < old.size(); first += perStatement) {
+        QVariantList ids;
+        for (qsizetype i = first; i < qMin(old.size(), first + perStatement); ++i)
+            ids << old.at(i).BalanceID;
+        db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID IN (%1)").arg(placeholders(ids.size())), ids);
+    }
+    for (const BalanceEntry &e : old) {
+        m_planner.touch(e.AccountID, e.BalanceDate);
+        log << ChangeLog::Change{QString::number(e.BalanceID), e.Loaded, QString()};
+    }
+    ChangeLog::recordAll(db, QStringLiteral("Balance"), ChangeLog::Deleted, log);
+    return int(old.size());
 }
 
 bool EntryWriter::remove(qint64 balanceId)

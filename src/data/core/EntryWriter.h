@@ -12,6 +12,7 @@
 #include "RecalcPlanner.h"
 
 #include <QDate>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -65,8 +66,17 @@ public:
     // The entry as the change log shows it.
     static QString json(const Database &db, const BalanceEntry &e);
 
+    // Inserts new entries (BalanceID 0; sets each) with the checks and change-log rows of write().
+    // Every entry is checked before anything is written; on a server several rows travel per
+    // statement. On DbError *failed (when given) holds the first and last index of the entries the
+    // failure concerns (one entry for a refusal, the rows of one statement for an engine's error).
+    void insertAll(QVector<BalanceEntry> &entries, QPair<int, int> *failed = nullptr);
+
     // Deletes the entry; false when it was already gone. Throws DbError in a closed period.
     bool remove(qint64 balanceId);
+    // Deletes the entries of these keys, several per statement; returns how many were still there.
+    // Throws DbError, deleting none, when one lies in a closed period.
+    int removeAll(const QVector<qint64> &balanceIds);
     // Deletes every entry of the origin; returns how many.
     int removeByOrigin(int operType, qint64 priKey);
 

@@ -181,6 +181,22 @@ QString SqlDialect::insertReturning(const QString &insert, const QString &keyCol
     return insert;
 }
 
+QString SqlDialect::reserveKeysQuery(const QString &table, const QString &keyColumn) const
+{
+    // The identity's own sequence: keys handed out here are never handed out again.
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT nextval(pg_get_serial_sequence('%1', '%2')) FROM generate_series(1, ?)")
+            .arg(table.toLower(), keyColumn.toLower());
+    // Past the largest key ever given (AUTOINCREMENT keeps it in sqlite_sequence) and the largest
+    // one present; the write lock keeps every other writer out until the rows are in.
+    if (m_engine == Dialect::SQLite)
+        return QStringLiteral("WITH RECURSIVE b(v) AS (SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = '%1'), 0), "
+                              "COALESCE((SELECT MAX(%2) FROM %1), 0))), "
+                              "k(i) AS (SELECT v + 1 FROM b UNION ALL SELECT i + 1 FROM k, b WHERE i < v + ?) SELECT i FROM k")
+            .arg(table, keyColumn);
+    return QString();
+}
+
 QString SqlDialect::tableExistsQuery() const
 {
     if (m_engine == Dialect::PostgreSQL)

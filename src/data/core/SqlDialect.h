@@ -63,6 +63,15 @@ public:
     // key is read from the driver afterwards (insertReturnsKey false).
     bool insertReturnsKey() const;
     QString insertReturning(const QString &insert, const QString &keyColumn) const;
+    // Many rows written together travel several per statement (a server answers every statement
+    // with a round trip); SQLite runs one prepared row statement again for each row (faster in
+    // process, measured).
+    bool manyRowsPerStatement() const { return m_engine == Dialect::PostgreSQL; }
+    // Bound values one statement may carry.
+    int maxBoundValues() const { return m_engine == Dialect::SQLite ? 999 : 30000; }
+    // One bound count: that many fresh keys of the table's identity column, one per row (SQLite:
+    // only inside the write transaction, which keeps them).
+    QString reserveKeysQuery(const QString &table, const QString &keyColumn) const;
     QString tableExistsQuery() const;  // one bound table name; COUNT > 0 when it exists (empty: ask the driver)
     QString columnTypesQuery() const;  // one bound table name; rows of (name, declared type or length)
 

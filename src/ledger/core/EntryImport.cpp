@@ -5,6 +5,7 @@
 #include "DateText.h"
 #include "Workstation.h"
 
+#include <algorithm>
 #include <QHostInfo>
 
 #include <QRegularExpression>
@@ -313,38 +314,44 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
                                QStringLiteral("BatchID"));
     RecalcPlanner planner;
     EntryWriter writer(db, planner);
-    const int total = int(rows.size());
-    int done = 0;
-    QVector<qint64> stored;
-    stored.reserve(total);
+    QVector<BalanceEntry> entries;
+    QVector<int> fileRows;
     for (const ImportRow &r : rows) {
-        ++done;
         if (!r.include)
             continue;
-        BalanceEntry e = r.entry;
-        e.BalanceID = 0;
+        entries << r.entry;
+        entries.last().BalanceID = 0;
+        fileRows << r.fileRow;
+    }
+    // Slices of a few hundred entries: the progress bar moves between them, and on a server each
+    // slice is a handful of statements.
+    constexpr int slice = 500;
+    const int total = int(entries.size());
+    if (progress)
+        progress(0, total);
+    for (int first = 0; first < total; first += slice) {
+        QVector<BalanceEntry> part = entries.mid(first, slice);
+        QPair<int, int> failed(-1, -1);
         try {
-            writer.write(e);
+            writer.insertAll(part, &failed);
         } catch (const DbError &err) {
-            throw DbError(QStringLiteral("导入出错：第%1行，%2").arg(r.fileRow).arg(err.message()));
+            const int a = fileRows.value(first + failed.first), b = fileRows.value(first + failed.second);
+            const QString where = failed.first < 0 ? QString()
+                : a == b ? QStringLiteral("第%1行，").arg(a) : QStringLiteral("第%1至%2行，").arg(a).arg(b);
+            throw DbError(QStringLiteral("导入出错：%1%2").arg(where, err.message()));
         }
-        stored << e.BalanceID;
-        ++result.stored;
+        std::copy(part.cbegin(), part.cend(), entries.begin() + first);
         if (progress)
-            progress(done, total);
+            progress(first + int(part.size()), total);
     }
-    // The batch's entries, a few hundred rows per statement (one round trip each, not one per row).
-    constexpr int perStatement = 400;
-    for (qsizetype first = 0; first < stored.size(); first += perStatement) {
-        const qsizetype n = qMin<qsizetype>(perStatement, stored.size() - first);
-        QStringList tuples;
-        QVariantList params;
-        for (qsizetype i = first; i < first + n; ++i) {
-            tuples << QStringLiteral("(?,?)");
-            params << result.batchId << stored.at(i);
-        }
-        db.exec(QStringLiteral("INSERT INTO ImportBatchEntry (BatchID, BalanceID) VALUES ") + tuples.join(QLatin1Char(',')), params);
-    }
+    result.stored = total;
+    // The batch's entries, several rows per statement.
+    QVector<QVariantList> batchRows;
+    batchRows.reserve(entries.size());
+    for (const BalanceEntry &e : entries)
+        batchRows << QVariantList{result.batchId, e.BalanceID};
+    db.insertRows(QStringLiteral("INSERT INTO ImportBatchEntry (BatchID, BalanceID) VALUES "), QStringLiteral("(?,?)"),
+                  batchRows);
     db.exec(QStringLiteral("UPDATE ImportBatch SET RowCount = ? WHERE BatchID = ?"), {result.stored, result.batchId});
     // Imported balances are always brought up to date, whatever the automatic-recomputation setting.
     dm.ApplyRecalc(planner.plan(true));
@@ -385,9 +392,7 @@ int EntryImporter::undoBatch(TDM_Main &dm, qint64 batchId)
         ids << q.value(0).toLongLong();
     RecalcPlanner planner;
     EntryWriter writer(db, planner);
-    int removed = 0;
-    for (qint64 id : ids)
-        removed += writer.remove(id) ? 1 : 0; // entries deleted by hand meanwhile are simply gone
+    const int removed = writer.removeAll(ids); // entries deleted by hand meanwhile are simply gone
     db.exec(QStringLiteral("DELETE FROM ImportBatchEntry WHERE BatchID = ?"), {batchId});
     db.exec(QStringLiteral("DELETE FROM ImportBatch WHERE BatchID = ?"), {batchId});
     if (!planner.isEmpty())

@@ -77,7 +77,8 @@ public:
 
     // Stores the rows with include set (not refused, not blank) as one batch in one transaction,
     // recomputes the balances touched, and records the batch. Throws DbError (nothing stored) with
-    // the failing file row in the message. progress(done, total) is called after every row.
+    // the failing file row in the message. progress(stored, total) follows the rows stored (every few
+    // hundred; total: the rows to store).
     ImportResult store(TDM_Main &dm, const QVector<ImportRow> &rows, const QString &fileName, const ImportOptions &opt,
                        const std::function<void(int, int)> &progress = {}) const;
 

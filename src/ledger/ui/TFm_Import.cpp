@@ -243,11 +243,10 @@ void TFm_Import::BtnImportClick()
     ImportResult res;
     try {
         WaitCursor wait;
-        res = m_importer.store(*DM_Main, m_rows, QFileInfo(m_fileName).absoluteFilePath(), opt, [this](int done, int) {
-            if (done % 100 == 0) {
-                m_progress->setValue(done);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
+        res = m_importer.store(*DM_Main, m_rows, QFileInfo(m_fileName).absoluteFilePath(), opt, [this](int done, int total) {
+            m_progress->setMaximum(qMax(1, total));
+            m_progress->setValue(done);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     } catch (const DbError &e) {
         m_progress->setValue(0);

@@ -1,7 +1,7 @@
 // Benchmark steps of the import: 10,000 rows dated within the journal's last month, read from an
 // .xlsx (import_10k) and from a GBK .csv (import_csv_10k), mapped, checked for duplicates against
-// the journal, stored as one batch and recomputed. Each batch is undone afterwards (untimed), so
-// the steps leave the journal as they found it.
+// the journal, stored as one batch and recomputed. Each batch is undone afterwards (the first one
+// timed as import_undo_10k), so the steps leave the journal as they found it.
 
 #include "BenchContext.h"
 #include "BenchRegistry.h"
@@ -68,7 +68,13 @@ void runImport(BenchContext &ctx, const QString &name, const QString &file)
     });
     if (res.stored != kImportRows)
         std::fprintf(stderr, "%s: %d rows stored %s\n", qPrintable(name), res.stored, qPrintable(error));
-    if (res.batchId > 0)
+    if (res.batchId <= 0)
+        return;
+    // The undo is timed after the .xlsx import only; the other batch goes untimed.
+    const QString undo = name == QLatin1String("import_10k") ? QStringLiteral("import_undo_10k") : QString();
+    if (!undo.isEmpty() && ctx.wants(undo))
+        ctx.measure(undo, [&] { EntryImporter::undoBatch(ctx.dm, res.batchId); });
+    else
         EntryImporter::undoBatch(ctx.dm, res.batchId);
 }
 

@@ -6,6 +6,7 @@
 #include "Workstation.h"
 
 #include <algorithm>
+
 #include <QHostInfo>
 
 #include <QRegularExpression>

@@ -46,6 +46,18 @@ qint64 writeEntry(const Database &db, int account, const QDate &date, qint64 uni
     return e.BalanceID;
 }
 
+// Runs fn(writer) inside one committed write transaction and returns what it returns.
+template <typename Fn>
+auto withWriter(const Database &db, Fn fn)
+{
+    Database::Transaction tx(db);
+    RecalcPlanner planner;
+    EntryWriter writer(db, planner);
+    auto result = fn(writer);
+    tx.commit();
+    return result;
+}
+
 int count(const Database &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
@@ -234,12 +246,7 @@ private slots:
         OperationContext::Scope window(QStringLiteral("收支管理"));
         const qint64 id = writeEntry(db, cash, QDate(2026, 5, 2), 125000, QStringLiteral("房租 \"引号\" ' OR 1=1"));
         writeEntry(db, cash, QDate(2026, 5, 3), 130000, QStringLiteral("房租"), id);
-        {
-            Database::Transaction tx(db);
-            RecalcPlanner planner;
-            QVERIFY(EntryWriter(db, planner).remove(id));
-            tx.commit();
-        }
+        QVERIFY(withWriter(db, [&](EntryWriter &w) { return w.remove(id); }));
         const QVector<ChangeLog::Row> rows = ChangeLog::list(db, {});
         QCOMPARE(rows.size(), 3);
         const ChangeLog::Row &ins = rows[2], &upd = rows[1], &del = rows[0];
@@ -291,12 +298,7 @@ private slots:
         const int cash = addAccount(db, QStringLiteral("现金"));
         const qint64 kept = writeEntry(db, cash, QDate(2026, 5, 1), 10000);
         const qint64 gone = writeEntry(db, cash, QDate(2026, 5, 1), 10000);
-        {
-            Database::Transaction tx(db);
-            RecalcPlanner planner;
-            QVERIFY(EntryWriter(db, planner).remove(gone));
-            tx.commit();
-        }
+        QVERIFY(withWriter(db, [&](EntryWriter &w) { return w.remove(gone); }));
         const int logBefore = count(db, QStringLiteral("ChangeLog"));
         // More rows than one statement of a server takes.
         constexpr int n = 1500;
@@ -311,11 +313,10 @@ private slots:
         }
         many[5].Title = QStringLiteral("NUL") + QChar(0) + QStringLiteral("字");
         const auto attempt = [&](QVector<BalanceEntry> rows, QPair<int, int> *failed) {
-            Database::Transaction tx(db);
-            RecalcPlanner planner;
-            EntryWriter(db, planner).insertAll(rows, failed);
-            tx.commit();
-            return rows;
+            return withWriter(db, [&](EntryWriter &w) {
+                w.insertAll(rows, failed);
+                return rows;
+            });
         };
 
         // Refusals name their entry; an engine's error names the rows of its statement.
@@ -369,12 +370,7 @@ private slots:
         for (const BalanceEntry &e : stored)
             ids << e.BalanceID;
         ids << gone; // already gone: not counted
-        {
-            Database::Transaction tx(db);
-            RecalcPlanner planner;
-            QCOMPARE(EntryWriter(db, planner).removeAll(ids), n);
-            tx.commit();
-        }
+        QCOMPARE(withWriter(db, [&](EntryWriter &w) { return w.removeAll(ids); }), n);
         QCOMPARE(count(db, QStringLiteral("Balance")), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeLog WHERE Action = ? AND BeforeData IS NOT NULL"),
                            {ChangeLog::Deleted}).toInt(), n + 1);

@@ -177,11 +177,8 @@ void Save(const Database &db, UserRecord &u, const std::optional<QString> &newPa
     }
     Database::Transaction tx(db);
     if (u.UserID == 0) {
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
         u.UserID = int(db.insert(QStringLiteral("INSERT INTO UserInfo (") + cols.join(QLatin1Char(','))
-                                     + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                     + QStringLiteral(") VALUES (") + Database::placeholders(cols.size()) + QLatin1Char(')'),
                                  vals, QStringLiteral("UserID")));
         ChangeLog::inserted(db, QStringLiteral("UserInfo"), QStringLiteral("UserID"), u.UserID);
     } else {

@@ -109,6 +109,26 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_name, false);
 }
 
+namespace {
+// A bound value as the database keeps it: texts without NUL characters (a server driver would cut
+// the text there).
+QVariant boundValue(const QVariant &p)
+{
+    if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
+        return QString(p.toString()).remove(QChar(0));
+    return p;
+}
+} // namespace
+
+QString Database::placeholders(qsizetype n)
+{
+    QString out;
+    out.reserve(n * 2);
+    for (qsizetype i = 0; i < n; ++i)
+        out += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return out;
+}
+
 QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
 {
     if (!isOpen())
@@ -121,13 +141,8 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (int i = 0; i < params.size(); ++i) {
-                const QVariant &p = params.at(i);
-                if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
-                    q.bindValue(i, QString(p.toString()).remove(QChar(0)));
-                else
-                    q.bindValue(i, p);
-            }
+            for (int i = 0; i < params.size(); ++i)
+                q.bindValue(i, boundValue(params.at(i)));
             ok = q.exec();
         }
     }
@@ -180,13 +195,8 @@ void Database::insertRows(const QString &head, const QString &row, const QVector
         BalanceRowCursor one(*this, head + row);
         for (int i = 0; i < int(rows.size()); ++i) {
             const QVariantList &values = rows.at(i);
-            for (int v = 0; v < values.size(); ++v) {
-                const QVariant &p = values.at(v);
-                if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
-                    one.bind(v, QString(p.toString()).remove(QChar(0)));
-                else
-                    one.bind(v, p);
-            }
+            for (int v = 0; v < values.size(); ++v)
+                one.bind(v, boundValue(values.at(v)));
             try {
                 one.execOnce();
             } catch (const DbError &) {

@@ -61,6 +61,8 @@ public:
     int execAffected(const QString &sql, const QVariantList &params = {}) const;
     // Runs an INSERT and returns the new identity key of keyColumn.
     qint64 insert(const QString &sql, const QVariantList &params, const QString &keyColumn) const;
+    // "?,?,?": n placeholders for an IN list or a row of values.
+    static QString placeholders(qsizetype n);
     // Inserts many rows: `head` is "INSERT INTO T (columns) VALUES ", `row` one row's values
     // ("(?,?,?)", constant text of the caller), and each of `rows` binds that row's '?' in order.
     // On a server as many rows go in one statement as its bound values allow; SQLite runs the one

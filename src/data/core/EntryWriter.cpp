@@ -77,15 +77,6 @@ void dropNul(BalanceEntry &e)
         t.remove(QChar(0));
 }
 
-// "?,?,?" for n values.
-QString placeholders(qsizetype n)
-{
-    QString s;
-    s.reserve(n * 2);
-    for (qsizetype i = 0; i < n; ++i)
-        s += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return s;
-}
 } // namespace
 
 EntryWriter::EntryWriter(const Database &db, RecalcPlanner &planner)
@@ -265,7 +256,7 @@ int EntryWriter::removeAll(const QVector<qint64> &balanceIds)
         QVariantList ids;
         for (qint64 id : slice)
             ids << id;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID IN (%2)").arg(Columns, placeholders(ids.size())),
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID IN (%2)").arg(Columns, Database::placeholders(ids.size())),
                               ids);
         while (q.next()) {
             old << readEntry(db, q);
@@ -280,7 +271,7 @@ int EntryWriter::removeAll(const QVector<qint64> &balanceIds)
         QVariantList ids;
         for (qsizetype i = first; i < qMin(old.size(), first + perStatement); ++i)
             ids << old.at(i).BalanceID;
-        db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID IN (%1)").arg(placeholders(ids.size())), ids);
+        db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID IN (%1)").arg(Database::placeholders(ids.size())), ids);
     }
     for (const BalanceEntry &e : old) {
         m_planner.touch(e.AccountID, e.BalanceDate);

@@ -232,15 +232,13 @@ void JournalModel::fetchPage(int page) const
     if (!rows.isEmpty()) {
         QHash<qint64, int> pos;
         QVariantList ids;
-        QStringList marks;
         for (int i = first; i < last; ++i) {
             pos.insert(m_keys[i], i - first);
             ids << m_keys[i];
-            marks << QStringLiteral("?");
         }
         QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + JournalQuery::selectColumns() + QStringLiteral(" FROM ") +
                                     JournalQuery::fromClause() + QStringLiteral(" WHERE A.BalanceID IN (") +
-                                    marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                                    Database::placeholders(ids.size()) + QStringLiteral(")"),
                                 ids);
         while (q.next()) {
             JournalRow r = readRow(q);

@@ -77,13 +77,10 @@ SqlCondition categoryCondition(const TDM_Main &dm, const QString &name)
 {
     SqlCondition c;
     const QStringList names = categoryNames(dm, name);
-    QStringList marks;
     QVariantList values;
-    for (const QString &n : names) {
-        marks << QStringLiteral("?");
+    for (const QString &n : names)
         values << n;
-    }
-    c.add(QStringLiteral("C.BalanceTypeName IN (") + marks.join(QLatin1Char(',')) + QStringLiteral(")"), values);
+    c.add(QStringLiteral("C.BalanceTypeName IN (") + Database::placeholders(values.size()) + QStringLiteral(")"), values);
     c.needsCategoryJoin = true;
     return c;
 }

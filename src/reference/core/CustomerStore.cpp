@@ -36,14 +36,6 @@ CustomerRecord readCustomer(const QSqlQuery &q)
 // Keys in slices, so that a statement never carries more placeholders than an engine allows.
 constexpr int KeySlice = 500;
 
-QString placeholders(int n)
-{
-    QString out;
-    out.reserve(n * 2);
-    for (int i = 0; i < n; ++i)
-        out += i ? QStringLiteral(",?") : QStringLiteral("?");
-    return out;
-}
 
 } // namespace
 
@@ -249,7 +241,7 @@ int CustomerStore::remove(const QList<int> &customerIds)
         for (int id : slice)
             params << id;
         done += m_db.execAffected(
-            QStringLiteral("DELETE FROM CustomerInfo WHERE CustomerID IN (%1)").arg(placeholders(int(slice.size()))), params);
+            QStringLiteral("DELETE FROM CustomerInfo WHERE CustomerID IN (%1)").arg(Database::placeholders(slice.size())), params);
     }
     tx.commit();
     return done;
@@ -268,7 +260,7 @@ int CustomerStore::moveToGroup(const QList<int> &customerIds, int groupId)
         for (int id : slice)
             params << id;
         done += m_db.execAffected(QStringLiteral("UPDATE CustomerInfo SET GroupID=?, CustomerKind=? WHERE CustomerID IN (%1)")
-                                      .arg(placeholders(int(slice.size()))),
+                                      .arg(Database::placeholders(slice.size())),
                                   params);
     }
     tx.commit();

@@ -151,11 +151,8 @@ void RefListStore::save(RefRow &row)
             cols << it.key();
             values << it.value();
         }
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
         row.key = int(m_db.insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(m_def.table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                      .arg(m_def.table, cols.join(QLatin1Char(',')), Database::placeholders(cols.size())),
                                   values, m_def.keyColumn));
         for (auto it = m_def.insertDefaults.cbegin(); it != m_def.insertDefaults.cend(); ++it)
             row.values.insert(it.key(), it.value());

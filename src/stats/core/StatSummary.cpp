@@ -30,15 +30,15 @@ struct Counted {
         QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceTypeID, BalanceTypeName, Type FROM BalanceType WHERE IsStat = 1")
                                   + (categoryCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + categoryCondition),
                               categoryParams);
-        QStringList marks;
+        qsizetype marks = 0;
         while (q.next()) {
             categories.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toInt()});
-            marks << QStringLiteral("?");
+            ++marks;
             params << q.value(0).toInt();
         }
         // "+" keeps the engine from reading the entries through the category index (every entry of
         // the counted categories, then each row): the date range of the statistics index is narrower.
-        where = QStringLiteral("+A.BalanceTypeID IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        where = QStringLiteral("+A.BalanceTypeID IN (") + Database::placeholders(marks) + QLatin1Char(')');
     }
     bool none() const { return categories.isEmpty(); }
     void add(const QString &condition, const QVariantList &values = {})

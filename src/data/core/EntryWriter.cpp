@@ -225,6 +225,8 @@ void EntryWriter::insertAll(QVector<BalanceEntry> &entries, QPair<int, int> *fai
     }
     if (n == 0)
         return;
+    // The keys stay reserved only under the write lock (SQLite counts them from the largest key).
+    Database::Transaction tx(db);
     QSqlQuery keys = db.exec(db.sql().reserveKeysQuery(QStringLiteral("Balance"), QStringLiteral("BalanceID")), {n});
     QVector<QVariantList> rows;
     rows.reserve(n);
@@ -244,6 +246,7 @@ void EntryWriter::insertAll(QVector<BalanceEntry> &entries, QPair<int, int> *fai
         m_planner.touch(e.AccountID, e.BalanceDate);
     }
     ChangeLog::recordAll(db, QStringLiteral("Balance"), ChangeLog::Inserted, log);
+    tx.commit();
 }
 
 int EntryWriter::removeAll(const QVector<qint64> &balanceIds)

@@ -67,9 +67,15 @@ void BalanceRowCursor::bind(int pos, const QVariant &v)
         int rc;
         if (!v.isValid() || v.isNull())
             rc = sqlite3_bind_null(m_stmt, pos + 1);
-        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt)
+        else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt
+                 || v.typeId() == QMetaType::Bool)
             rc = sqlite3_bind_int64(m_stmt, pos + 1, v.toLongLong());
-        else {
+        else if (v.typeId() == QMetaType::Double)
+            rc = sqlite3_bind_double(m_stmt, pos + 1, v.toDouble());
+        else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(m_stmt, pos + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
             const QByteArray t = v.toString().toUtf8();
             rc = sqlite3_bind_text(m_stmt, pos + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }

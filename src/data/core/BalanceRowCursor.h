@@ -1,6 +1,6 @@
 #pragma once
-// A prepared statement for the row-by-row recomputation on SQLite: stepped and re-executed in a
-// tight loop. When the program is built with the SQLite library it drives the connection's own
+// A prepared statement stepped and re-executed in a tight loop: the row-by-row recomputation and
+// the many-row inserts (Database::insertRows) on SQLite. When the program is built with the SQLite library it drives the connection's own
 // sqlite3 handle directly (several times faster than going through QSqlQuery per row); otherwise,
 // or for another engine, it runs through QSqlQuery. Values bound are the program's own (keys,
 // amounts as Database::toDb gives them, date texts); no SQL text is ever built from them.

@@ -3,6 +3,7 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "StyleGrid.h"
 #include "TFm_CapitalRegEdit.h"
 #include "TFm_CapitalType.h"
@@ -174,18 +175,10 @@ void TFm_CapitalReg::EditClick()
     const int id = currentId();
     if (!id)
         return;
-    std::optional<CapitalRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<CapitalRecord> rec =
+        rowForEdit(this, [&] { return m_store.load(id); }, CapitalStore::RowGone, [this] { reload(); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        MsgBox::info(this, CapitalStore::RowGone);
-        reload();
-        return;
-    }
     TFm_CapitalRegEdit dlg(m_store, *rec, this);
     if (execModal(&dlg) == QDialog::Accepted)
         reload(id);

@@ -6,6 +6,7 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "WaitCursor.h"
 #include "LedgerReports.h"
 #include "StyleGrid.h"
@@ -218,17 +219,10 @@ void TFm_AccountManage::EditClick()
     const int id = currentAccountId();
     if (id <= 0)
         return;
-    std::optional<AccountRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<AccountRecord> rec =
+        rowForEdit(this, [&] { return m_store.load(id); }, QString(), [this] { RefreshAccountList(); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        RefreshAccountList();
-        return;
-    }
     TFm_AccountEdit dlg(m_store, *rec, this);
     if (execModal(&dlg) == QDialog::Accepted)
         RefreshAccountList();

@@ -4,6 +4,7 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "StyleGrid.h"
 #include "TFm_AccountTransfer.h"
 
@@ -125,17 +126,10 @@ void TFm_TransferList::EditClick()
     const int id = currentTransferId();
     if (id <= 0)
         return;
-    std::optional<TransferRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<TransferRecord> rec =
+        rowForEdit(this, [&] { return m_store.load(id); }, QString(), [this] { RefreshList(); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        RefreshList();
-        return;
-    }
     TFm_AccountTransfer dlg(*rec, this);
     if (execModal(&dlg) == QDialog::Accepted)
         RefreshList();

@@ -6,6 +6,7 @@
 #include "DebtReports.h"
 #include "IniStore.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "StyleGrid.h"
 #include "TFm_AcountReceivableEdit.h"
 #include "TFm_PayEdit.h"
@@ -480,18 +481,10 @@ void TFm_DebtList::EditClick()
     const int id = currentDebtId();
     if (id <= 0)
         return;
-    std::optional<DebtRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<DebtRecord> rec =
+        rowForEdit(this, [&] { return m_store.load(id); }, DebtStore::GoneMessage, [this] { ReloadList(); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        MsgBox::info(this, DebtStore::GoneMessage);
-        ReloadList();
-        return;
-    }
     if (rec->audited()) {
         MsgBox::info(this, DebtStore::AuditedEditMessage);
         ReloadList();

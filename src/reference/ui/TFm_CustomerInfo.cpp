@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "InputText.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "StyleGrid.h"
 #include "TFm_CustomerEdit.h"
 #include "TFm_Customersearch.h"
@@ -374,18 +375,10 @@ void TFm_CustomerInfo::EditClick()
     const int id = currentCustomerId();
     if (!id)
         return;
-    std::optional<CustomerRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<CustomerRecord> rec =
+        rowForEdit(this, [&] { return m_store.load(id); }, CustomerStore::CustomerGone, [this] { loadList(); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        MsgBox::info(this, CustomerStore::CustomerGone);
-        loadList();
-        return;
-    }
     TFm_CustomerEdit dlg(m_store, *rec, this);
     if (execModal(&dlg) == QDialog::Accepted)
         loadList(id);

@@ -3,6 +3,7 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "StyleGrid.h"
 #include "TFm_RefEdit.h"
 #include "ToolIcons.h"
@@ -189,18 +190,10 @@ void TFm_RefList::EditClick()
             AddClick();
         return;
     }
-    std::optional<RefRow> row;
-    try {
-        row = m_store.load(key);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<RefRow> row =
+        rowForEdit(this, [&] { return m_store.load(key); }, RefLists::RowGone, [this] { reload(); });
+    if (!row)
         return;
-    }
-    if (!row) {
-        MsgBox::info(this, RefLists::RowGone);
-        reload();
-        return;
-    }
     if (m_store.isProtected(*row)) {
         MsgBox::info(this, RefLists::AdminEditRefused);
         return;

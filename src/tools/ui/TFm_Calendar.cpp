@@ -4,6 +4,7 @@
 #include "LunarCalendar.h"
 #include "LunarMonthView.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "StyleGrid.h"
 #include "TFm_DiaryDetail.h"
 #include "ToolIcons.h"
@@ -297,18 +298,10 @@ void TFm_Calendar::ListEditClick()
     const int id = currentDiaryId();
     if (id <= 0)
         return;
-    std::optional<DiaryRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<DiaryRecord> rec =
+        rowForEdit(this, [&] { return m_store.load(id); }, DiaryStore::GoneMessage, [this] { loadList(); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        MsgBox::info(this, DiaryStore::GoneMessage);
-        loadList();
-        return;
-    }
     openRecord(*rec);
 }
 

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "InputText.h"
 #include "MsgBox.h"
+#include "RowForEdit.h"
 #include "NoteLinks.h"
 #include "NoteRichEdit.h"
 #include "RtfReader.h"
@@ -554,18 +555,10 @@ void TFm_NoteMain::EditNoteClick()
     const int id = currentNoteId();
     if (id <= 0)
         return;
-    std::optional<NoteRecord> rec;
-    try {
-        rec = m_store.load(id);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    std::optional<NoteRecord> rec = rowForEdit(this, [&] { return m_store.load(id); }, NoteStore::NoteGoneMessage,
+                                               [this] { loadNotes(m_loadedType); });
+    if (!rec)
         return;
-    }
-    if (!rec) {
-        MsgBox::info(this, NoteStore::NoteGoneMessage);
-        loadNotes(m_loadedType);
-        return;
-    }
     TFm_AddNote dlg(m_store, *rec, this);
     if (execModal(&dlg) == QDialog::Accepted)
         loadNotes(m_loadedType);

@@ -152,11 +152,7 @@ void TFm_CapitalReg::reload(int selectId)
         m_model->appendRow(items);
     }
     m_grid->refreshFooter();
-    const int row = keep ? m_grid->findRow(QStringLiteral("CapitalID"), keep) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(QStringLiteral("CapitalID"), keep);
 }
 
 void TFm_CapitalReg::AddClick()

@@ -90,11 +90,7 @@ void TFm_CapitalType::reload(int selectId)
         }
         m_model->appendRow(items);
     }
-    const int row = selectId ? m_grid->findRow(QStringLiteral("CapitalTypeID"), selectId) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(QStringLiteral("CapitalTypeID"), selectId);
 }
 
 void TFm_CapitalType::AddClick()

@@ -336,6 +336,15 @@ QVariant DataGrid::fieldValue(int row, const QString &field) const
     return sc >= 0 ? src->index(row, sc).data(Qt::EditRole) : QVariant();
 }
 
+void DataGrid::selectKeyOrFirst(const QString &field, qint64 key)
+{
+    const int row = key > 0 ? findRow(field, key) : -1;
+    if (row >= 0)
+        setCurrentRow(row);
+    else if (rowCount() > 0)
+        setCurrentRow(0);
+}
+
 int DataGrid::findRow(const QString &field, const QVariant &value)
 {
     QAbstractItemModel *src = m_model->source();

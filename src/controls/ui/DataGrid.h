@@ -73,6 +73,8 @@ public:
     // model as needed; -1 when none. For moving back to a remembered key after a reload. The field
     // is a grid column's field or caption, or else any column of the model by its header name.
     int findRow(const QString &field, const QVariant &value);
+    // After a reload: the row of that key (0 or less: none) is current, else the first row.
+    void selectKeyOrFirst(const QString &field, qint64 key);
     // A value of the model by field name (grid column or model column), e.g. a key the grid does not show.
     QVariant fieldValue(int row, const QString &field) const;
     QString cellText(int row, int column) const;  // as shown

@@ -185,11 +185,7 @@ int TFm_AccountManage::currentAccountId() const
 
 void TFm_AccountManage::selectAccount(int accountId)
 {
-    const int row = accountId > 0 ? m_grid->findRow(QStringLiteral("AccountID"), accountId) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(QStringLiteral("AccountID"), accountId);
 }
 
 void TFm_AccountManage::RefreshAccountList()

@@ -89,11 +89,7 @@ int TFm_TransferList::currentTransferId() const
 
 void TFm_TransferList::selectTransfer(int id)
 {
-    const int row = id > 0 ? m_grid->findRow(QStringLiteral("TransferID"), id) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(QStringLiteral("TransferID"), id);
 }
 
 void TFm_TransferList::RefreshList()

@@ -430,11 +430,7 @@ void TFm_DebtList::ReloadReceipts()
         m_regModel->appendRow(rowItems({s.RegID, s.RegDate, moneyValue(s.Amount), s.AccountName, s.UserName, s.Person, s.Remark,
                                         s.UserNum, s.DebtID, s.AccountID}));
     }
-    const int row = keep > 0 ? m_regGrid->findRow(QStringLiteral("RegID"), keep) : -1;
-    if (row >= 0)
-        m_regGrid->setCurrentRow(row);
-    else if (m_regModel->rowCount() > 0)
-        m_regGrid->setCurrentRow(0);
+    m_regGrid->selectKeyOrFirst(QStringLiteral("RegID"), keep);
     updateCommands();
 }
 

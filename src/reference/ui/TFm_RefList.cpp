@@ -156,11 +156,7 @@ int TFm_RefList::currentKey() const
 
 void TFm_RefList::selectKey(int key)
 {
-    const int row = key > 0 ? m_grid->findRow(m_def.keyColumn, key) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(m_def.keyColumn, key);
 }
 
 void TFm_RefList::openEditor(const RefRow &row)

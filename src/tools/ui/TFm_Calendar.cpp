@@ -243,11 +243,7 @@ void TFm_Calendar::loadList(int selectId)
         }
         m_model->appendRow(row);
     }
-    const int row = selectId ? m_grid->findRow(QStringLiteral("DiaryID"), selectId) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(QStringLiteral("DiaryID"), selectId);
 }
 
 int TFm_Calendar::currentDiaryId() const

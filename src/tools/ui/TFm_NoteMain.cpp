@@ -287,11 +287,7 @@ void TFm_NoteMain::loadNotes(int typeId)
         }
         m_model->appendRow(row);
     }
-    const int row = keep ? m_grid->findRow(QStringLiteral("NoteID"), keep) : -1;
-    if (row >= 0)
-        m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
+    m_grid->selectKeyOrFirst(QStringLiteral("NoteID"), keep);
     showCurrentNote();
 }
 

@@ -1,6 +1,7 @@
 #include "TFm_EditPass.h"
 
 #include "DM_Main.h"
+#include "DialogButtons.h"
 #include "MsgBox.h"
 #include "UserInfoStore.h"
 
@@ -39,22 +40,12 @@ TFm_EditPass::TFm_EditPass(const TCurrentLogin &login, QWidget *parent)
     form->addRow(QStringLiteral("新密码："), m_newPass);
     form->addRow(QStringLiteral("确认新密码："), m_confirmPass);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TFm_EditPass::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(cancel);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_EditPass::BtnOkClick);
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(18, 18, 18, 12);
     top->addLayout(form);
     top->addSpacing(8);
-    top->addLayout(bl);
+    top->addLayout(buttons.row);
     top->setSizeConstraint(QLayout::SetFixedSize);
     m_oldPass->setFocus();
 }

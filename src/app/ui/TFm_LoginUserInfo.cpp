@@ -1,6 +1,7 @@
 #include "TFm_LoginUserInfo.h"
 
 #include "DM_Main.h"
+#include "DialogButtons.h"
 #include "MsgBox.h"
 
 #include <QCheckBox>
@@ -66,23 +67,13 @@ TFm_LoginUserInfo::TFm_LoginUserInfo(const UserRecord &user, QWidget *parent)
             grid->addWidget(c, 6 + (i - 11), 0);
     }
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TFm_LoginUserInfo::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(cancel);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_LoginUserInfo::BtnOkClick);
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(16, 16, 16, 12);
     top->addLayout(form);
     top->addWidget(rights);
-    top->addLayout(bl);
+    top->addLayout(buttons.row);
     top->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -4,6 +4,7 @@
 
 #include "IniStore.h"
 #include "DM_Main.h"
+#include "DialogButtons.h"
 #include "MsgBox.h"
 
 #include <QCheckBox>
@@ -48,20 +49,10 @@ TFm_Option::TFm_Option(const TCurrentLogin &login, QWidget *parent)
     pl->addStretch();
     tabs->addTab(page, QStringLiteral("系统"));
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    connect(ok, &QPushButton::clicked, this, &TFm_Option::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bl = new QHBoxLayout;
-    bl->addStretch();
-    bl->addWidget(ok);
-    bl->addWidget(cancel);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_Option::BtnOkClick);
     auto *top = new QVBoxLayout(this);
     top->addWidget(tabs);
-    top->addLayout(bl);
+    top->addLayout(buttons.row);
     resize(360, 260);
 
     m_exitTip->setChecked(TextToBool(ReadIni(Sys, QStringLiteral("ExitTip"), QStringLiteral("0")), false));

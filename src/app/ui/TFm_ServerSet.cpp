@@ -1,5 +1,6 @@
 #include "TFm_ServerSet.h"
 
+#include "DialogButtons.h"
 #include "IniStore.h"
 
 #include <QDialogButtonBox>
@@ -43,23 +44,13 @@ TFm_ServerSet::TFm_ServerSet(QWidget *parent)
     grid->addWidget(m_clientPort, 2, 1);
     m_serverIP->setMinimumWidth(160);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &TFm_ServerSet::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_ServerSet::BtnOkClick);
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(18, 18, 18, 14);
     top->addLayout(grid);
     top->addSpacing(10);
-    top->addLayout(buttons);
+    top->addLayout(buttons.row);
     top->setSizeConstraint(QLayout::SetFixedSize);
 
     m_serverIP->setText(ReadIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString()));

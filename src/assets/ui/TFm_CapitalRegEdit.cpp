@@ -4,6 +4,7 @@
 #include "DM_Main.h"
 #include "LookupStore.h"
 #include "DateEdit.h"
+#include "DialogButtons.h"
 #include "MsgBox.h"
 
 #include <QComboBox>
@@ -96,19 +97,10 @@ TFm_CapitalRegEdit::TFm_CapitalRegEdit(CapitalStore &store, const CapitalRecord 
     grid->setColumnMinimumWidth(1, 180);
     grid->setColumnMinimumWidth(3, 180);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_CapitalRegEdit::BtnOkClick);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFm_CapitalRegEdit::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.row);
 }
 
 QLineEdit *TFm_CapitalRegEdit::lineEdit(const QString &name, const QString &column, const QString &text)

@@ -1,5 +1,6 @@
 #include "TFm_CapitalTypeEdit.h"
 
+#include "DialogButtons.h"
 #include "MsgBox.h"
 
 #include <QFormLayout>
@@ -33,19 +34,10 @@ TFm_CapitalTypeEdit::TFm_CapitalTypeEdit(CapitalStore &store, const CapitalTypeR
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("分类名称"), m_name);
     form->addRow(QStringLiteral("备注"), m_remark);
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_CapitalTypeEdit::BtnOkClick);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFm_CapitalTypeEdit::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.row);
 }
 
 void TFm_CapitalTypeEdit::BtnOkClick()

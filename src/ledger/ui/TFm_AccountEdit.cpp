@@ -2,6 +2,7 @@
 
 #include "AmountEdit.h"
 #include "DateEdit.h"
+#include "DialogButtons.h"
 #include "EnterMovesFocus.h"
 #include "MsgBox.h"
 
@@ -73,22 +74,14 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     grid->setColumnMinimumWidth(1, 200);
     grid->setColumnMinimumWidth(3, 160);
 
-    m_btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_btnOk->setObjectName(QStringLiteral("BtnOk"));
-    m_btnOk->setAutoDefault(false);
-    m_btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    const DialogButtons buttons =
+        DialogButtons::okCancel(this, &TFm_AccountEdit::BtnOkClick, DialogButtons::Enter::StaysInForm);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
-    connect(m_btnOk, &QPushButton::clicked, this, &TFm_AccountEdit::BtnOkClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     EnterMovesFocus::install(this);
     m_name->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "AmountEdit.h"
 #include "DM_Main.h"
 #include "DateEdit.h"
+#include "DialogButtons.h"
 #include "EnterMovesFocus.h"
 #include "MsgBox.h"
 
@@ -94,21 +95,13 @@ void TFm_AccountTransfer::buildUi()
     form->addRow(QStringLiteral("摘要"), m_remark);
     m_source->setMinimumWidth(240);
 
-    m_btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    m_btnOk->setObjectName(QStringLiteral("BtnOk"));
-    m_btnOk->setAutoDefault(false);
-    m_btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    m_btnCancel->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
+    const DialogButtons buttons =
+        DialogButtons::okCancel(this, &TFm_AccountTransfer::BtnOkClick, DialogButtons::Enter::StaysInForm);
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    connect(m_btnOk, &QPushButton::clicked, this, &TFm_AccountTransfer::BtnOkClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.row);
     EnterMovesFocus::install(this);
 }
 

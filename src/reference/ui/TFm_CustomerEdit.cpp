@@ -1,6 +1,7 @@
 #include "TFm_CustomerEdit.h"
 
 #include "CustomerKind.h"
+#include "DialogButtons.h"
 #include "MsgBox.h"
 
 #include <QFormLayout>
@@ -47,19 +48,10 @@ TFm_CustomerEdit::TFm_CustomerEdit(CustomerStore &store, const CustomerRecord &r
     m_remark->setFixedHeight(80);
     form->addRow(QStringLiteral("备注"), m_remark);
 
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const DialogButtons buttons = DialogButtons::okCancel(this, &TFm_CustomerEdit::BtnOkClick);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFm_CustomerEdit::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.row);
 }
 
 void TFm_CustomerEdit::BtnOkClick()

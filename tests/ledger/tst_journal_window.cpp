@@ -451,6 +451,25 @@ private slots:
         QCOMPARE(shown[0].amount, Money::fromUnits(100));
         QCOMPARE(shown[0].account, QStringLiteral("现金"));
         QCOMPARE(shown[0].date, QDate(2024, 3, 1));
+
+        // Several rows selected: one preview of the income entries among them, in journal order.
+        w.grid()->setCurrentRow(1);      // the current row is an expense
+        w.grid()->selectRows({0, 1, 2}); // sale, buy, consult
+        QVERIFY(button->isEnabled());
+        ModalScript::push([&](QDialog *d) -> int {
+            auto *p = qobject_cast<TrbPrintPreview *>(d);
+            if (auto *doc = p ? dynamic_cast<ReceiptDocument *>(&p->document()) : nullptr)
+                shown = doc->receipts();
+            return int(QDialog::Rejected);
+        });
+        button->click();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].summary, QStringLiteral("sale"));
+        QCOMPARE(shown[1].summary, QStringLiteral("consult"));
+        // Only expenses selected: nothing to print, and the window says so.
+        w.grid()->selectRows({1, 3}); // buy, out
+        button->click();
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("所选记录中没有收入记录，没有可打印的收据。"));
     }
 
     void screenshot()

@@ -295,6 +295,17 @@ QList<int> DataGrid::selectedRows() const
     return rows;
 }
 
+bool DataGrid::severalRowsSelected() const
+{
+    qsizetype rows = 0;
+    for (const QItemSelectionRange &r : m_view->selectionModel()->selection()) {
+        rows += r.height();
+        if (rows > 1)
+            return true;
+    }
+    return false;
+}
+
 void DataGrid::selectRows(const QList<int> &rows)
 {
     m_model->ensureBuilt();

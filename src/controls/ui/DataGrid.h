@@ -68,6 +68,7 @@ public:
     int currentRow() const;                   // -1 when none (or a group row is current)
     void setCurrentRow(int row);              // fetches up to that row when the model is lazy
     QList<int> selectedRows() const;          // ascending
+    bool severalRowsSelected() const;         // cheap: for enabling commands on every selection change
     void selectRows(const QList<int> &rows);
     // First row whose `field` equals `value` (compared as text), fetching further rows of a lazy
     // model as needed; -1 when none. For moving back to a remembered key after a reload. The field

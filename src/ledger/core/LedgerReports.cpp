@@ -134,4 +134,14 @@ std::optional<Receipt> entryReceipt(const Database &db, qint64 balanceId)
     return r;
 }
 
+QVector<Receipt> entryReceipts(const Database &db, const QVector<qint64> &balanceIds)
+{
+    QVector<Receipt> out;
+    for (qint64 id : balanceIds) {
+        if (std::optional<Receipt> r = entryReceipt(db, id))
+            out.append(*r);
+    }
+    return out;
+}
+
 } // namespace LedgerReports

@@ -30,5 +30,8 @@ QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &f
 // date, summary (the entry's text, else its category), amount, account, operator, voucher and the
 // company's name. Nothing for an entry that is gone or not an income entry. Throws DbError.
 std::optional<Receipt> entryReceipt(const Database &db, qint64 balanceId);
+// The receipts of those of the entries that are income entries, in the order given (the others
+// have none and are passed over). Throws DbError.
+QVector<Receipt> entryReceipts(const Database &db, const QVector<qint64> &balanceIds);
 
 } // namespace LedgerReports

@@ -251,6 +251,7 @@ void TFm_Balance::buildUi()
     m_contextMenu->addAction(m_popReceipt);
     // A receipt is printed for money received: the command follows the current entry's kind.
     connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_Balance::updateReceiptCommand);
+    connect(m_grid, &DataGrid::selectionChanged, this, &TFm_Balance::updateReceiptCommand);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFm_Balance::updateReceiptCommand);
     updateReceiptCommand();
     m_grid->setContextMenu(m_contextMenu);
@@ -327,38 +328,60 @@ qint64 TFm_Balance::currentBalanceId() const
     return m_model->balanceIdAt(m_grid->currentRow());
 }
 
+QVector<qint64> TFm_Balance::receiptEntries() const
+{
+    // Several rows selected: their income entries, in the journal's order; else the current row.
+    QList<int> rows = m_grid->selectedRows();
+    if (rows.size() < 2)
+        rows = {m_grid->currentRow()};
+    QVector<qint64> ids;
+    for (int r : rows) {
+        const JournalRow *row = m_model->rowAt(r);
+        if (row && row->Type == toInt(EntryType::Income) && row->BalanceID > 0)
+            ids << row->BalanceID;
+    }
+    return ids;
+}
+
 bool TFm_Balance::currentIsIncome() const
 {
     const JournalRow *row = m_model->rowAt(m_grid->currentRow());
-    return row && row->Type == 1;
+    return row && row->Type == toInt(EntryType::Income);
 }
 
 void TFm_Balance::updateReceiptCommand()
 {
-    const bool income = currentIsIncome();
-    m_btnReceipt->setEnabled(income);
-    m_popReceipt->setEnabled(income);
+    // Several rows: the command prints the income entries among them.
+    const bool on = currentIsIncome() || m_grid->severalRowsSelected();
+    m_btnReceipt->setEnabled(on);
+    m_popReceipt->setEnabled(on);
 }
 
 void TFm_Balance::PrintReceipt()
 {
-    const qint64 id = currentBalanceId();
-    if (id <= 0 || !currentIsIncome())
+    const QVector<qint64> ids = receiptEntries();
+    if (ids.isEmpty()) {
+        if (m_grid->severalRowsSelected())
+            MsgBox::info(this, QStringLiteral("所选记录中没有收入记录，没有可打印的收据。"));
         return;
-    std::optional<Receipt> receipt;
+    }
+    QVector<Receipt> receipts;
     try {
-        receipt = LedgerReports::entryReceipt(DM_Main->ADOC_NSM, id);
+        receipts = LedgerReports::entryReceipts(DM_Main->ADOC_NSM, ids);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
         return;
     }
-    if (!receipt) {
+    if (receipts.size() < ids.size()) {
         // Deleted or changed on another workstation meanwhile.
-        MsgBox::info(this, QStringLiteral("该记录已不存在或已不是收入记录。"));
+        MsgBox::info(this, ids.size() == 1 ? QStringLiteral("该记录已不存在或已不是收入记录。")
+                                           : QStringLiteral("有%1条记录已不存在或已不是收入记录，不打印其收据。")
+                                                 .arg(ids.size() - receipts.size()));
         ReloadJournal();
-        return;
+        if (receipts.isEmpty())
+            return;
     }
-    TrbPrintPreview::showDocument(this, std::make_unique<ReceiptDocument>(QVector<Receipt>{*receipt}));
+    TrbPrintPreview::showDocument(this, std::make_unique<ReceiptDocument>(receipts));
 }
 
 void TFm_Balance::openQuery(const SqlCondition &cond, qint64 keepId)

@@ -64,6 +64,9 @@ private:
     void scheduleRefresh();
     void refreshAfterChange();
     bool currentIsIncome() const;
+    // The entries "打印收据" prints: the income entries among several selected rows, else the
+    // current row's when it is an income entry.
+    QVector<qint64> receiptEntries() const;
     void updateReceiptCommand();
 
     TCurrentLogin m_login;

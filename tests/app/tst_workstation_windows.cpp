@@ -2,6 +2,7 @@
 
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
+#include "DataGrid.h"
 #include "DateEdit.h"
 #include "LoginFixture.h"
 #include "MsgBox.h"
@@ -107,6 +108,39 @@ private slots:
         MsgBox::clearShown();
         log.ExportClick();
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("没有可导出的记录！"));
+
+        // A write elsewhere shows up a moment later, with the same filters and the same current row;
+        // while the window is hidden it waits until it is shown.
+        text->clear();
+        log.findChild<DateEdit *>(QStringLiteral("EdtFrom"))->setDate(QDate::currentDate());
+        log.SearchClick();
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const auto rowText = [&](int row) {
+            QStringList cells;
+            for (int c = 1; c <= 9; ++c) // after the row number
+                cells << log.grid()->cellText(row, c);
+            return cells.join(QLatin1Char('|'));
+        };
+        log.grid()->setCurrentRow(1);
+        const QString current = rowText(1);
+        const auto addLogRow = [&] {
+            Database::Transaction tx(set.db());
+            ChangeLog::record(set.db(), QStringLiteral("Balance"), QStringLiteral("7"), ChangeLog::Inserted, QString(),
+                              QStringLiteral("{}"));
+            tx.commit();
+            DM_Main->NotifyJournalChanged(true);
+        };
+        addLogRow();
+        QTRY_COMPARE(log.rowCount(), 3);
+        QCOMPARE(log.grid()->currentRow(), 2);
+        QCOMPARE(rowText(2), current);
+        log.hide();
+        addLogRow();
+        QTest::qWait(2 * TFm_ChangeLog::RefreshDelayMs);
+        QCOMPARE(log.rowCount(), 3);
+        log.show();
+        QCOMPARE(log.rowCount(), 4);
     }
 };
 

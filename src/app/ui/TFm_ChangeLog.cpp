@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 const QStringList Fields{QStringLiteral("LogTime"),   QStringLiteral("UserName"),  QStringLiteral("Workstation"),
                          QStringLiteral("Source"),    QStringLiteral("TableName"), QStringLiteral("RecordKey"),
@@ -102,6 +104,31 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     m_to->setDate(today);
     fillChoices();
     SearchClick();
+
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            reload(true);
+        else
+            m_stale = true;
+    });
+    if (DM_Main) {
+        connect(DM_Main, &TDM_Main::journalChanged, this, &TFm_ChangeLog::refreshLater);
+        connect(DM_Main, &TDM_Main::accountsChanged, this, &TFm_ChangeLog::refreshLater);
+    }
+}
+
+void TFm_ChangeLog::refreshLater()
+{
+    m_refresh.start();
+}
+
+void TFm_ChangeLog::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_stale, false))
+        reload(true);
 }
 
 void TFm_ChangeLog::fillChoices()
@@ -144,13 +171,24 @@ void TFm_ChangeLog::SearchClick()
         return;
     }
     WaitCursor wait;
+    reload(false);
+}
+
+bool TFm_ChangeLog::reload(bool quiet)
+{
+    // A half-typed date keeps the list as it is until the user searches.
+    if (!m_from->isValidOrEmpty() || !m_to->isValidOrEmpty())
+        return false;
     QVector<ChangeLog::Row> rows;
     try {
         rows = ChangeLog::list(DM_Main->ADOC_NSM, filter());
     } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-        return;
+        if (!quiet)
+            MsgBox::error(this, e.message());
+        return false;
     }
+    const QStandardItem *current = m_model->item(m_grid->currentRow());
+    const qint64 keep = current ? current->data(Qt::UserRole).toLongLong() : 0;
     m_model->removeRows(0, m_model->rowCount());
     for (const ChangeLog::Row &r : std::as_const(rows)) {
         QList<QStandardItem *> items;
@@ -160,8 +198,18 @@ void TFm_ChangeLog::SearchClick()
             cell->setEditable(false);
             items << cell;
         }
+        items.first()->setData(r.LogID, Qt::UserRole);
         m_model->appendRow(items);
     }
+    if (keep > 0) {
+        for (int i = 0; i < m_model->rowCount(); ++i) {
+            if (m_model->item(i)->data(Qt::UserRole).toLongLong() == keep) {
+                m_grid->setCurrentRow(i);
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 void TFm_ChangeLog::ExportClick()

@@ -9,6 +9,7 @@
 #include "JournalModel.h"
 #include "MsgBox.h"
 #include "Receipt.h"
+#include "ReceiptPreview.h"
 #include "TFm_Balance.h"
 #include "TFm_BalanceSet.h"
 #include "SpreadsheetReader.h"
@@ -435,16 +436,8 @@ private slots:
         w.grid()->setCurrentRow(0); // "sale", 100 received on 现金
         QVERIFY(button->isEnabled());
         QVERIFY(pop->isEnabled());
-        QVector<Receipt> shown;
         int pages = 0;
-        ModalScript::push([&](QDialog *d) -> int {
-            auto *p = qobject_cast<TrbPrintPreview *>(d);
-            if (auto *doc = p ? dynamic_cast<ReceiptDocument *>(&p->document()) : nullptr)
-                shown = doc->receipts();
-            pages = p ? p->pageCount() : -1;
-            return int(QDialog::Rejected);
-        });
-        button->click();
+        QVector<Receipt> shown = receiptsPreviewedBy([&] { button->click(); }, &pages);
         QCOMPARE(pages, 1);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].summary, QStringLiteral("sale"));
@@ -456,13 +449,7 @@ private slots:
         w.grid()->setCurrentRow(1);      // the current row is an expense
         w.grid()->selectRows({0, 1, 2}); // sale, buy, consult
         QVERIFY(button->isEnabled());
-        ModalScript::push([&](QDialog *d) -> int {
-            auto *p = qobject_cast<TrbPrintPreview *>(d);
-            if (auto *doc = p ? dynamic_cast<ReceiptDocument *>(&p->document()) : nullptr)
-                shown = doc->receipts();
-            return int(QDialog::Rejected);
-        });
-        button->click();
+        shown = receiptsPreviewedBy([&] { button->click(); });
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].summary, QStringLiteral("sale"));
         QCOMPARE(shown[1].summary, QStringLiteral("consult"));

@@ -7,6 +7,7 @@
 #include "IniStore.h"
 #include "MsgBox.h"
 #include "Receipt.h"
+#include "ReceiptPreview.h"
 #include "TFm_AccountPayable.h"
 #include "TFm_AccountReceivable.h"
 #include "TFm_DebtEdit.h"
@@ -202,14 +203,7 @@ private slots:
         trigger(&w, "ActAudit");
         QVERIFY(print->isEnabled());
         QVERIFY(child<QAction>(&w, QStringLiteral("N_RegPrintReceipt"))->isEnabled());
-        QVector<Receipt> shown;
-        ModalScript::push([&](QDialog *d) -> int {
-            auto *p = qobject_cast<TrbPrintPreview *>(d);
-            if (auto *doc = p ? dynamic_cast<ReceiptDocument *>(&p->document()) : nullptr)
-                shown = doc->receipts();
-            return int(QDialog::Rejected);
-        });
-        print->trigger();
+        const QVector<Receipt> shown = receiptsPreviewedBy([&] { print->trigger(); });
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].payer, QStringLiteral("张三"));
         QCOMPARE(shown[0].amount, yuan(60));

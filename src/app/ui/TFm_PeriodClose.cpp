@@ -3,6 +3,7 @@
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "DateEdit.h"
+#include "DateText.h"
 #include "MsgBox.h"
 
 #include <QFormLayout>
@@ -58,7 +59,7 @@ void TFm_PeriodClose::showState()
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
-    m_state->setText(closing.isValid() ? closing.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("未结账"));
+    m_state->setText(closing.isValid() ? closing.toString(ShortDateFormat) : QStringLiteral("未结账"));
     // The usual next close: the end of the last month.
     const QDate today = QDate::currentDate();
     m_date->setDate(QDate(today.year(), today.month(), 1).addDays(-1));
@@ -71,10 +72,16 @@ void TFm_PeriodClose::BtnCloseClick()
         MsgBox::info(this, QStringLiteral("请输入结账日期！"));
         return;
     }
-    if (!MsgBox::confirm(this, QStringLiteral("结账后，%1及以前的记录将不能再修改。确认结账吗?").arg(date.toString(QStringLiteral("yyyy-MM-dd")))))
+    if (!MsgBox::confirm(this, QStringLiteral("结账后，%1及以前的记录将不能再修改。确认结账吗?").arg(date.toString(ShortDateFormat))))
         return;
+    run([&] { return ClosedPeriod::close(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1, QDate::currentDate()); },
+        QStringLiteral("结账成功!"));
+}
+
+void TFm_PeriodClose::run(const std::function<QString()> &change, const QString &done)
+{
     try {
-        const QString refusal = ClosedPeriod::close(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1, QDate::currentDate());
+        const QString refusal = change();
         if (!refusal.isEmpty()) {
             MsgBox::info(this, refusal);
             return;
@@ -83,7 +90,7 @@ void TFm_PeriodClose::BtnCloseClick()
         MsgBox::error(this, e.message());
         return;
     }
-    MsgBox::info(this, QStringLiteral("结账成功!"));
+    MsgBox::info(this, done);
     showState();
 }
 
@@ -95,20 +102,10 @@ void TFm_PeriodClose::BtnReopenClick()
     }
     const QDate date = m_date->date();
     const QString question = date.isValid()
-        ? QStringLiteral("确认反结账至%1吗?").arg(date.toString(QStringLiteral("yyyy-MM-dd")))
+        ? QStringLiteral("确认反结账至%1吗?").arg(date.toString(ShortDateFormat))
         : QStringLiteral("确认全部反结账吗?");
     if (!MsgBox::confirm(this, question))
         return;
-    try {
-        const QString refusal = ClosedPeriod::reopen(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1);
-        if (!refusal.isEmpty()) {
-            MsgBox::info(this, refusal);
-            return;
-        }
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-        return;
-    }
-    MsgBox::info(this, QStringLiteral("反结账成功!"));
-    showState();
+    run([&] { return ClosedPeriod::reopen(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1); },
+        QStringLiteral("反结账成功!"));
 }

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class DateEdit;
 class QLabel;
 
@@ -20,6 +22,8 @@ public:
 
 private:
     void showState();
+    // Runs the close or reopen: its refusal or the read error is shown, else `done` and the new state.
+    void run(const std::function<QString()> &change, const QString &done);
 
     const TCurrentLogin &m_login;
     QLabel *m_state = nullptr;

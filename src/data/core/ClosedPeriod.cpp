@@ -1,6 +1,7 @@
 #include "ClosedPeriod.h"
 
 #include "DM_Main.h"
+#include "DateText.h"
 #include "Database.h"
 #include "OperationContext.h"
 
@@ -17,7 +18,7 @@ QDate ClosedPeriod::read(const Database &db)
                                  {Group, Item});
     if (!v.isValid() || v.isNull())
         return QDate();
-    return QDate::fromString(v.toString().trimmed(), QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(v.toString().trimmed(), ShortDateFormat);
 }
 
 QDate ClosedPeriod::closingDate() const

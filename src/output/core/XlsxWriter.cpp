@@ -13,7 +13,7 @@
 
 namespace {
 
-// libxlsxwriter, loaded with its own symbol scope first (see src/stats/CMakeLists.txt): its calls
+// libxlsxwriter, loaded with its own symbol scope first (see src/output/CMakeLists.txt): its calls
 // into minizip reach the system minizip, not QuaZip's fork of it.
 struct XlsxApi {
     decltype(&::workbook_new_opt) workbook_new_opt = nullptr;

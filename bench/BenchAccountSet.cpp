@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <cstdio>
 #include <stdexcept>
 
 BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile)
@@ -45,7 +46,8 @@ BenchAccountSet::~BenchAccountSet()
     if (admin.open(QStringLiteral("Driver=QPSQL;") + m_pgBase)) {
         try {
             admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "bench: schema %s left behind: %s\n", qPrintable(m_schema), qPrintable(e.message()));
         }
     }
 }

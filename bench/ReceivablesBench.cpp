@@ -95,16 +95,21 @@ BenchRegistry::Add receivables(600, QStringLiteral("receivables"), [](BenchConte
     r.Real = Money::fromUnits(300);
     r.AccountID = ctx.accountIds.isEmpty() ? 0 : ctx.accountIds.first();
     // Untimed: running balances current up to the last entry, as an account set in use has them.
-    QString refusal;
+    // A refusal is reported and the run goes on, as for the other steps' lines.
+    const auto save = [&](DebtRecord &rec) {
+        try {
+            store.save(rec, login);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "  (receivable_save refused: %s)\n", qPrintable(e.message()));
+        }
+    };
     if (ctx.wants(QStringLiteral("receivable_save"))) {
         ctx.dm.RecalcAll(QDate(), false);
         // A workstation in use has read the tables' column lengths once per connection already.
         DebtRecord warm = r;
-        refusal = store.save(warm, login);
+        save(warm);
     }
-    ctx.measure(QStringLiteral("receivable_save"), [&] { refusal = store.save(r, login); });
-    if (!refusal.isEmpty())
-        std::fprintf(stderr, "  (receivable_save refused: %s)\n", qPrintable(refusal));
+    ctx.measure(QStringLiteral("receivable_save"), [&] { save(r); });
 });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "MsgBox.h"
 #include "Schema.h"
+#include "StoreRefusal.h"
 #include "TFm_BalanceType.h"
 #include "TestAccountSet.h"
 
@@ -212,16 +213,16 @@ private slots:
         r.BalanceTypeName = QStringLiteral("餐费'); DROP TABLE Balance;--");
         r.Remark = QStringLiteral("说明 \" ' %");
         r.IsStat = 0;
-        QCOMPARE(tree.save(r), QString());
+        tree.save(r);
         QCOMPARE(tree.find(id)->BalanceTypeName, r.BalanceTypeName);
         QCOMPARE(tree.find(id)->Remark, r.Remark);
         QCOMPARE(tree.find(id)->IsStat, 0);
         QVERIFY(s.db().tableExists(QStringLiteral("Balance")));
 
         r.BalanceTypeName = QStringLiteral("   ");
-        QVERIFY(!tree.save(r).isEmpty());
+        QCOMPARE(testdb::refusalOf([&] { tree.save(r); }), QStringLiteral("分类类目名称不能为空，请输入！"));
         r.BalanceTypeName = QString(121, QLatin1Char('x'));
-        QVERIFY(!tree.save(r).isEmpty());
+        QCOMPARE(testdb::refusalOf([&] { tree.save(r); }), QStringLiteral("分类类目名称不能超过120个字符！"));
         QCOMPARE(tree.find(id)->BalanceTypeName, QStringLiteral("餐费'); DROP TABLE Balance;--"));
 
         // A system category keeps its name; its other fields are stored.
@@ -229,14 +230,14 @@ private slots:
         CategoryRecord sr = *tree.find(sys);
         sr.BalanceTypeName = QStringLiteral("改名");
         sr.Remark = QStringLiteral("期初");
-        QCOMPARE(tree.save(sr), QString());
+        tree.save(sr);
         QCOMPARE(tree.find(sys)->BalanceTypeName, QStringLiteral("初始余额"));
         QCOMPARE(tree.find(sys)->Remark, QStringLiteral("期初"));
 
         // Deleted elsewhere after the list was read: saving says so instead of "stored".
         s.db().exec(QStringLiteral("DELETE FROM BalanceType WHERE BalanceTypeID=?"), {id});
         r = CategoryRecord{id, QStringLiteral("餐费"), 0, 2};
-        QVERIFY(!tree.save(r).isEmpty());
+        QCOMPARE(testdb::refusalOf([&] { tree.save(r); }), QStringLiteral("该分类已不存在，可能已被其他用户删除。"));
         QVERIFY(!tree.find(id));
     }
 

@@ -5,6 +5,7 @@
 #include "DebtStore.h"
 #include "EntryWriter.h"
 #include "Schema.h"
+#include "StoreRefusal.h"
 #include "SysConfig.h"
 #include "TestDb.h"
 

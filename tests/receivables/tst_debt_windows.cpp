@@ -76,7 +76,7 @@ private slots:
         WindowBook b(QStringLiteral("sqlite"));
         DebtStore s(b.dm, DebtBook::receivables());
         DebtRecord r = debt(b.cash, QDate::currentDate(), yuan(10), yuan(0));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), stored);
 
         TFm_AccountReceivable w(b.login);
@@ -140,7 +140,7 @@ private slots:
         WindowBook b(QStringLiteral("sqlite"));
         DebtStore s(b.dm, DebtBook::receivables());
         DebtRecord r = debt(b.cash, QDate::currentDate(), yuan(100), yuan(0));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), QStringLiteral("6"));
         TFm_AccountReceivable w(b.login);
         auto *grid = child<DataGrid>(&w, QStringLiteral("GridDebt"));
@@ -192,14 +192,14 @@ private slots:
         WindowBook b(QStringLiteral("sqlite"));
         DebtStore s(b.dm, DebtBook::receivables());
         DebtRecord r = debt(b.cash, QDate::currentDate(), yuan(100), yuan(0));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), QStringLiteral("6"));
         TFm_AccountReceivable w(b.login);
         auto *print = child<QAction>(&w, QStringLiteral("ActRegPrintReceipt"));
         QVERIFY(!print->isEnabled()); // no receipt yet
         SettlementRecord reg = settlement(r.id, b.cash, QDate::currentDate(), yuan(60));
         reg.Person = QStringLiteral("张三");
-        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+        s.saveSettlement(reg, b.login);
         trigger(&w, "ActAudit");
         QVERIFY(print->isEnabled());
         QVERIFY(child<QAction>(&w, QStringLiteral("N_RegPrintReceipt"))->isEnabled());
@@ -234,7 +234,7 @@ private slots:
         for (const auto &[name, days, should] : {std::tuple{QStringLiteral("甲"), 10, 100}, std::tuple{QStringLiteral("甲"), 400, 50},
                                                  std::tuple{QStringLiteral("乙%"), 40, 30}}) {
             DebtRecord r = debt(b.cash, QDate::currentDate().addDays(-days), yuan(should), yuan(0), QDate(), name);
-            QCOMPARE(s.save(r, b.login), QString());
+            s.save(r, b.login);
         }
         TFm_ReportShouldReceiveByCustomer w;
         QCOMPARE(w.windowTitle(), QStringLiteral("应收款统计(按客户)"));

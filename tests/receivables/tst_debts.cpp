@@ -42,26 +42,26 @@ private slots:
 
         DebtRecord r = debt(b.cash, QDate(2024, 3, 1), yuan(1000), yuan(100));
         r.Balance = yuan(5); // typed into "余额": the computed value wins
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(900));
         QCOMPARE(r.Balance, yuan(900));
         QCOMPARE(s.load(r.id)->UserNum, b.login.UserID);
 
         SettlementRecord one = settlement(r.id, b.cash, QDate(2024, 3, 5), yuan(300));
         SettlementRecord two = settlement(r.id, b.bank, QDate(2024, 3, 6), Money::fromCents(12345));
-        QCOMPARE(s.saveSettlement(one, b.login), QString());
-        QCOMPARE(s.saveSettlement(two, b.login), QString());
+        s.saveSettlement(one, b.login);
+        s.saveSettlement(two, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(600) - Money::fromCents(12345));
 
         r.Should = yuan(2000); // edited after settlements
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(1600) - Money::fromCents(12345));
 
         one.Amount = yuan(5000); // an edited settlement is not limited
-        QCOMPARE(s.saveSettlement(one, b.login), QString());
+        s.saveSettlement(one, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(2000 - 100 - 5000) - Money::fromCents(12345));
 
-        QCOMPARE(s.removeSettlement(one.RegID), QString());
+        s.removeSettlement(one.RegID);
         QCOMPARE(storedBalance(s, r.id), yuan(1900) - Money::fromCents(12345));
         QCOMPARE(s.settlements(r.id).size(), 1);
         QCOMPARE(s.settlements(r.id).first().AccountName, QStringLiteral("工行"));
@@ -69,12 +69,12 @@ private slots:
 
         // Real above Should is accepted and gives a negative balance; no Real counts as 0.
         DebtRecord over = debt(b.cash, QDate(2024, 3, 2), yuan(10), yuan(30));
-        QCOMPARE(s.save(over, b.login), QString());
+        s.save(over, b.login);
         QCOMPARE(storedBalance(s, over.id), yuan(-20));
         if (kind == DebtKind::Receivable) {
             DebtRecord noReal = debt(b.cash, QDate(2024, 3, 2), yuan(10));
             noReal.Counterparty.clear(); // no counterparty, operator or category needed
-            QCOMPARE(s.save(noReal, b.login), QString());
+            s.save(noReal, b.login);
             QCOMPARE(storedBalance(s, noReal.id), yuan(10));
         }
     }
@@ -114,19 +114,19 @@ private slots:
 
         // A settlement alone first: the payment difference shows on its account.
         DebtRecord plain = debt(b.bank, QDate(2024, 5, 1), yuan(500), yuan(0));
-        QCOMPARE(s.save(plain, b.login), QString());
+        s.save(plain, b.login);
         QCOMPARE(b.count(QStringLiteral("Balance")), 0); // no settle date: no entry
         SettlementRecord reg = settlement(plain.id, b.bank, QDate(2024, 5, 3), yuan(200));
-        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+        s.saveSettlement(reg, b.login);
         const bool regRecalc = autoAdd && (autoCalc || kind == DebtKind::Payable);
         QCOMPARE(b.accountBalance(b.bank), regRecalc ? yuan(200) * sign : Money());
 
         // Money settled at entry time, saved twice: one entry, updated.
         DebtRecord r = debt(b.cash, QDate(2024, 4, 1), yuan(1000), yuan(0), QDate(2024, 4, 2), QStringLiteral("O'Brien & Co"));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         r.Real = yuan(400);
         r.SettleDate = QDate(2024, 4, 3);
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
 
         const auto entry = b.entries(book.operTypeEntry, r.id);
         const auto regEntry = b.entries(book.operTypeReg, reg.RegID);
@@ -153,7 +153,7 @@ private slots:
         // Moving the settlement to another account moves its entry; both accounts are recomputed.
         reg.AccountID = b.cash;
         reg.Amount = yuan(250);
-        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+        s.saveSettlement(reg, b.login);
         QCOMPARE(b.entries(book.operTypeReg, reg.RegID).size(), 1);
         QCOMPARE(b.entries(book.operTypeReg, reg.RegID)[0].AccountID, b.cash);
         if (regRecalc) {
@@ -171,18 +171,18 @@ private slots:
         Book b(engine);
         DebtStore s(b.dm, DebtBook::of(kind));
         DebtRecord r = debt(b.cash, QDate(2024, 1, 10), Money::fromCents(100050), yuan(50));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
 
         SettlementRecord tooMuch = settlement(r.id, b.cash, QDate(2024, 1, 11), Money::fromCents(95051));
-        QCOMPARE(s.saveSettlement(tooMuch, b.login), DebtBook::of(kind).msgRegTooBig);
+        QCOMPARE(testdb::refusalOf([&] { s.saveSettlement(tooMuch, b.login); }), DebtBook::of(kind).msgRegTooBig);
         QCOMPARE(tooMuch.RegID, 0);
         QCOMPARE(b.count(DebtBook::of(kind).regTable), 0);
 
         SettlementRecord exact = settlement(r.id, b.cash, QDate(2024, 1, 11), Money::fromCents(95050));
-        QCOMPARE(s.saveSettlement(exact, b.login), QString());
+        s.saveSettlement(exact, b.login);
         QCOMPARE(storedBalance(s, r.id), Money());
         SettlementRecord more = settlement(r.id, b.cash, QDate(2024, 1, 12), Money::fromCents(1));
-        QCOMPARE(s.saveSettlement(more, b.login), DebtBook::of(kind).msgRegTooBig);
+        QCOMPARE(testdb::refusalOf([&] { s.saveSettlement(more, b.login); }), DebtBook::of(kind).msgRegTooBig);
     }
 
     void deletion_data() { addBookRows(); }
@@ -196,28 +196,28 @@ private slots:
         const DebtBook &book = DebtBook::of(kind);
         DebtStore s(b.dm, book);
         DebtRecord r = debt(b.cash, QDate(2024, 2, 1), yuan(100), yuan(10), QDate(2024, 2, 1));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         DebtRecord other = debt(b.cash, QDate(2024, 2, 1), yuan(70), yuan(0));
-        QCOMPARE(s.save(other, b.login), QString());
+        s.save(other, b.login);
         SettlementRecord a = settlement(r.id, b.cash, QDate(2024, 2, 2), yuan(20));
         SettlementRecord c = settlement(r.id, b.cash, QDate(2024, 2, 3), yuan(30));
         SettlementRecord kept = settlement(other.id, b.cash, QDate(2024, 2, 3), yuan(5));
-        QCOMPARE(s.saveSettlement(a, b.login), QString());
-        QCOMPARE(s.saveSettlement(c, b.login), QString());
-        QCOMPARE(s.saveSettlement(kept, b.login), QString());
+        s.saveSettlement(a, b.login);
+        s.saveSettlement(c, b.login);
+        s.saveSettlement(kept, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(40));
 
-        QCOMPARE(s.removeSettlement(a.RegID), QString());
+        s.removeSettlement(a.RegID);
         QCOMPARE(storedBalance(s, r.id), yuan(60));
         QCOMPARE(b.entries(book.operTypeReg, a.RegID).size(), 1);
-        QCOMPARE(s.removeSettlement(a.RegID), DebtStore::GoneMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.removeSettlement(a.RegID); }), DebtStore::GoneMessage);
 
-        QCOMPARE(s.remove(r.id), QString());
+        s.remove(r.id);
         QVERIFY(!s.load(r.id));
         QCOMPARE(s.settlements(r.id).size(), 0);
         QCOMPARE(s.settlements(other.id).size(), 1);
         QCOMPARE(b.count(QStringLiteral("Balance")), 4); // 21/22 entry and three settlement entries
-        QCOMPARE(s.remove(r.id), DebtStore::GoneMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.remove(r.id); }), DebtStore::GoneMessage);
     }
 
     void auditLock_data() { addBookRows(); }
@@ -231,26 +231,26 @@ private slots:
         const DebtBook &book = DebtBook::of(kind);
         DebtStore s(b.dm, book);
         DebtRecord r = debt(b.cash, QDate(2024, 6, 1), yuan(100), yuan(0));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         SettlementRecord reg = settlement(r.id, b.cash, QDate(2024, 6, 2), yuan(10));
-        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+        s.saveSettlement(reg, b.login);
 
         // The other workstation audits while this one has the editor open.
         TDM_Main other;
         QVERIFY(other.ADOC_NSM.open(b.empty.connStr()));
         DebtStore otherStore(other, book);
-        QCOMPARE(otherStore.audit(r.id, 7, QDate(2024, 6, 30)), QString());
+        otherStore.audit(r.id, 7, QDate(2024, 6, 30));
 
         DebtRecord edited = r;
         edited.Should = yuan(999);
-        QCOMPARE(s.save(edited, b.login), DebtStore::AuditedEditMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.save(edited, b.login); }), DebtStore::AuditedEditMessage);
         QCOMPARE(s.load(r.id)->Should, yuan(100));
-        QCOMPARE(s.remove(r.id), DebtStore::AuditedDeleteMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.remove(r.id); }), DebtStore::AuditedDeleteMessage);
         SettlementRecord more = settlement(r.id, b.cash, QDate(2024, 6, 3), yuan(1));
-        QCOMPARE(s.saveSettlement(more, b.login), DebtStore::AuditedEditMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.saveSettlement(more, b.login); }), DebtStore::AuditedEditMessage);
         reg.Amount = yuan(2);
-        QCOMPARE(s.saveSettlement(reg, b.login), DebtStore::AuditedEditMessage);
-        QCOMPARE(s.removeSettlement(reg.RegID), DebtStore::AuditedEditMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.saveSettlement(reg, b.login); }), DebtStore::AuditedEditMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.removeSettlement(reg.RegID); }), DebtStore::AuditedEditMessage);
         QCOMPARE(s.settlements(r.id).size(), 1);
         QCOMPARE(storedBalance(s, r.id), yuan(90));
         const DebtRecord audited = *s.load(r.id);
@@ -258,14 +258,14 @@ private slots:
         QCOMPARE(audited.ExamUserNum, 7);
         QCOMPARE(audited.ExamDate, QDate(2024, 6, 30));
 
-        QCOMPARE(s.cancelAudit(r.id), QString());
+        s.cancelAudit(r.id);
         const DebtRecord open = *s.load(r.id);
         QCOMPARE(open.ExamState, 0);
         QCOMPARE(open.ExamUserNum, 7);
         QCOMPARE(open.ExamDate, QDate(2024, 6, 30));
-        QCOMPARE(s.save(edited, b.login), QString());
+        s.save(edited, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(989));
-        QCOMPARE(s.audit(987654, 1, QDate(2024, 7, 1)), DebtStore::GoneMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.audit(987654, 1, QDate(2024, 7, 1)); }), DebtStore::GoneMessage);
     }
 
     void refusalsInOrder_data()
@@ -307,7 +307,7 @@ private slots:
             r.Real.reset();
         if (missing & 16)
             r.AccountID = 0;
-        QCOMPARE(s.save(r, b.login), message);
+        QCOMPARE(testdb::refusalOf([&] { s.save(r, b.login); }), message);
         QCOMPARE(b.count(DebtBook::of(kind).table), message.isEmpty() ? 1 : 0);
     }
 
@@ -332,7 +332,7 @@ private slots:
         Book b(QStringLiteral("sqlite"));
         DebtStore s(b.dm, DebtBook::of(kind));
         DebtRecord r = debt(b.cash, QDate(2024, 1, 1), yuan(100), yuan(0));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         SettlementRecord reg = settlement(r.id, b.cash, QDate(2024, 1, 2), yuan(1));
         if (missing & 1)
             reg.RegDate = QDate();
@@ -340,7 +340,7 @@ private slots:
             reg.AccountID = 0;
         if (missing & 4)
             reg.Amount.reset();
-        QCOMPARE(s.saveSettlement(reg, b.login), message);
+        QCOMPARE(testdb::refusalOf([&] { s.saveSettlement(reg, b.login); }), message);
         QCOMPARE(b.count(DebtBook::of(kind).regTable), 0);
     }
 
@@ -354,30 +354,30 @@ private slots:
         Book b(engine);
         DebtStore s(b.dm, DebtBook::of(kind));
         DebtRecord r = debt(b.cash, QDate(2024, 6, 1), yuan(100), yuan(0));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         SettlementRecord reg = settlement(r.id, b.cash, QDate(2024, 6, 2), yuan(10));
-        QCOMPARE(s.saveSettlement(reg, b.login), QString());
+        s.saveSettlement(reg, b.login);
 
         DebtRecord mine = *s.load(r.id);
         DebtRecord theirs = *s.load(r.id);
         theirs.Remark = QStringLiteral("他们的");
-        QCOMPARE(s.save(theirs, b.login), QString());
+        s.save(theirs, b.login);
         mine.Should = yuan(500);
-        QCOMPARE(s.save(mine, b.login), DebtStore::ChangedMeanwhileMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.save(mine, b.login); }), DebtStore::ChangedMeanwhileMessage);
         QCOMPARE(s.load(r.id)->Should, yuan(100));
         DebtRecord again = *s.load(r.id);
         again.Should = yuan(500);
-        QCOMPARE(s.save(again, b.login), QString());
+        s.save(again, b.login);
         again.Should = yuan(600);
-        QCOMPARE(s.save(again, b.login), QString());
+        s.save(again, b.login);
         QCOMPARE(storedBalance(s, r.id), yuan(590));
 
         SettlementRecord regMine = *s.loadSettlement(reg.RegID);
         SettlementRecord regTheirs = *s.loadSettlement(reg.RegID);
         regTheirs.Amount = yuan(20);
-        QCOMPARE(s.saveSettlement(regTheirs, b.login), QString());
+        s.saveSettlement(regTheirs, b.login);
         regMine.Amount = yuan(30);
-        QCOMPARE(s.saveSettlement(regMine, b.login), DebtStore::ChangedMeanwhileMessage);
+        QCOMPARE(testdb::refusalOf([&] { s.saveSettlement(regMine, b.login); }), DebtStore::ChangedMeanwhileMessage);
         QCOMPARE(storedBalance(s, r.id), yuan(580));
     }
 
@@ -392,7 +392,7 @@ private slots:
         const DebtBook &book = DebtBook::of(kind);
         DebtStore s(b.dm, book);
         DebtRecord kept = debt(b.cash, QDate(2024, 1, 1), yuan(100), yuan(10), QDate(2024, 1, 1));
-        QCOMPARE(s.save(kept, b.login), QString());
+        s.save(kept, b.login);
         const Money cashBefore = b.accountBalance(b.cash);
         const int entriesBefore = b.count(QStringLiteral("Balance"));
 
@@ -414,7 +414,7 @@ private slots:
         QCOMPARE(b.entries(book.operTypeEntry, kept.id)[0].Amount, yuan(10));
 
         s.beforeCommit = nullptr;
-        QCOMPARE(s.saveSettlement(reg, b.login), QString()); // the store works on afterwards
+        s.saveSettlement(reg, b.login); // the store works on afterwards
         QCOMPARE(storedBalance(s, kept.id), yuan(60));
     }
 
@@ -432,7 +432,7 @@ private slots:
         for (int i = 0; i < names.size(); ++i) {
             DebtRecord r = debt(b.cash, QDate(2024, 1, 1 + i), yuan(1), yuan(0), QDate(), names[i]);
             r.Owner = i % 2 ? QStringLiteral("张_三") : QStringLiteral("张三");
-            QCOMPARE(s.save(r, b.login), QString());
+            s.save(r, b.login);
         }
         auto namesOf = [&](const DebtFilter &f) {
             QStringList out;
@@ -458,15 +458,15 @@ private slots:
         Book b(QStringLiteral("sqlite"));
         DebtStore s(b.dm, DebtBook::receivables());
         DebtRecord r = debt(b.cash, QDate(2024, 1, 1), yuan(1), yuan(0), QDate(), QString(31, QChar(u'名')));
-        const QString msg = s.save(r, b.login);
+        const QString msg = testdb::refusalOf([&] { s.save(r, b.login); });
         QVERIFY2(msg.contains(QStringLiteral("单位名称")) && msg.contains(QStringLiteral("30")), qPrintable(msg));
         QCOMPARE(b.count(QStringLiteral("AccountReceivable")), 0);
         // The payables name holds 120 characters; the journal title is cut to its column.
         DebtStore p(b.dm, DebtBook::payables());
         DebtRecord pr = debt(b.cash, QDate(2024, 1, 1), yuan(9), yuan(1), QDate(2024, 1, 1), QString(120, QChar(u'供')));
-        QCOMPARE(p.save(pr, b.login), QString());
+        p.save(pr, b.login);
         SettlementRecord reg = settlement(pr.id, b.cash, QDate(2024, 1, 2), yuan(1));
-        QCOMPARE(p.saveSettlement(reg, b.login), QString());
+        p.saveSettlement(reg, b.login);
         QVERIFY(b.entries(12, reg.RegID)[0].Title.startsWith(QStringLiteral("付款登记(单位名称：供")));
     }
 
@@ -484,13 +484,13 @@ private slots:
         DebtStore s(b.dm, DebtBook::receivables());
         DebtRecord r = debt(b.bank, QDate(2024, 5, 1), yuan(5000), yuan(0), QDate(), QStringLiteral("O'Brien & Co"));
         r.BillNo = QStringLiteral("XS-0007");
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         SettlementRecord plain = settlement(r.id, b.bank, QDate(2024, 5, 3), Money::fromCents(100405));
-        QCOMPARE(s.saveSettlement(plain, b.login), QString());
+        s.saveSettlement(plain, b.login);
         SettlementRecord typed = settlement(r.id, b.cash, QDate(2024, 5, 4), yuan(10));
         typed.Person = QStringLiteral("  张三 ");
         typed.Remark = QStringLiteral("第二期货款");
-        QCOMPARE(s.saveSettlement(typed, b.login), QString());
+        s.saveSettlement(typed, b.login);
 
         const std::optional<Receipt> one = DebtReports::settlementReceipt(s, plain.RegID);
         QVERIFY(one);
@@ -512,13 +512,13 @@ private slots:
         QVERIFY(two->texts().contains(QStringLiteral("人民币（大写）：壹拾元整")));
 
         // A receipt deleted meanwhile has none; payments are not receipts.
-        QCOMPARE(s.removeSettlement(typed.RegID), QString());
+        s.removeSettlement(typed.RegID);
         QVERIFY(!DebtReports::settlementReceipt(s, typed.RegID));
         DebtStore p(b.dm, DebtBook::payables());
         DebtRecord pr = debt(b.cash, QDate(2024, 1, 1), yuan(9), yuan(0));
-        QCOMPARE(p.save(pr, b.login), QString());
+        p.save(pr, b.login);
         SettlementRecord pay = settlement(pr.id, b.cash, QDate(2024, 1, 2), yuan(1));
-        QCOMPARE(p.saveSettlement(pay, b.login), QString());
+        p.saveSettlement(pay, b.login);
         QVERIFY(!DebtReports::settlementReceipt(p, pay.RegID));
     }
 };

@@ -152,20 +152,20 @@ bool CategoryTree::move(int id, int direction)
     return true;
 }
 
-QString CategoryTree::save(const CategoryRecord &rec)
+void CategoryTree::save(const CategoryRecord &rec)
 {
     const auto old = find(rec.BalanceTypeID);
     if (!old)
-        return QStringLiteral("该分类已不存在，可能已被其他用户删除。");
+        throw DbError(QStringLiteral("该分类已不存在，可能已被其他用户删除。"));
     const QString name = old->IsSystemType == 1 ? old->BalanceTypeName : rec.BalanceTypeName.trimmed();
     if (name.isEmpty())
-        return QStringLiteral("分类类目名称不能为空，请输入！");
+        throw DbError(QStringLiteral("分类类目名称不能为空，请输入！"));
     const int nameLen = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeName"));
     if (nameLen > 0 && name.size() > nameLen)
-        return QStringLiteral("分类类目名称不能超过%1个字符！").arg(nameLen);
+        throw DbError(QStringLiteral("分类类目名称不能超过%1个字符！").arg(nameLen));
     const int remarkLen = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("Remark"));
     if (remarkLen > 0 && rec.Remark.size() > remarkLen)
-        return QStringLiteral("说明不能超过%1个字符！").arg(remarkLen);
+        throw DbError(QStringLiteral("说明不能超过%1个字符！").arg(remarkLen));
     Database::Transaction tx(m_db);
     const QString before = ChangeLog::snapshot(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), rec.BalanceTypeID);
     const int changed = m_db.execAffected(QStringLiteral("UPDATE BalanceType SET BalanceTypeName=?, Remark=?, IsStat=? WHERE BalanceTypeID=?"),
@@ -175,8 +175,7 @@ QString CategoryTree::save(const CategoryRecord &rec)
     tx.commit();
     reload();
     if (changed == 0) // deleted by another workstation since the list was read
-        return QStringLiteral("该分类已不存在，可能已被其他用户删除。");
-    return QString();
+        throw DbError(QStringLiteral("该分类已不存在，可能已被其他用户删除。"));
 }
 
 bool CategoryTree::isUsed(int id) const

@@ -59,8 +59,8 @@ public:
     bool moveDown(int id) { return move(id, +1); }
 
     // Stores name, remark and IsStat of an existing category (the name of a system category stays).
-    // Returns the message to show, or an empty text when stored. Throws DbError.
-    QString save(const CategoryRecord &rec);
+    // A refusal throws DbError with the message to show, as a database failure does.
+    void save(const CategoryRecord &rec);
 
     bool isUsed(int id) const;
     enum class RemoveResult { Removed, InUse, HasChildren, NotFound };

@@ -462,11 +462,7 @@ void TFm_BalanceType::BtnSaveClick()
     rec.Remark = m_remark->text();
     rec.IsStat = m_isStat->isChecked() ? 1 : 0;
     try {
-        const QString problem = m_tree.save(rec);
-        if (!problem.isEmpty()) {
-            MsgBox::info(this, problem);
-            return;
-        }
+        m_tree.save(rec);
     } catch (const DbError &e) {
         reportError(e);
         return;

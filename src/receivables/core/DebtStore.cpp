@@ -313,10 +313,10 @@ void DebtStore::writeEntry(const DebtRecord &rec, const TCurrentLogin &login, bo
     journalTouched = true;
 }
 
-QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
+void DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
 {
     if (const QString problem = validate(rec); !problem.isEmpty())
-        return problem;
+        throw DbError(problem);
     const bool addIncome = autoAddIncome();
     const bool recalc = autoCalc();
     const Database &d = db();
@@ -329,19 +329,19 @@ QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
     int id = rec.id;
     const ClosedPeriod closed(d);
     if (closed.isClosed(rec.HappenDate))
-        return ClosedPeriod::ClosedMessage;
+        throw DbError(ClosedPeriod::ClosedMessage);
     QString before;
     if (id > 0) {
         QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState, HappenDate FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
         if (!q.next())
-            return GoneMessage;
+            throw DbError(GoneMessage);
         if (q.value(0).toInt() == 1)
-            return AuditedEditMessage;
+            throw DbError(AuditedEditMessage);
         if (closed.isClosed(Database::date(q.value(1))))
-            return ClosedPeriod::ClosedMessage;
+            throw DbError(ClosedPeriod::ClosedMessage);
         before = ChangeLog::snapshot(d, b.table, b.key, id);
         if (!rec.Loaded.isEmpty() && rec.Loaded != before)
-            return ChangedMeanwhileMessage;
+            throw DbError(ChangedMeanwhileMessage);
         QVariantList p = values;
         p << id;
         d.exec(QStringLiteral("UPDATE %1 SET HappenDate = ?, %2 = ?, BillNo = ?, %3 = ?, %4 = ?, %5 = ?, AccountID = ?, "
@@ -376,13 +376,12 @@ QString DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
     if (rec.id == 0 && rec.UserNum <= 0)
         stored.UserNum = login.UserID;
     rec = stored;
-    return QString();
 }
 
-QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &login)
+void DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &login)
 {
     if (const QString problem = validateSettlement(rec); !problem.isEmpty())
-        return problem;
+        throw DbError(problem);
     const bool addIncome = autoAddIncome();
     const bool recalc = addIncome && (m_book.regRecalcAlways || autoCalc());
     const Database &d = db();
@@ -391,31 +390,31 @@ QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &lo
     int debtId = rec.DebtID;
     const ClosedPeriod closed(d);
     if (closed.isClosed(rec.RegDate))
-        return ClosedPeriod::ClosedMessage;
+        throw DbError(ClosedPeriod::ClosedMessage);
     QString before;
     if (rec.RegID > 0) {
         // An edited settlement stays with the debt it belongs to.
         QSqlQuery q = d.exec(QStringLiteral("SELECT %1, RegDate FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {rec.RegID});
         if (!q.next())
-            return GoneMessage;
+            throw DbError(GoneMessage);
         debtId = q.value(0).toInt();
         if (closed.isClosed(Database::date(q.value(1))))
-            return ClosedPeriod::ClosedMessage;
+            throw DbError(ClosedPeriod::ClosedMessage);
         before = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), rec.RegID);
         if (!rec.Loaded.isEmpty() && rec.Loaded != before)
-            return ChangedMeanwhileMessage;
+            throw DbError(ChangedMeanwhileMessage);
     }
     const auto debt = load(debtId);
     if (!debt)
-        return GoneMessage;
+        throw DbError(GoneMessage);
     if (debt->audited())
-        return AuditedEditMessage;
+        throw DbError(AuditedEditMessage);
     int regId = rec.RegID;
     const int userNum = rec.UserNum > 0 ? rec.UserNum : login.UserID;
     if (regId == 0) {
         // The limit is the balance of the committed rows, not the one shown when the dialog opened.
         if (*rec.Amount > recomputeBalance(debtId))
-            return b.msgRegTooBig;
+            throw DbError(b.msgRegTooBig);
         regId = int(d.insert(QStringLiteral("INSERT INTO %1 (%2, RegDate, %3, AccountID, UserNum, %4, Remark, BalanceTypeID) "
                                             "VALUES (?,?,?,?,?,?,?,?)")
                                  .arg(b.regTable, b.key, b.regMoney, b.regPerson),
@@ -465,52 +464,50 @@ QString DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &lo
     rec.RegID = regId;
     rec.DebtID = debtId;
     rec.UserNum = userNum;
-    return QString();
 }
 
-QString DebtStore::removeSettlement(int regId)
+void DebtStore::removeSettlement(int regId)
 {
     const Database &d = db();
     const DebtBook &b = m_book;
     Database::Transaction tx(d);
     QSqlQuery q = d.exec(QStringLiteral("SELECT %1, RegDate FROM %2 WHERE RegID = ?").arg(b.key, b.regTable), {regId});
     if (!q.next())
-        return GoneMessage;
+        throw DbError(GoneMessage);
     const int debtId = q.value(0).toInt();
     const QDate regDate = Database::date(q.value(1));
     const QVariant state = d.scalar(QStringLiteral("SELECT ExamState FROM %1 WHERE %2 = ?").arg(b.table, b.key), {debtId});
     if (state.toInt() == 1)
-        return AuditedEditMessage;
+        throw DbError(AuditedEditMessage);
     if (ClosedPeriod(d).isClosed(regDate))
-        return ClosedPeriod::ClosedMessage;
+        throw DbError(ClosedPeriod::ClosedMessage);
     const QString before = ChangeLog::snapshot(d, b.regTable, QStringLiteral("RegID"), regId);
     d.exec(QStringLiteral("DELETE FROM %1 WHERE RegID = ?").arg(b.regTable), {regId});
     ChangeLog::deleted(d, b.regTable, regId, before);
     if (state.isValid())
         recomputeBalance(debtId);
     tx.commit();
-    return QString();
 }
 
-QString DebtStore::remove(int id)
+void DebtStore::remove(int id)
 {
     const Database &d = db();
     const DebtBook &b = m_book;
     Database::Transaction tx(d);
     QSqlQuery q = d.exec(QStringLiteral("SELECT ExamState, HappenDate FROM %1 WHERE %2 = ?").arg(b.table, b.key), {id});
     if (!q.next())
-        return GoneMessage;
+        throw DbError(GoneMessage);
     if (q.value(0).toInt() == 1)
-        return AuditedDeleteMessage;
+        throw DbError(AuditedDeleteMessage);
     const ClosedPeriod closed(d);
     if (closed.isClosed(Database::date(q.value(1))))
-        return ClosedPeriod::ClosedMessage;
+        throw DbError(ClosedPeriod::ClosedMessage);
     // The settlements go with the debt: each of them must lie in the open period too.
     QVector<QPair<int, QString>> regs;
     QSqlQuery r = d.exec(QStringLiteral("SELECT RegID, RegDate FROM %1 WHERE %2 = ? ORDER BY RegID").arg(b.regTable, b.key), {id});
     while (r.next()) {
         if (closed.isClosed(Database::date(r.value(1))))
-            return ClosedPeriod::ClosedMessage;
+            throw DbError(ClosedPeriod::ClosedMessage);
         regs.append({r.value(0).toInt(), QString()});
     }
     for (auto &reg : regs)
@@ -522,10 +519,9 @@ QString DebtStore::remove(int id)
         ChangeLog::deleted(d, b.regTable, reg.first, reg.second);
     ChangeLog::deleted(d, b.table, id, before);
     tx.commit();
-    return QString();
 }
 
-QString DebtStore::audit(int id, int userId, const QDate &today)
+void DebtStore::audit(int id, int userId, const QDate &today)
 {
     const Database &d = db();
     Database::Transaction tx(d);
@@ -534,21 +530,19 @@ QString DebtStore::audit(int id, int userId, const QDate &today)
                                      .arg(m_book.table, m_book.key),
                                  {d.toDb(today), keyOrNull(userId), id});
     if (n == 0)
-        return GoneMessage;
+        throw DbError(GoneMessage);
     ChangeLog::updated(d, m_book.table, m_book.key, id, before);
     tx.commit();
-    return QString();
 }
 
-QString DebtStore::cancelAudit(int id)
+void DebtStore::cancelAudit(int id)
 {
     const Database &d = db();
     Database::Transaction tx(d);
     const QString before = ChangeLog::snapshot(d, m_book.table, m_book.key, id);
     const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 0 WHERE %2 = ?").arg(m_book.table, m_book.key), {id});
     if (n == 0)
-        return GoneMessage;
+        throw DbError(GoneMessage);
     ChangeLog::updated(d, m_book.table, m_book.key, id, before);
     tx.commit();
-    return QString();
 }

@@ -110,21 +110,22 @@ public:
     QString validate(const DebtRecord &rec) const;
     QString validateSettlement(const SettlementRecord &rec) const;
 
+    // Every write below refuses by throwing DbError with the message to show (a database failure
+    // throws DbError too); then nothing is stored.
     // Stores a new debt (rec.id 0; sets it and UserNum when 0) or an edited one, recomputes its
-    // balance (written into rec.Balance) and maintains its journal entry. Returns the refusal
-    // message, or empty when stored. Throws DbError on a database failure; then nothing is stored.
-    QString save(DebtRecord &rec, const TCurrentLogin &login);
+    // balance (written into rec.Balance) and maintains its journal entry.
+    void save(DebtRecord &rec, const TCurrentLogin &login);
     // Stores a new or edited settlement: new ones are limited to the outstanding balance (equal is
-    // accepted). Same contract as save().
-    QString saveSettlement(SettlementRecord &rec, const TCurrentLogin &login);
+    // accepted).
+    void saveSettlement(SettlementRecord &rec, const TCurrentLogin &login);
     // Deletes a settlement and recomputes the balance of its debt; its journal entry stays.
-    QString removeSettlement(int regId);
+    void removeSettlement(int regId);
     // Deletes a debt and its settlements; their journal entries stay.
-    QString remove(int id);
+    void remove(int id);
     // Audit: ExamState 1 with today's date and the auditor; cancel: ExamState 0 (date and auditor
-    // stay). Empty when done, else the refusal (the row is gone).
-    QString audit(int id, int userId, const QDate &today);
-    QString cancelAudit(int id);
+    // stay). Refused when the row is gone.
+    void audit(int id, int userId, const QDate &today);
+    void cancelAudit(int id);
 
     // Every check and write of save() and saveSettlement() happen in the transaction; this hook
     // runs just before its commit (tests make it fail to see that nothing stays).

@@ -198,11 +198,7 @@ void TFm_DebtEdit::BtnOkClick()
     }
     DebtRecord r = gather();
     try {
-        const QString refusal = m_store.save(r, m_login);
-        if (!refusal.isEmpty()) {
-            MsgBox::info(this, refusal);
-            return;
-        }
+        m_store.save(r, m_login);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
         return;

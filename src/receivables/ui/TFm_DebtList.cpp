@@ -505,9 +505,7 @@ void TFm_DebtList::DeleteClick()
     if (!MsgBox::confirm(this, DebtStore::ConfirmDeleteMessage))
         return;
     try {
-        const QString refusal = m_store.remove(id);
-        if (!refusal.isEmpty())
-            MsgBox::info(this, refusal);
+        m_store.remove(id);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
@@ -520,12 +518,14 @@ void TFm_DebtList::AuditClick()
     if (id <= 0)
         return;
     try {
-        const QString refusal = m_store.audit(id, m_login.UserID, QDate::currentDate());
-        ReloadList();
-        MsgBox::info(this, refusal.isEmpty() ? DebtStore::AuditDoneMessage : refusal);
+        m_store.audit(id, m_login.UserID, QDate::currentDate());
     } catch (const DbError &e) {
+        ReloadList(); // the row may be gone
         MsgBox::error(this, e.message());
+        return;
     }
+    ReloadList();
+    MsgBox::info(this, DebtStore::AuditDoneMessage);
 }
 
 void TFm_DebtList::UnAuditClick()
@@ -534,12 +534,14 @@ void TFm_DebtList::UnAuditClick()
     if (id <= 0)
         return;
     try {
-        const QString refusal = m_store.cancelAudit(id);
-        ReloadList();
-        MsgBox::info(this, refusal.isEmpty() ? DebtStore::AuditCancelledMessage : refusal);
+        m_store.cancelAudit(id);
     } catch (const DbError &e) {
+        ReloadList(); // the row may be gone
         MsgBox::error(this, e.message());
+        return;
     }
+    ReloadList();
+    MsgBox::info(this, DebtStore::AuditCancelledMessage);
 }
 
 void TFm_DebtList::PrintClick()
@@ -614,9 +616,7 @@ void TFm_DebtList::RegDeleteClick()
     if (!MsgBox::confirm(this, DebtStore::ConfirmDeleteMessage))
         return;
     try {
-        const QString refusal = m_store.removeSettlement(regId);
-        if (!refusal.isEmpty())
-            MsgBox::info(this, refusal);
+        m_store.removeSettlement(regId);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }

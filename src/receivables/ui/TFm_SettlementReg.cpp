@@ -93,11 +93,7 @@ void TFm_SettlementReg::BtnOkClick()
     r.Remark = m_remark->text();
     r.BalanceTypeID = m_category->currentId();
     try {
-        const QString refusal = m_store.saveSettlement(r, m_login);
-        if (!refusal.isEmpty()) {
-            MsgBox::info(this, refusal);
-            return;
-        }
+        m_store.saveSettlement(r, m_login);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
         return;

@@ -7,6 +7,10 @@
 
 namespace Schema {
 
+// The layout of the account sets this program writes (tables, columns, their meaning). Raised with
+// every change of it; a backup names the version it was written from.
+inline constexpr int Version = 1;
+
 // The creation script of the dialect (base tables and indexes, no seed rows). Empty for SqlServer.
 QString createScript(Dialect dialect);
 

@@ -383,3 +383,65 @@ QString SqlDialect::dataVersionQuery() const
 {
     return m_engine == Dialect::SQLite ? QStringLiteral("PRAGMA data_version") : QString();
 }
+
+QString SqlDialect::tableListQuery() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                              "AND table_type = 'BASE TABLE' ORDER BY table_name");
+    return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                          "ORDER BY name");
+}
+
+QString SqlDialect::columnKindsQuery() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT column_name, data_type, CASE WHEN is_identity = 'YES' THEN 1 ELSE 0 END "
+                              "FROM information_schema.columns WHERE table_schema = current_schema() "
+                              "AND lower(table_name) = lower(?) ORDER BY ordinal_position");
+    // An INTEGER PRIMARY KEY is the row key the engine fills.
+    return QStringLiteral("SELECT name, type, CASE WHEN pk = 1 AND upper(type) = 'INTEGER' THEN 1 ELSE 0 END "
+                          "FROM pragma_table_info(?) ORDER BY cid");
+}
+
+QString SqlDialect::readSnapshotStatement() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    // WAL: a deferred transaction reads one state from its first read on, writers go on.
+    return QStringLiteral("BEGIN");
+}
+
+QString SqlDialect::declareCursor(const QString &cursor, const QString &select) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(cursor, select);
+    return QString();
+}
+
+QString SqlDialect::fetchCursor(const QString &cursor, int rows) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("FETCH FORWARD %1 FROM %2").arg(rows).arg(cursor);
+    return QString();
+}
+
+QString SqlDialect::lastKeyQuery(const QString &table, const QString &keyColumn) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT last_value FROM pg_sequences WHERE format('%I.%I', schemaname, sequencename) = "
+                              "pg_get_serial_sequence('%1', '%2')")
+            .arg(table.toLower(), keyColumn.toLower());
+    return QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(table);
+}
+
+QStringList SqlDialect::keyFloorStatements(const QString &table, const QString &keyColumn) const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return {QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), GREATEST(v, 1), v > 0) "
+                               "FROM (SELECT CAST(? AS bigint) AS v) s")
+                    .arg(table.toLower(), keyColumn.toLower())};
+    return {QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = '%1'").arg(table),
+            QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT '%1', ? "
+                           "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = '%1')").arg(table)};
+}

@@ -130,6 +130,24 @@ public:
     // A number that changes whenever another connection committed (SQLite); empty elsewhere.
     QString dataVersionQuery() const;
 
+    // --- whole-set copies (backup and restore) ---------------------------------------------------
+    // The account set's own tables (no engine catalogue), by name.
+    QString tableListQuery() const;
+    // One bound table name; rows of (column, declared type, 1 for the table's generated key else 0)
+    // in the table's column order.
+    QString columnKindsQuery() const;
+    // Starts a read-only transaction that sees one consistent state of the whole set while other
+    // connections keep writing (ended by ROLLBACK).
+    QString readSnapshotStatement() const;
+    // A server sends a query's whole result at once: long reads go through a cursor fetched in
+    // slices. Empty on engines whose forward-only query already streams.
+    QString declareCursor(const QString &cursor, const QString &select) const;
+    QString fetchCursor(const QString &cursor, int rows) const;
+    // The largest key the table's key generator ever handed out (no row: none handed out yet).
+    QString lastKeyQuery(const QString &table, const QString &keyColumn) const;
+    // Statements that make the key generator continue after the bound value (each binds it once).
+    QStringList keyFloorStatements(const QString &table, const QString &keyColumn) const;
+
     // The creation script of an account set (resource path), empty when there is none.
     QString schemaResource() const;
 

@@ -1,0 +1,38 @@
+#pragma once
+// The database a new account set goes into: a SQLite file that does not exist yet (with the folders
+// it needs), or a PostgreSQL database, made on the same server when it is missing. Whatever was made
+// for it is taken away again when the object goes without keep(): creating or restoring a set
+// changes nothing unless it succeeds.
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+class NewSetTarget {
+public:
+    NewSetTarget() = default;
+    ~NewSetTarget();
+    NewSetTarget(const NewSetTarget &) = delete;
+    NewSetTarget &operator=(const NewSetTarget &) = delete;
+
+    // Opens db on connStr, making the SQLite file's folders or the PostgreSQL database first when
+    // they are missing. False with the reason in *error.
+    bool open(Database &db, const QString &connStr, QString *error);
+    // Keeps what was made.
+    void keep() { m_keep = true; }
+
+    static bool isPostgres(const QString &connStr);
+    // The same server's "postgres" database, for making and dropping databases.
+    static QString adminConnection(const QMap<QString, QString> &kv);
+
+private:
+    bool makeFolder(const QString &path);
+    bool createPostgresDatabase(const QString &connStr, QString *error);
+
+    QString m_file;
+    QStringList m_folders;
+    QString m_database;
+    bool m_keep = false;
+};

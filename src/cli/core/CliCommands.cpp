@@ -11,7 +11,7 @@ namespace Cli {
 
 const QVector<Command> &commands()
 {
-    static const QVector<Command> list{printCommand(), daybookCommand(), receiptCommand(), importCommand()};
+    static const QVector<Command> list{printCommand(), daybookCommand(), receiptCommand(), importCommand(), backupCommand(), restoreCommand()};
     return list;
 }
 

@@ -54,5 +54,7 @@ Command printCommand();
 Command daybookCommand();
 Command importCommand();
 Command receiptCommand();
+Command backupCommand();
+Command restoreCommand();
 
 } // namespace Cli

@@ -185,7 +185,7 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
             refuse(QStringLiteral("目标文件已存在，不能恢复到其中：") + finalFile);
         building = finalFile + QStringLiteral(".restoring");
         QFile::remove(building);
-        conn = QStringLiteral("Driver=QSQLITE;Database=") + building;
+        conn = NewSetTarget::sqliteConnection(building);
     }
     NewSetTarget target;
     Restored out;
@@ -218,7 +218,7 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
         std::filesystem::rename(QFile::encodeName(building).toStdString(), QFile::encodeName(finalFile).toStdString(), ec);
         if (ec)
             refuse(QStringLiteral("无法保存帐套文件：%1（%2）").arg(finalFile, QString::fromLocal8Bit(ec.message().c_str())));
-        conn = QStringLiteral("Driver=QSQLITE;Database=") + finalFile;
+        conn = NewSetTarget::sqliteConnection(finalFile);
     }
     target.keep();
     out.connection = conn;

@@ -55,6 +55,16 @@ bool NewSetTarget::isPostgres(const QString &connStr)
         == 0;
 }
 
+QString NewSetTarget::sqliteConnection(const QString &file)
+{
+    return QStringLiteral("Driver=QSQLITE;Database=") + QFileInfo(file).absoluteFilePath();
+}
+
+QString NewSetTarget::postgresConnection(const QString &connStr)
+{
+    return QStringLiteral("Driver=QPSQL;") + connStr;
+}
+
 QString NewSetTarget::adminConnection(const QMap<QString, QString> &kv)
 {
     QString admin = QStringLiteral("Driver=QPSQL");

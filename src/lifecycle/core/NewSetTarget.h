@@ -24,6 +24,9 @@ public:
     void keep() { m_keep = true; }
 
     static bool isPostgres(const QString &connStr);
+    // "Driver=QSQLITE;Database=<absolute path>" / "Driver=QPSQL;" + "Host=..;Port=..;Database=..;User=..;Password=..".
+    static QString sqliteConnection(const QString &file);
+    static QString postgresConnection(const QString &connStr);
     // The same server's "postgres" database, for making and dropping databases.
     static QString adminConnection(const QMap<QString, QString> &kv);
 

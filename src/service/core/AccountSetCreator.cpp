@@ -39,12 +39,12 @@ QString AccountSetCreator::checkName(const QString &name)
 
 QString AccountSetCreator::sqliteConnection(const QString &file)
 {
-    return QStringLiteral("Driver=QSQLITE;Database=") + QFileInfo(file).absoluteFilePath();
+    return NewSetTarget::sqliteConnection(file);
 }
 
 QString AccountSetCreator::postgresConnection(const QString &connStr)
 {
-    return QStringLiteral("Driver=QPSQL;") + connStr;
+    return NewSetTarget::postgresConnection(connStr);
 }
 
 bool AccountSetCreator::create(const QString &configPath, const QString &name, const QString &connStr, QString *error)

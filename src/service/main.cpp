@@ -3,6 +3,7 @@
 
 #include "AccountSetCreator.h"
 #include "AccountSetService.h"
+#include "BackupScheduler.h"
 #include "ServiceCommand.h"
 #include "ServiceConfig.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char **argv)
     }
     if (cmd.isCreate())
         return cmd.runCreate(out, err);
+    if (cmd.isBackup())
+        return cmd.runBackup(out, err);
+    if (cmd.isRestore())
+        return cmd.runRestore(out, err);
 
     QString why;
     bool created = false;
@@ -54,6 +59,8 @@ int main(int argc, char **argv)
         err << QStringLiteral("无法监听 %1:%2：").arg(listenText).arg(port) << why << Qt::endl;
         return 1;
     }
+    BackupScheduler schedule(cmd.config);
+    schedule.start();
     out << QStringLiteral("listening on %1:%2").arg(listenText).arg(service.port()) << Qt::endl;
     return app.exec();
 }

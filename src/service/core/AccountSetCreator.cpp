@@ -1,5 +1,6 @@
 #include "AccountSetCreator.h"
 
+#include "Backup.h"
 #include "GbkText.h"
 #include "NewSetTarget.h"
 #include "Database.h"
@@ -92,6 +93,57 @@ bool AccountSetCreator::create(const QString &configPath, const QString &name, c
     if (!cfg.save(error))
         return false;
     target.keep();
+    return true;
+}
+
+bool AccountSetCreator::restore(const QString &configPath, const QString &name, const QString &backupFile,
+                                const QString &connStr, QString *error)
+{
+    const QString bad = checkName(name);
+    if (!bad.isEmpty())
+        return failWith(error, bad);
+    ServiceConfig cfg;
+    QString why;
+    if (!QFileInfo::exists(configPath))
+        cfg.path = QFileInfo(configPath).absoluteFilePath();
+    else if (!ServiceConfig::load(configPath, cfg, &why))
+        return failWith(error, why);
+    if (cfg.find(name))
+        return failWith(error, QStringLiteral("帐套已存在：") + name);
+    const QString handedOut = cfg.resolvedConnection({name, connStr});
+    if (ServiceDatagram::fitted(handedOut, ServiceDatagram::MessageTextSize) != handedOut)
+        return failWith(error, QStringLiteral("连接字符串过长（GBK 编码最多 255 字节）"));
+    Backup::Restored restored;
+    try {
+        restored = Backup::restore(backupFile, handedOut);
+    } catch (const DbError &e) {
+        return failWith(error, e.message());
+    }
+    cfg.accountSets.append({name, restored.connection});
+    if (cfg.save(error))
+        return true;
+    // The set stands but no configuration names it: a SQLite file made here goes again.
+    if (!NewSetTarget::isPostgres(restored.connection))
+        QFile::remove(Database::parseConnectionString(restored.connection).value(QStringLiteral("database")));
+    return false;
+}
+
+bool AccountSetCreator::backup(const QString &configPath, const QString &name, const QString &file, QString *summary,
+                               QString *error)
+{
+    ServiceConfig cfg;
+    if (!ServiceConfig::load(configPath, cfg, error))
+        return false;
+    const ServiceConfig::AccountSet *set = cfg.find(name);
+    if (!set)
+        return failWith(error, QStringLiteral("没有此帐套：") + name);
+    try {
+        const Backup::Written w = Backup::write(cfg.resolvedConnection(*set), file, name);
+        if (summary)
+            *summary = QStringLiteral("%1\n大小：%2 字节\nSHA-256：%3").arg(w.file).arg(w.bytes).arg(w.sha256);
+    } catch (const DbError &e) {
+        return failWith(error, e.message());
+    }
     return true;
 }
 

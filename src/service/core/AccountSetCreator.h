@@ -21,6 +21,15 @@ public:
     // behind: no configuration change, no new file or folder, no new database.
     static bool create(const QString &configPath, const QString &name, const QString &connStr, QString *error = nullptr);
 
+    // Restores the backup file into a new set at connStr (as create() takes it) and registers it under
+    // name. The configuration is written only when the set stands complete; when any step fails
+    // nothing is left behind.
+    static bool restore(const QString &configPath, const QString &name, const QString &backupFile, const QString &connStr,
+                        QString *error = nullptr);
+    // Backs up the set registered under name into file. False with the reason.
+    static bool backup(const QString &configPath, const QString &name, const QString &file, QString *summary,
+                       QString *error = nullptr);
+
     // The reason a name cannot be used ("" when it can): empty, "|" (the list separator), not
     // representable in GBK, or too long for "GetConn:" + name to fit one request.
     static QString checkName(const QString &name);

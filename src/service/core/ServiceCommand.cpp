@@ -31,6 +31,14 @@ ServiceCommand ServiceCommand::parse(const QStringList &args)
             takeValue(i, c.config);
         else if (a == QLatin1String("--create"))
             takeValue(i, c.createName);
+        else if (a == QLatin1String("--backup"))
+            takeValue(i, c.backupName);
+        else if (a == QLatin1String("--out"))
+            takeValue(i, c.outFile);
+        else if (a == QLatin1String("--restore"))
+            takeValue(i, c.restoreFile);
+        else if (a == QLatin1String("--as"))
+            takeValue(i, c.asName);
         else if (a == QLatin1String("--sqlite"))
             takeValue(i, c.sqlitePath);
         else if (a == QLatin1String("--postgres"))
@@ -54,10 +62,18 @@ ServiceCommand ServiceCommand::parse(const QStringList &args)
     c.config = QFileInfo(c.config).absoluteFilePath();
     if (!c.sqlitePath.isEmpty())
         c.sqlitePath = QFileInfo(c.sqlitePath).absoluteFilePath();
-    if (c.isCreate() && c.sqlitePath.isEmpty() == c.postgres.isEmpty())
-        c.error = QStringLiteral("--create 需要 --sqlite PATH 或 --postgres CONNSTR 之一");
-    else if (!c.isCreate() && (!c.sqlitePath.isEmpty() || !c.postgres.isEmpty()))
-        c.error = QStringLiteral("--sqlite 和 --postgres 只能与 --create 一起使用");
+    const int commands = int(c.isCreate()) + int(c.isBackup()) + int(c.isRestore());
+    const bool target = !c.sqlitePath.isEmpty() || !c.postgres.isEmpty();
+    if (commands > 1)
+        c.error = QStringLiteral("--create、--backup 和 --restore 只能选一个");
+    else if ((c.isCreate() || c.isRestore()) && c.sqlitePath.isEmpty() == c.postgres.isEmpty())
+        c.error = QStringLiteral("%1 需要 --sqlite PATH 或 --postgres CONNSTR 之一").arg(c.isCreate() ? "--create" : "--restore");
+    else if (!c.isCreate() && !c.isRestore() && target)
+        c.error = QStringLiteral("--sqlite 和 --postgres 只能与 --create 或 --restore 一起使用");
+    else if (c.isBackup() != !c.outFile.isEmpty())
+        c.error = QStringLiteral("--backup NAME 需要 --out FILE（--out 只能与 --backup 一起使用）");
+    else if (c.isRestore() != !c.asName.isEmpty())
+        c.error = QStringLiteral("--restore FILE 需要 --as NAME（--as 只能与 --restore 一起使用）");
     return c;
 }
 
@@ -66,6 +82,8 @@ QString ServiceCommand::usage()
     return QStringLiteral(
         "用法:\n"
         "  radoda-service --config FILE --create NAME (--sqlite PATH | --postgres CONNSTR)\n"
+        "  radoda-service --config FILE --backup NAME --out FILE\n"
+        "  radoda-service --config FILE --restore FILE --as NAME (--sqlite PATH | --postgres CONNSTR)\n"
         "  radoda-service --config FILE [--listen ADDR] [--port 5999] [--reply-port 5998]\n"
         "CONNSTR: Host=..;Port=..;Database=..;User=..;Password=..\n");
 }
@@ -80,5 +98,29 @@ int ServiceCommand::runCreate(QTextStream &out, QTextStream &err) const
         return 1;
     }
     out << QStringLiteral("已创建帐套：") << createName << Qt::endl;
+    return 0;
+}
+
+int ServiceCommand::runBackup(QTextStream &out, QTextStream &err) const
+{
+    QString why, summary;
+    if (!AccountSetCreator::backup(config, backupName, outFile, &summary, &why)) {
+        err << QStringLiteral("备份失败：") << why << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("已备份帐套“%1”：").arg(backupName) << summary << Qt::endl;
+    return 0;
+}
+
+int ServiceCommand::runRestore(QTextStream &out, QTextStream &err) const
+{
+    QString why;
+    const QString conn = sqlitePath.isEmpty() ? AccountSetCreator::postgresConnection(postgres)
+                                              : AccountSetCreator::sqliteConnection(sqlitePath);
+    if (!AccountSetCreator::restore(config, asName, restoreFile, conn, &why)) {
+        err << QStringLiteral("恢复失败：") << why << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("已恢复为新帐套：") << asName << Qt::endl;
     return 0;
 }

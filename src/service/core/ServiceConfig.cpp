@@ -40,6 +40,18 @@ bool ServiceConfig::load(const QString &path, ServiceConfig &out, QString *error
         if (!name.isEmpty())
             c.accountSets.append({name, s.value(QStringLiteral("connection")).toString()});
     }
+    if (o.contains(QStringLiteral("backup"))) {
+        const QJsonObject b = o.value(QStringLiteral("backup")).toObject();
+        c.backup.folder = b.value(QStringLiteral("folder")).toString();
+        if (b.contains(QStringLiteral("time"))) {
+            c.backup.time = QTime::fromString(b.value(QStringLiteral("time")).toString(), QStringLiteral("HH:mm"));
+            if (!c.backup.time.isValid())
+                return fail(QStringLiteral("配置文件中的备份时间无效（应为 HH:mm）：") + b.value(QStringLiteral("time")).toString());
+        }
+        c.backup.keep = b.value(QStringLiteral("keep")).toInt(c.backup.keep);
+        if (c.backup.keep < 1)
+            return fail(QStringLiteral("配置文件中的备份保留份数至少为 1"));
+    }
     out = c;
     return true;
 }
@@ -58,6 +70,10 @@ bool ServiceConfig::save(QString *error) const
     for (const AccountSet &s : accountSets)
         sets.append(QJsonObject{{QStringLiteral("name"), s.name}, {QStringLiteral("connection"), s.connection}});
     o.insert(QStringLiteral("accountSets"), sets);
+    if (backup.isSet())
+        o.insert(QStringLiteral("backup"), QJsonObject{{QStringLiteral("folder"), backup.folder},
+                                                      {QStringLiteral("time"), backup.time.toString(QStringLiteral("HH:mm"))},
+                                                      {QStringLiteral("keep"), backup.keep}});
     QDir().mkpath(folder());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -107,4 +123,11 @@ QString ServiceConfig::resolvedConnection(const AccountSet &set) const
     if (file.isEmpty() || QFileInfo(file).isAbsolute())
         return set.connection;
     return QStringLiteral("Driver=QSQLITE;Database=") + QDir(folder()).absoluteFilePath(file);
+}
+
+QString ServiceConfig::backupFolder() const
+{
+    if (!backup.isSet())
+        return QString();
+    return QDir(folder()).absoluteFilePath(backup.folder);
 }

@@ -9,8 +9,12 @@
 //     "accountSets": [
 //       { "name": "默认帐套", "connection": "Driver=QSQLITE;Database=/var/lib/radoda/默认帐套.db" },
 //       { "name": "分公司", "connection": "Driver=QPSQL;Host=db;Port=5432;Database=branch;User=u;Password=p" }
-//     ]
+//     ],
+//     "backup": { "folder": "/var/backups/radoda", "time": "02:30", "keep": 14 }
 //   }
+//
+// "backup" (optional): every set is backed up each day at "time" into "folder" (relative: to the
+// configuration's folder); of each set's files the newest "keep" stay.
 //
 // Sets are registered with absolute files; a relative SQLite file (written by hand) is taken relative
 // to the configuration file's folder. The file is readable by its owner only. The service reads the
@@ -18,6 +22,7 @@
 
 #include <QFileDevice>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 #include <QVector>
 
@@ -28,12 +33,21 @@ public:
         QString connection;
     };
 
+    // The scheduled backup; no folder: none.
+    struct BackupPlan {
+        QString folder;
+        QTime time{2, 30};
+        int keep = 14;
+        bool isSet() const { return !folder.isEmpty(); }
+    };
+
     QString path;
     QString listen;
     int port = 0;      // 0: not set
     int replyPort = 0; // 0: not set
     QStringList allow;
     QVector<AccountSet> accountSets;
+    BackupPlan backup;
 
     // False with the reason in *error when the file is missing or not a valid configuration.
     static bool load(const QString &path, ServiceConfig &out, QString *error = nullptr);
@@ -48,4 +62,6 @@ public:
     const AccountSet *find(const QString &name) const;
     // The connection string handed to clients (relative SQLite files made absolute).
     QString resolvedConnection(const AccountSet &set) const;
+    // The backup folder as an absolute path (empty: no scheduled backup).
+    QString backupFolder() const;
 };

@@ -1,6 +1,7 @@
 // radoda-cli: the dispatch and its exit codes, "print", "daybook", "receipt" and "import" on an account set of
 // each engine.
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "DM_Main.h"
 #include "EntryImport.h"
 #include "Schema.h"
@@ -14,20 +15,8 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out, err;
-};
-
-Result runCli(const QStringList &args)
-{
-    Result r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = Cli::run(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+using testcli::Result;
+using testcli::runCli;
 
 // An account set with a cash account and a few entries in January 2024.
 struct CliSet {

@@ -1,6 +1,7 @@
 // radoda-cli backup and restore: exit codes, the file written, the set restored, occupied targets
 // and damaged files refused.
 #include "CliCommands.h"
+#include "CliRun.h"
 #include "Backup.h"
 #include "TestAccountSet.h"
 
@@ -10,20 +11,8 @@
 
 namespace {
 
-struct Result {
-    int code = -1;
-    QString out, err;
-};
-
-Result runCli(const QStringList &args)
-{
-    Result r;
-    QTextStream out(&r.out), err(&r.err);
-    r.code = Cli::run(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
+using testcli::Result;
+using testcli::runCli;
 
 QString pgTarget(const testdb::EmptyDb &db)
 {

@@ -22,6 +22,32 @@ bool failWith(QString *error, const QString &why)
     return false;
 }
 
+// The configuration a new set goes into and the connection string it is registered with; false
+// with the reason when the name or the string cannot be used.
+bool prepareNewSet(const QString &configPath, const QString &name, const QString &connStr, ServiceConfig &cfg,
+                   QString &handedOut, QString *error)
+{
+    const QString bad = AccountSetCreator::checkName(name);
+    if (!bad.isEmpty())
+        return failWith(error, bad);
+    QString why;
+    if (!QFileInfo::exists(configPath)) {
+        // A new configuration holds the new set only; it is written when the set stands.
+        cfg.path = QFileInfo(configPath).absoluteFilePath();
+    } else if (!ServiceConfig::load(configPath, cfg, &why)) {
+        return failWith(error, why);
+    }
+    if (cfg.find(name))
+        return failWith(error, QStringLiteral("帐套已存在：") + name);
+    // The set is registered with an absolute file, so that it does not depend on the folder the
+    // service is started from.
+    handedOut = cfg.resolvedConnection({name, connStr});
+    // The client receives the connection string in one datagram: it must arrive whole.
+    if (ServiceDatagram::fitted(handedOut, ServiceDatagram::MessageTextSize) != handedOut)
+        return failWith(error, QStringLiteral("连接字符串过长（GBK 编码最多 255 字节）"));
+    return true;
+}
+
 } // namespace
 
 QString AccountSetCreator::checkName(const QString &name)
@@ -50,25 +76,10 @@ QString AccountSetCreator::postgresConnection(const QString &connStr)
 
 bool AccountSetCreator::create(const QString &configPath, const QString &name, const QString &connStr, QString *error)
 {
-    const QString bad = checkName(name);
-    if (!bad.isEmpty())
-        return failWith(error, bad);
     ServiceConfig cfg;
-    QString why;
-    if (!QFileInfo::exists(configPath)) {
-        // A new configuration holds the new set only; it is written when the set stands.
-        cfg.path = QFileInfo(configPath).absoluteFilePath();
-    } else if (!ServiceConfig::load(configPath, cfg, &why)) {
-        return failWith(error, why);
-    }
-    if (cfg.find(name))
-        return failWith(error, QStringLiteral("帐套已存在：") + name);
-    // The set is registered with an absolute file, so that it does not depend on the folder the
-    // service is started from.
-    const QString handedOut = cfg.resolvedConnection({name, connStr});
-    // The client receives the connection string in one datagram: it must arrive whole.
-    if (ServiceDatagram::fitted(handedOut, ServiceDatagram::MessageTextSize) != handedOut)
-        return failWith(error, QStringLiteral("连接字符串过长（GBK 编码最多 255 字节）"));
+    QString handedOut;
+    if (!prepareNewSet(configPath, name, connStr, cfg, handedOut, error))
+        return false;
 
     // What this call made is taken away again when a later step fails: creation changes nothing
     // unless it succeeds.
@@ -99,20 +110,11 @@ bool AccountSetCreator::create(const QString &configPath, const QString &name, c
 bool AccountSetCreator::restore(const QString &configPath, const QString &name, const QString &backupFile,
                                 const QString &connStr, QString *error)
 {
-    const QString bad = checkName(name);
-    if (!bad.isEmpty())
-        return failWith(error, bad);
     ServiceConfig cfg;
-    QString why;
-    if (!QFileInfo::exists(configPath))
-        cfg.path = QFileInfo(configPath).absoluteFilePath();
-    else if (!ServiceConfig::load(configPath, cfg, &why))
-        return failWith(error, why);
-    if (cfg.find(name))
-        return failWith(error, QStringLiteral("帐套已存在：") + name);
-    const QString handedOut = cfg.resolvedConnection({name, connStr});
-    if (ServiceDatagram::fitted(handedOut, ServiceDatagram::MessageTextSize) != handedOut)
-        return failWith(error, QStringLiteral("连接字符串过长（GBK 编码最多 255 字节）"));
+    QString handedOut;
+    if (!prepareNewSet(configPath, name, connStr, cfg, handedOut, error))
+        return false;
+
     Backup::Restored restored;
     try {
         restored = Backup::restore(backupFile, handedOut);

@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +45,19 @@ struct CliSet {
     }
     QString conn() const { return empty.connStr(); }
 };
+
+// The text of one page (1-based) of a PDF as a PDF text extractor reads it, blanks removed.
+QString pdfText(const QString &file, int page)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return QStringLiteral("<pdftotext missing: install poppler-utils>");
+    QProcess p;
+    p.start(tool, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                   QStringLiteral("-raw"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
 
 } // namespace
 
@@ -123,6 +139,25 @@ void TestCli::daybook()
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.startsWith(QStringLiteral("共 3 页：")), qPrintable(r.out + r.err));
     QVERIFY(QFile::exists(pdf));
+
+    // Over two years: December 2023 on its page under "2023年", January 2024 on the next under
+    // "2024年".
+    {
+        TDM_Main dm;
+        QVERIFY(dm.ADOC_NSM.open(s.conn()));
+        const Database &db = dm.ADOC_NSM;
+        db.exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID, Title) VALUES (?,1,?,1,'上年收入')"),
+                {db.toDb(QDate(2023, 12, 28)), db.toDb(Money::fromCents(50000))});
+        dm.RecalcAccountBalanceAll(1, false);
+    }
+    const QString years = m_dir.filePath(engine + QStringLiteral("-daybook-years.pdf"));
+    r = runCli({"daybook", "--connect", s.conn(), "--account", "现金", "--from", "2023-12-01", "--to", "2024-01-31", "--pdf", years});
+    QCOMPARE(r.code, 0);
+    const QString first = pdfText(years, 1), second = pdfText(years, 2);
+    QVERIFY2(first.contains(QStringLiteral("2023年")) && !first.contains(QStringLiteral("2024年")), qPrintable(first));
+    QVERIFY2(second.contains(QStringLiteral("2024年")) && !second.contains(QStringLiteral("2023年")), qPrintable(second));
+    QVERIFY(first.contains(QStringLiteral("结转下年")));
+    QVERIFY(second.contains(QStringLiteral("上年结转")));
 
     // Refused: an unknown account, a bad date, a period backwards, a file that cannot be written.
     const QList<QPair<QStringList, QString>> refused{

@@ -33,6 +33,7 @@ struct BookSet {
         db.exec(ins, {2, QStringLiteral("基本户"), QStringLiteral("活期"), db.toDb(QDate(2023, 1, 1)), db.toDb(Money()), db.toDb(Money())});
         db.exec(QStringLiteral("INSERT INTO BalanceType (BalanceTypeID, BalanceTypeName, ParentBalanceTypeID, Type, IsStat) VALUES (901, '销售回款', 0, 1, 1)"));
         db.exec(QStringLiteral("INSERT INTO BalanceType (BalanceTypeID, BalanceTypeName, ParentBalanceTypeID, Type, IsStat) VALUES (902, '办公费', 0, 2, 1)"));
+        db.exec(QStringLiteral("INSERT INTO ClearingType (ClearingTypeID, ClearingTypeName) VALUES (1, '转帐支票')"));
     }
     void entry(int account, const QDate &date, int type, qint64 cents, const QString &title = QString(), const QString &voucher = QString())
     {
@@ -42,6 +43,7 @@ struct BookSet {
                 {db.toDb(date), type, db.toDb(Money::fromCents(cents)), type == 1 ? 901 : 902, account, title,
                  voucher.left(1), voucher.mid(1)});
     }
+    const Database &db() const { return dm.ADOC_NSM; }
     void recalc()
     {
         dm.RecalcAccountBalanceAll(1, false);
@@ -63,6 +65,13 @@ QStringList lineTexts(const DayBook &book)
     return out;
 }
 
+// Whether the page after this one starts a new year (no carried lines between them).
+bool yearPageFollows(const ReportEngine &report, int page)
+{
+    const auto &rows = report.paintedRows();
+    return page + 1 < rows.size() && !rows[page + 1].isEmpty() && rows[page + 1].first().contains(QStringLiteral("上年结转"));
+}
+
 } // namespace
 
 class TestDayBook : public QObject {
@@ -70,8 +79,8 @@ class TestDayBook : public QObject {
 private slots:
     void lines_data();
     void lines();
-    void carriedAcrossPages_data() { testdb::addEngines(); }
-    void carriedAcrossPages();
+    void yearsAndMonthsOnPages_data();
+    void yearsAndMonthsOnPages();
     void refused_data() { testdb::addEngines(); }
     void refused();
 };
@@ -165,58 +174,223 @@ void TestDayBook::lines()
     QVERIFY(!texts.contains(QStringLiteral("承前页")));
 }
 
-void TestDayBook::carriedAcrossPages()
+namespace {
+
+// The lines a page prints, read back as the document shows them: carried lines, opening lines,
+// entries and totals with their amounts; the balance signed from its 借/贷/平 column.
+struct PrintedLine {
+    QString summary;
+    int month = 0;
+    Money income, payout, balance;
+    bool blankSums = false;   // a carried line without sums
+};
+
+Money amount(const QString &text)
+{
+    return text.isEmpty() ? Money() : Money::parse(QString(text).remove(QLatin1Char(','))).value();
+}
+
+QVector<PrintedLine> printedLines(const ReportEngine &report, int page)
+{
+    const auto column = [&](const QString &caption) {
+        const auto &cols = report.data().columns;
+        for (int c = 0; c < cols.size(); ++c) {
+            if (cols[c].caption == caption)
+                return c;
+        }
+        return 0;
+    };
+    const int summary = column(QStringLiteral("摘要")), in = column(QStringLiteral("收入(借方)")),
+              out = column(QStringLiteral("支出(贷方)")), side = column(QStringLiteral("借或贷")),
+              balance = column(QStringLiteral("余额"));
+    QVector<PrintedLine> lines;
+    for (const QStringList &row : report.paintedRows()[page]) {
+        PrintedLine l;
+        l.summary = row[summary];
+        l.month = row[0].toInt();
+        l.income = amount(row[in]);
+        l.payout = amount(row[out]);
+        l.blankSums = row[in].isEmpty() && row[out].isEmpty();
+        l.balance = amount(row[balance]);
+        if (row[side] == QStringLiteral("贷"))
+            l.balance = -l.balance;
+        else if (row[side] == QStringLiteral("平") && !l.balance.isZero())
+            l.balance = Money::fromCents(-1); // 平 with an amount: never right
+        lines.append(l);
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestDayBook::yearsAndMonthsOnPages_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("account");
+    QTest::addColumn<bool>("monthTotals");
+    QTest::addColumn<int>("slack");
+    for (const QString &e : testdb::engines()) {
+        // slack 3: November and its two total lines fill the first page exactly, the month ends at
+        // the break; slack 1: its last entry and totals go to the next page together.
+        for (int slack : {1, 3}) {
+            QTest::addRow("%s cash, month ends at break, slack %d", qPrintable(e), slack) << e << 1 << true << slack;
+            QTest::addRow("%s bank, month ends at break, slack %d", qPrintable(e), slack) << e << 2 << true << slack;
+        }
+        QTest::addRow("%s cash without month totals", qPrintable(e)) << e << 1 << false << 2;
+    }
+}
+
+// A book over November 2023 to February 2024 whose first page ends at November's end: every page's
+// year, the carried lines and every total, read from the printed lines.
+void TestDayBook::yearsAndMonthsOnPages()
 {
     QFETCH(QString, engine);
-    BookSet s(engine);
-    // 130 entries in January: three pages or more.
-    for (int i = 0; i < 130; ++i)
-        s.entry(1, QDate(2024, 1, 1 + i / 5), i % 3 ? 2 : 1, 1000 + i, QStringLiteral("第%1笔").arg(i + 1));
-    s.recalc();
+    QFETCH(int, account);
+    QFETCH(bool, monthTotals);
+    QFETCH(int, slack);
     DayBookOptions o;
-    o.accountId = 1;
-    o.from = QDate(2024, 1, 1);
-    o.to = QDate(2024, 1, 31);
-    const std::optional<DayBook> book = DayBooks::load(s.dm.ADOC_NSM, o);
-    QVERIFY(book);
-    ReportEngine report(DayBooks::report(*book, QString()));
+    o.accountId = account;
+    o.from = QDate(2023, 11, 1);
+    o.to = QDate(2024, 2, 29);
+    o.dayTotals = false;
+    o.monthTotals = monthTotals;
+    // The bank book on landscape paper: its twelve columns then wrap no text, every line is one
+    // line tall and the probe below tells where the first page ends.
+    o.orientation = account == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+
+    // How many one-line lines the first page holds, from a book of the same columns.
+    DayBook probe;
+    probe.cash = account == 1;
+    probe.from = o.from;
+    probe.to = o.to;
+    probe.lines = QVector<DayBookLine>(200);
+    for (DayBookLine &l : probe.lines) {
+        l.date = o.from;
+        l.summary = QStringLiteral("十一月99");
+        l.category = QStringLiteral("销售回款");
+    }
+    // The widest amounts of the book below, which decide how wide the text columns are.
+    probe.lines[1].income = probe.lines[1].payout = Money::fromCents(1000000000000LL);
+    probe.lines[1].balance = Money::fromCents(-999999999999LL);
+    probe.lines[1].clearingType = QStringLiteral("转帐支票");
+    probe.lines[1].clearingNo = QStringLiteral("ZP0012");
+    ReportEngine probeReport(DayBooks::report(probe, QStringLiteral("某某公司"), o));
+    probeReport.paginate();
+    const int firstPage = probeReport.pageRows().first().second;
+    const int november = firstPage - 1 /* opening */ - (monthTotals ? 2 : 1) /* totals */ + 3 - slack;
+
+    BookSet s(engine);
+    s.entry(account, QDate(2022, 12, 30), 1, 100000000, QStringLiteral("期初"));
+    for (int i = 0; i < november; ++i)
+        s.entry(account, QDate(2023, 11, 1 + i * 30 / november), i % 3 ? 2 : 1, 1234567 + i, QStringLiteral("十一月%1").arg(i + 1));
+    for (int i = 0; i < 6; ++i)
+        s.entry(account, QDate(2023, 12, 4 + 4 * i), i % 2 ? 2 : 1, 2500000 + i, QStringLiteral("十二月%1").arg(i + 1),
+                QStringLiteral("记%1").arg(i + 1));
+    // January overdraws the account by amounts up to 10^10; February brings it back.
+    for (int i = 0; i < 70; ++i)
+        s.entry(account, QDate(2024, 1, 1 + i * 31 / 70), 2, i == 0 ? 1000000000000LL : 10000 + i, QStringLiteral("一月%1").arg(i + 1));
+    s.entry(account, QDate(2024, 2, 2), 1, 1000000000000LL, QStringLiteral("归还"));
+    s.db().exec(QStringLiteral("UPDATE Balance SET ClearingTypeID = 1, ClearingNo = 'ZP0012' WHERE Title = ?"), {QStringLiteral("归还")});
+    s.recalc();
+
+    QString why;
+    const std::optional<DayBook> book = DayBooks::load(s.db(), o, &why);
+    QVERIFY2(book, qPrintable(why));
+    ReportEngine report(DayBooks::report(*book, QStringLiteral("某某公司"), o));
     const int pages = report.paginate();
-    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     QImage image(600, 850, QImage::Format_RGB32);
     QPainter p(&image);
     for (int i = 0; i < pages; ++i)
         report.paintPage(p, &image, i);
     p.end();
-    const auto rows = report.pageRows();
-    for (int i = 0; i < pages; ++i) {
-        const QStringList &texts = report.paintedTexts()[i];
-        QCOMPARE(texts.contains(QStringLiteral("过次页")), i + 1 < pages);
-        QCOMPARE(texts.contains(QStringLiteral("承前页")), i > 0);
-        QVERIFY(texts.contains(QStringLiteral("第 %1 页 共 %2 页").arg(i + 1).arg(pages)));
-        QVERIFY(texts.contains(QStringLiteral("现金日记账")));
-        if (i + 1 == pages)
-            continue;
-        // The forward line carries the month's sums up to the page's last line and its balance.
-        const DayBookLine &last = book->lines[rows[i].first + rows[i].second - 1];
-        const QStringList forward = report.carriedTexts(i, true);
-        QCOMPARE(forward.value(3), QStringLiteral("过次页"));
-        QCOMPARE(forward.value(5), last.monthIncome.format(QStringLiteral("0.00;-0.00")));
-        QCOMPARE(forward.value(6), last.monthPayout.format(QStringLiteral("0.00;-0.00")));
-        QCOMPARE(forward.value(7), last.balance.format(QStringLiteral("0.00;-0.00")));
-        QVERIFY(texts.contains(forward.value(7)));
-        // The next page starts with the same values.
-        QVERIFY(report.paintedTexts()[i + 1].contains(forward.value(5)));
+
+    Money in, out, yearIn, yearOut, balance;
+    bool monthEndAtBreak = false, yearPage = false;
+    const QStringList totals{QStringLiteral("本月合计"), QStringLiteral("本年累计"), QStringLiteral("结转下年")};
+    for (int page = 0; page < pages; ++page) {
+        const QVector<PrintedLine> lines = printedLines(report, page);
+        QVERIFY(!lines.isEmpty());
+        const QStringList &texts = report.paintedTexts()[page];
+        // The year above the month column is the year of the page's lines.
+        int year = 0;
+        for (const PrintedLine &l : lines) {
+            if (l.month == 0)
+                continue;
+            const int lineYear = l.month >= 11 ? 2023 : 2024;
+            QVERIFY2(year == 0 || year == lineYear, qPrintable(QStringLiteral("page %1 mixes years").arg(page + 1)));
+            year = lineYear;
+        }
+        QVERIFY2(texts.contains(QStringLiteral("%1年月").arg(year)), qPrintable(texts.join(QLatin1Char('|'))));
+        // A total line never opens a page: it stays with its month.
+        const int first = lines[0].summary == QStringLiteral("承前页") ? 1 : 0;
+        QVERIFY2(!totals.contains(lines.value(first).summary), qPrintable(QStringLiteral("page %1").arg(page + 1)));
+        if (lines[0].summary == QStringLiteral("上年结转") && page > 0) {
+            yearPage = true;
+            QCOMPARE(report.paintedRows()[page - 1].last().join(QString()).contains(QStringLiteral("结转下年")), true);
+        }
+        for (const PrintedLine &l : lines) {
+            if (l.summary == QStringLiteral("承前页")) {
+                // What the page before carried forward, and what continues on this page.
+                QCOMPARE(l.income, in);
+                QCOMPARE(l.payout, out);
+                QCOMPARE(l.balance, balance);
+            } else if (l.summary == QStringLiteral("上年结转") || l.summary == QStringLiteral("期初余额")) {
+                if (l.summary == QStringLiteral("上年结转"))
+                    yearIn = yearOut = Money();
+                in = out = Money();
+                balance = l.balance;
+            } else if (l.summary == QStringLiteral("本月合计")) {
+                QCOMPARE(l.income, in);
+                QCOMPARE(l.payout, out);
+                QCOMPARE(l.balance, balance);
+            } else if (l.summary == QStringLiteral("本年累计")) {
+                QCOMPARE(l.income, yearIn);
+                QCOMPARE(l.payout, yearOut);
+                if (monthTotals)
+                    in = out = Money(); // the month is closed
+            } else if (l.summary == QStringLiteral("结转下年") || l.summary == QStringLiteral("过次页")) {
+                QCOMPARE(l.balance, balance);
+                if (l.summary == QStringLiteral("过次页")) {
+                    QCOMPARE(l.income, in);
+                    QCOMPARE(l.payout, out);
+                    QCOMPARE(l.blankSums, in.isZero() && out.isZero() && monthTotals);
+                    if (page == 0)
+                        monthEndAtBreak = l.blankSums;
+                }
+            } else {
+                // An entry: the balance runs on from the line before.
+                in += l.income;
+                out += l.payout;
+                yearIn += l.income;
+                yearOut += l.payout;
+                balance = balance + l.income - l.payout;
+                QCOMPARE(l.balance, balance);
+            }
+        }
+        QCOMPARE(texts.contains(QStringLiteral("过次页")), page + 1 < pages && !yearPageFollows(report, page));
+        QVERIFY(texts.contains(QStringLiteral("第 %1 页 共 %2 页").arg(page + 1).arg(pages)));
+        QVERIFY(texts.contains(QStringLiteral("出纳：__________    审核：__________")));
+        QVERIFY(texts.contains(QStringLiteral("打印日期：") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     }
-    // Every line printed once, and the book ends with the account's balance.
-    int next = 0;
-    for (const auto &[first, count] : rows) {
-        QCOMPARE(first, next);
-        next += count;
+    QVERIFY(yearPage);
+    // The first page ends with November closed (only the balance carries) or in its middle.
+    QCOMPARE(monthEndAtBreak, monthTotals && slack == 3);
+    // The book ends with the account's balance, overdrawn in January (贷) and back in February.
+    QCOMPARE(balance, book->closing);
+    QCOMPARE(book->closing, s.db().money(s.db().scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountID = ?"), {account})));
+    // One amount format on every line; the bank book's settlement columns.
+    QStringList all;
+    for (const QStringList &texts : report.paintedTexts())
+        all += texts;
+    QVERIFY(all.contains(QStringLiteral("10,000,000,000.00")));
+    QCOMPARE(report.caption(3, 0) == QStringLiteral("结算方式"), account == 2);
+    if (account == 2)
+        QVERIFY(all.contains(QStringLiteral("ZP0012")));
+
+    if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && slack == 3) {
+        const QString name = QStringLiteral("%1/daybook-%2-%3.pdf").arg(shots, account == 1 ? QStringLiteral("cash") : QStringLiteral("bank"), engine);
+        QVERIFY2(ReportEngine(report.data()).writePdf(name, &why), qPrintable(why));
     }
-    QCOMPARE(next, book->lines.size());
-    const Money stored = s.dm.ADOC_NSM.money(s.dm.ADOC_NSM.scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountID = 1")));
-    QCOMPARE(book->closing, stored);
-    QCOMPARE(book->lines.last().summary, QStringLiteral("本年累计"));
 }
 
 void TestDayBook::refused()

@@ -14,6 +14,7 @@ namespace {
 const QString DaybookUsage = QStringLiteral(
     "用法：radoda-cli daybook --connect 连接串 --account 帐户名称 [--from 日期 --to 日期]\n"
     "                         [--landscape] [--no-day-totals] [--no-month-totals] [--no-year-totals]\n"
+    "                         [--no-settlement] [--no-check] [--no-footer]\n"
     "                         --pdf 文件\n\n"
     "把一个帐户的现金日记账或银行存款日记账写成PDF文件，并输出页数。\n"
     "  --connect 连接串    帐套的连接串，例如 Driver=QSQLITE;Database=/路径/帐套.db\n"
@@ -24,6 +25,9 @@ const QString DaybookUsage = QStringLiteral(
     "  --no-day-totals     不打印“本日合计”\n"
     "  --no-month-totals   不打印“本月合计”\n"
     "  --no-year-totals    不打印“本年累计”\n"
+    "  --no-settlement     银行存款日记账不打印“结算方式”和“结算号”\n"
+    "  --no-check          不打印“核对”栏\n"
+    "  --no-footer         页脚不打印“打印日期”和出纳、审核签字栏\n"
     "  --pdf 文件          要写入的PDF文件\n");
 
 int runDaybook(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -31,7 +35,8 @@ int runDaybook(const QStringList &args, QTextStream &out, QTextStream &err)
     Options o;
     if (!o.parse(args, {QStringLiteral("connect"), QStringLiteral("account"), QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("pdf")},
                  {QStringLiteral("landscape"), QStringLiteral("no-day-totals"), QStringLiteral("no-month-totals"),
-                  QStringLiteral("no-year-totals")})) {
+                  QStringLiteral("no-year-totals"), QStringLiteral("no-settlement"), QStringLiteral("no-check"),
+                  QStringLiteral("no-footer")})) {
         err << o.error() << "\n\n" << DaybookUsage;
         return Usage;
     }
@@ -54,6 +59,9 @@ int runDaybook(const QStringList &args, QTextStream &out, QTextStream &err)
     opt.dayTotals = !o.has(QStringLiteral("no-day-totals"));
     opt.monthTotals = !o.has(QStringLiteral("no-month-totals"));
     opt.yearTotals = !o.has(QStringLiteral("no-year-totals"));
+    opt.settlementColumns = !o.has(QStringLiteral("no-settlement"));
+    opt.checkColumn = !o.has(QStringLiteral("no-check"));
+    opt.footer = !o.has(QStringLiteral("no-footer"));
     opt.orientation = o.has(QStringLiteral("landscape")) ? QPageLayout::Landscape : QPageLayout::Portrait;
 
     Connection conn;
@@ -72,7 +80,7 @@ int runDaybook(const QStringList &args, QTextStream &out, QTextStream &err)
             err << why << "\n";
             return Failed;
         }
-        return writeReport(DayBooks::report(*book, LookupStore(db).companyName(), opt.orientation),
+        return writeReport(DayBooks::report(*book, LookupStore(db).companyName(), opt),
                            o.value(QStringLiteral("pdf")), out, err);
     } catch (const std::exception &e) {
         err << QString::fromUtf8(e.what()) << "\n";

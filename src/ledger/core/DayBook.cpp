@@ -9,12 +9,139 @@ namespace DayBooks {
 
 namespace {
 
-const QString AmountFormat = QStringLiteral("0.00;-0.00");
+// One amount format on every line, entries, totals and carried lines alike.
+const QString AmountFormat = QStringLiteral(",0.00;-,0.00");
 
 QVariant moneyCell(const std::optional<Money> &m)
 {
     return m ? QVariant::fromValue(*m) : QVariant();
 }
+
+// Income and expense of the account's entries from `from` up to (not including) `to`.
+QPair<Money, Money> sums(const Database &db, int accountId, const QDate &from, const QDate &to)
+{
+    QPair<Money, Money> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Type, SUM(Money) FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
+                                         "AND BalanceDate < ? GROUP BY Type"),
+                          {accountId, db.toDb(from), db.toDb(to)});
+    while (q.next()) {
+        if (q.value(0).toInt() == 1)
+            out.first += db.money(q.value(1));
+        else
+            out.second += db.money(q.value(1));
+    }
+    return out;
+}
+
+// Builds the lines from the entries in date order: the totals at day, month and year ends, the
+// year's closing and opening lines, and what each line carries over a page break.
+class Builder {
+public:
+    Builder(DayBook &book, const DayBookOptions &o)
+        : m_book(book), m_o(o), m_year(o.from.year())
+    {
+    }
+
+    void open(Money balance, QPair<Money, Money> monthBefore, QPair<Money, Money> yearBefore)
+    {
+        m_balance = balance;
+        m_monthIn = monthBefore.first;
+        m_monthOut = monthBefore.second;
+        m_yearIn = yearBefore.first;
+        m_yearOut = yearBefore.second;
+        const bool newYear = m_o.from.month() == 1 && m_o.from.day() == 1;
+        add(DayBookLine::Opening, m_o.from, newYear ? QStringLiteral("上年结转") : QStringLiteral("期初余额"));
+    }
+
+    void entry(DayBookLine l, bool income, Money m)
+    {
+        if (l.date != m_day) {
+            closeDay(l.date);
+            m_day = l.date;
+        }
+        if (income) {
+            l.income = m;
+            for (Money *sum : {&m_dayIn, &m_monthIn, &m_yearIn, &m_bookIn, &m_book.income})
+                *sum += m;
+        } else {
+            l.payout = m;
+            for (Money *sum : {&m_dayOut, &m_monthOut, &m_yearOut, &m_bookOut, &m_book.payout})
+                *sum += m;
+        }
+        m_balance = l.balance;
+        ++m_dayCount;
+        m_book.lines.append(l);
+        setCarry(m_book.lines.last());
+    }
+
+    void finish()
+    {
+        closeDay(QDate());
+        if (m_o.to >= QDate(m_year, 12, 31))
+            add(DayBookLine::CarryForward, QDate(m_year, 12, 31), QStringLiteral("结转下年"), {}, {}, true);
+        m_book.closing = m_balance;
+    }
+
+private:
+    void setCarry(DayBookLine &l, bool restarts = false) const
+    {
+        l.restarts = restarts;
+        if (restarts)
+            return;
+        l.carryIncome = m_o.monthTotals ? m_monthIn : m_bookIn;
+        l.carryPayout = m_o.monthTotals ? m_monthOut : m_bookOut;
+    }
+
+    void add(DayBookLine::Kind kind, const QDate &date, const QString &caption, std::optional<Money> in = {},
+             std::optional<Money> out = {}, bool restarts = false)
+    {
+        DayBookLine t;
+        t.kind = kind;
+        t.date = date;
+        t.summary = caption;
+        t.income = in;
+        t.payout = out;
+        t.balance = m_balance;
+        setCarry(t, restarts);
+        m_book.lines.append(t);
+    }
+
+    void closeDay(const QDate &next)
+    {
+        if (m_day.isValid()) {
+            if (m_o.dayTotals && m_dayCount > 1)
+                add(DayBookLine::DayTotal, m_day, QStringLiteral("本日合计"), m_dayIn, m_dayOut);
+            const bool monthEnds = !next.isValid() || next.month() != m_day.month() || next.year() != m_day.year();
+            if (monthEnds) {
+                // The month's sums restart after its closing lines (when they are printed).
+                const bool restart = m_o.monthTotals;
+                if (m_o.monthTotals)
+                    add(DayBookLine::MonthTotal, m_day, QStringLiteral("本月合计"), m_monthIn, m_monthOut, restart);
+                if (m_o.yearTotals)
+                    add(DayBookLine::YearTotal, m_day, QStringLiteral("本年累计"), m_yearIn, m_yearOut, restart);
+                m_monthIn = m_monthOut = Money();
+            }
+            m_dayIn = m_dayOut = Money();
+            m_dayCount = 0;
+        }
+        if (next.isValid() && next.year() != m_year) {
+            // The year closes and the next one opens with the balance carried over.
+            add(DayBookLine::CarryForward, QDate(m_year, 12, 31), QStringLiteral("结转下年"), {}, {}, true);
+            m_year = next.year();
+            m_yearIn = m_yearOut = m_bookIn = m_bookOut = Money();
+            add(DayBookLine::Opening, QDate(m_year, 1, 1), QStringLiteral("上年结转"));
+        }
+    }
+
+    DayBook &m_book;
+    const DayBookOptions &m_o;
+    int m_year;
+    QDate m_day;
+    int m_dayCount = 0;
+    Money m_balance;
+    Money m_dayIn, m_dayOut, m_monthIn, m_monthOut, m_yearIn, m_yearOut;
+    Money m_bookIn, m_bookOut; // the year's lines in the book
+};
 
 } // namespace
 
@@ -59,124 +186,43 @@ std::optional<DayBook> load(const Database &db, const DayBookOptions &o, QString
                                               "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
                                {o.accountId, db.toDb(o.from)});
     book.opening = before.next() ? db.money(before.value(0)) : Money();
-
-    // Sums of the year before the period, for "本年累计".
-    Money yearIncome, yearPayout;
-    if (o.yearTotals && (o.from.month() != 1 || o.from.day() != 1)) {
-        QSqlQuery y = db.exec(QStringLiteral("SELECT Type, SUM(Money) FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
-                                             "AND BalanceDate < ? GROUP BY Type"),
-                              {o.accountId, db.toDb(QDate(o.from.year(), 1, 1)), db.toDb(o.from)});
-        while (y.next()) {
-            if (y.value(0).toInt() == 1)
-                yearIncome += db.money(y.value(1));
-            else
-                yearPayout += db.money(y.value(1));
-        }
-    }
-    // Sums of the month before the period (a period starting within a month).
-    Money monthIncome, monthPayout;
-    if (o.from.day() != 1) {
-        QSqlQuery m = db.exec(QStringLiteral("SELECT Type, SUM(Money) FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
-                                             "AND BalanceDate < ? GROUP BY Type"),
-                              {o.accountId, db.toDb(QDate(o.from.year(), o.from.month(), 1)), db.toDb(o.from)});
-        while (m.next()) {
-            if (m.value(0).toInt() == 1)
-                monthIncome += db.money(m.value(1));
-            else
-                monthPayout += db.money(m.value(1));
-        }
-    }
-
-    DayBookLine open;
-    open.kind = DayBookLine::Opening;
-    open.date = o.from;
-    open.summary = o.from.month() == 1 && o.from.day() == 1 ? QStringLiteral("上年结转") : QStringLiteral("期初余额");
-    open.balance = book.opening;
-    open.monthIncome = monthIncome;
-    open.monthPayout = monthPayout;
-    book.lines.append(open);
+    // Sums of the year and of the month before the period, for "本年累计" and "本月合计".
+    const QDate yearStart(o.from.year(), 1, 1), monthStart(o.from.year(), o.from.month(), 1);
+    Builder b(book, o);
+    b.open(book.opening, o.from != monthStart ? sums(db, o.accountId, monthStart, o.from) : QPair<Money, Money>(),
+           o.from != yearStart ? sums(db, o.accountId, yearStart, o.from) : QPair<Money, Money>());
 
     // Entries of the period, in entry order; the end bound is the next day so that an entry with a
     // time of day on the last day counts.
     QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, A.Type, A.Money, A.AccountBalance, A.Title, A.VoucherWord, "
-                                         "A.VoucherNo, C.BalanceTypeName FROM Balance A "
+                                         "A.VoucherNo, C.BalanceTypeName, T.ClearingTypeName, A.ClearingNo FROM Balance A "
                                          "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID "
+                                         "LEFT JOIN ClearingType T ON T.ClearingTypeID = A.ClearingTypeID "
                                          "WHERE A.AccountID = ? AND A.BalanceDate >= ? AND A.BalanceDate < ? "
                                          "ORDER BY A.BalanceDate, A.BalanceID"),
                           {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1))});
     q.setForwardOnly(true);
-    Money balance = book.opening;
-    Money dayIncome, dayPayout;
-    int dayCount = 0;
-    QDate day;
-    const auto total = [&](DayBookLine::Kind kind, const QString &caption, Money in, Money out) {
-        DayBookLine t;
-        t.kind = kind;
-        t.date = day;
-        t.summary = caption;
-        t.income = in;
-        t.payout = out;
-        t.balance = balance;
-        t.monthIncome = monthIncome;
-        t.monthPayout = monthPayout;
-        book.lines.append(t);
-    };
-    const auto closeDay = [&](const QDate &next) {
-        if (!day.isValid())
-            return;
-        if (o.dayTotals && dayCount > 1)
-            total(DayBookLine::DayTotal, QStringLiteral("本日合计"), dayIncome, dayPayout);
-        const bool monthEnds = !next.isValid() || next.month() != day.month() || next.year() != day.year();
-        if (monthEnds) {
-            if (o.monthTotals)
-                total(DayBookLine::MonthTotal, QStringLiteral("本月合计"), monthIncome, monthPayout);
-            if (o.yearTotals)
-                total(DayBookLine::YearTotal, QStringLiteral("本年累计"), yearIncome, yearPayout);
-            monthIncome = monthPayout = Money();
-            if (next.isValid() && next.year() != day.year())
-                yearIncome = yearPayout = Money();
-        }
-        dayIncome = dayPayout = Money();
-        dayCount = 0;
-    };
     while (q.next()) {
-        const QDate date = Database::date(q.value(0));
-        if (date != day) {
-            closeDay(date);
-            day = date;
-        }
         DayBookLine l;
-        l.date = date;
-        const Money m = db.money(q.value(2));
-        if (q.value(1).toInt() == 1) {
-            l.income = m;
-            dayIncome += m;
-            monthIncome += m;
-            yearIncome += m;
-            book.income += m;
-        } else {
-            l.payout = m;
-            dayPayout += m;
-            monthPayout += m;
-            yearPayout += m;
-            book.payout += m;
-        }
-        balance = db.money(q.value(3));
-        l.balance = balance;
+        l.date = Database::date(q.value(0));
+        l.balance = db.money(q.value(3));
         l.summary = q.value(4).toString();
         l.voucher = (q.value(5).toString() + q.value(6).toString()).trimmed();
         l.category = q.value(7).toString();
-        l.monthIncome = monthIncome;
-        l.monthPayout = monthPayout;
-        book.lines.append(l);
-        ++dayCount;
+        l.clearingType = q.value(8).toString();
+        l.clearingNo = q.value(9).toString().trimmed();
+        b.entry(l, q.value(1).toInt() == 1, db.money(q.value(2)));
     }
-    closeDay(QDate());
-    book.closing = balance;
+    b.finish();
     return book;
 }
 
-ReportData report(const DayBook &book, const QString &company, QPageLayout::Orientation orientation)
+QString direction(Money balance)
+{
+    return balance.isZero() ? QStringLiteral("平") : balance.isNegative() ? QStringLiteral("贷") : QStringLiteral("借");
+}
+
+ReportData report(const DayBook &book, const QString &company, const DayBookOptions &o)
 {
     ReportData d;
     d.title = book.title();
@@ -185,37 +231,69 @@ ReportData report(const DayBook &book, const QString &company, QPageLayout::Orie
                           book.to.toString(ShortDateFormat));
     d.company = company;
     d.paper = QPageSize::A4;
-    d.orientation = orientation;
-    d.footer = ReportFooter::None;
+    d.orientation = o.orientation;
+    d.footer = o.footer ? ReportFooter::PrintDate : ReportFooter::None;
+    if (o.footer)
+        d.footerNote = QStringLiteral("出纳：__________    审核：__________");
     d.headerPageNumbers = true;
     d.titleOnEveryPage = true;
     d.fontPointSize = 9;
+    const bool settlement = !book.cash && o.settlementColumns;
     d.addColumn(QStringLiteral("%1年\n月").arg(book.from.year()), 4, Qt::AlignHCenter);
     d.addColumn(QStringLiteral("日"), 3, Qt::AlignHCenter);
     d.addColumn(QStringLiteral("凭证字号"), 8);
-    d.addColumn(QStringLiteral("摘要"), 30);
-    d.addColumn(QStringLiteral("对方科目"), 12);
+    if (settlement) {
+        d.addColumn(QStringLiteral("结算方式"), 8);
+        d.addColumn(QStringLiteral("结算号"), 8).keepWhole = true;
+    }
+    const int summaryColumn = int(d.columns.size());
+    d.addColumn(QStringLiteral("摘要"), 22);
+    d.addColumn(QStringLiteral("对方科目"), 16);
     d.addColumn(QStringLiteral("收入(借方)"), 12, Qt::AlignRight, AmountFormat);
     d.addColumn(QStringLiteral("支出(贷方)"), 12, Qt::AlignRight, AmountFormat);
+    d.addColumn(QStringLiteral("借或贷"), 3, Qt::AlignHCenter).keepWhole = true;
     d.addColumn(QStringLiteral("余额"), 12, Qt::AlignRight, AmountFormat);
+    if (o.checkColumn)
+        d.addColumn(QStringLiteral("核对"), 3, Qt::AlignHCenter).keepWhole = true;
+    const int ncol = int(d.columns.size());
     d.rows.reserve(book.lines.size());
     d.boldRows.reserve(book.lines.size());
-    for (const DayBookLine &l : book.lines) {
-        const bool entry = l.kind == DayBookLine::Entry;
-        d.rows.append(QVariantList{l.date.isValid() ? QVariant(l.date.month()) : QVariant(),
-                                   l.date.isValid() ? QVariant(l.date.day()) : QVariant(), l.voucher, l.summary,
-                                   l.category, moneyCell(l.income), moneyCell(l.payout), QVariant::fromValue(l.balance)});
-        d.boldRows.append(!entry && l.kind != DayBookLine::Opening);
+    for (int i = 0; i < book.lines.size(); ++i) {
+        const DayBookLine &l = book.lines[i];
+        QVariantList row{l.date.month(), l.date.day(), l.voucher};
+        if (settlement)
+            row << l.clearingType << l.clearingNo;
+        row << l.summary << l.category << moneyCell(l.income) << moneyCell(l.payout) << direction(l.balance)
+            << QVariant::fromValue(l.balance.abs());
+        if (o.checkColumn)
+            row << QVariant();
+        d.rows.append(row);
+        d.boldRows.append(l.kind != DayBookLine::Entry && l.kind != DayBookLine::Opening);
+        d.keepWithPrevious.append(l.kind == DayBookLine::DayTotal || l.kind == DayBookLine::MonthTotal ||
+                                  l.kind == DayBookLine::YearTotal || l.kind == DayBookLine::CarryForward);
+        d.breakBefore.append(i > 0 && l.kind == DayBookLine::Opening);
     }
-    // The carried lines: the month's sums up to the page's last line and that line's balance.
     const QVector<DayBookLine> lines = book.lines;
-    d.carry.labelColumn = 3;
+    // The year above the month column is the year of the page's lines.
+    d.pageCaption = [lines, columns = d.columns](int column, int row) {
+        if (column == 0 && row >= 0 && row < lines.size())
+            return QStringLiteral("%1年\n月").arg(lines[row].date.year());
+        return columns[column].caption;
+    };
+    // The carried lines: what the page's last line carries; after a closed month only the balance.
+    d.carry.labelColumn = summaryColumn;
     d.carry.forwardLabel = QStringLiteral("过次页");
     d.carry.broughtLabel = QStringLiteral("承前页");
-    d.carry.values = [lines](int row) {
+    d.carry.values = [lines, summaryColumn, ncol](int row) {
         const DayBookLine &l = lines.at(row);
-        return QVariantList{QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant::fromValue(l.monthIncome),
-                            QVariant::fromValue(l.monthPayout), QVariant::fromValue(l.balance)};
+        QVariantList v(ncol);
+        if (!l.restarts) {
+            v[summaryColumn + 2] = QVariant::fromValue(l.carryIncome);
+            v[summaryColumn + 3] = QVariant::fromValue(l.carryPayout);
+        }
+        v[summaryColumn + 4] = direction(l.balance);
+        v[summaryColumn + 5] = QVariant::fromValue(l.balance.abs());
+        return v;
     };
     return d;
 }

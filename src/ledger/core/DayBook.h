@@ -1,10 +1,16 @@
 #pragma once
 // The cash and bank day books ("现金日记账", "银行存款日记账") of one account over a period, ruled as
-// the paper books: 月, 日, 凭证字号, 摘要, 对方科目, 收入(借方), 支出(贷方), 余额. The first line carries
-// the balance before the period ("上年结转" on 1 January, otherwise "期初余额"); "本日合计" follows a day
-// with more than one entry, "本月合计" and "本年累计" close each month. Every page but the last ends with
-// "过次页" and every page but the first starts with "承前页", carrying the month's sums up to the page's
-// last line and the balance. The balance of an entry's line is the account's stored running balance.
+// the paper books: 月, 日, 凭证字号, (the bank book's 结算方式 and 结算号,) 摘要, 对方科目, 收入(借方),
+// 支出(贷方), 借或贷, 余额 and a 核对 column for ticking. The first line carries the balance before
+// the period ("上年结转" on 1 January, otherwise "期初余额"); "本日合计" follows a day with more than
+// one entry, "本月合计" and "本年累计" close each month, "结转下年" closes a year the period covers to
+// its end, and a new year starts on a new page with its own "上年结转" and its year above the month
+// column. Every page but the last ends with "过次页" and the next starts with "承前页": the sums of
+// the month so far (of the year's lines in the book when the month totals are off) and the balance;
+// after a closed month only the balance carries. A total line never leaves its month's page. The
+// balance is printed as its size with 借 (positive), 贷 (negative) or 平 (zero); the balance of an
+// entry's line is the account's stored running balance. Every page's footer has "打印日期：" and the
+// signature lines "出纳：" and "审核：".
 
 #include "Money.h"
 #include "ReportData.h"
@@ -22,20 +28,27 @@ struct DayBookOptions {
     bool dayTotals = true;          // "本日合计"
     bool monthTotals = true;        // "本月合计"
     bool yearTotals = true;         // "本年累计"
+    bool settlementColumns = true;  // the bank book's "结算方式" and "结算号"
+    bool checkColumn = true;        // "核对"
+    bool footer = true;             // "打印日期：" and the signature lines
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
 };
 
 struct DayBookLine {
-    enum Kind { Opening, Entry, DayTotal, MonthTotal, YearTotal };
+    enum Kind { Opening, Entry, DayTotal, MonthTotal, YearTotal, CarryForward };
     Kind kind = Entry;
     QDate date;
     QString voucher;    // VoucherWord + VoucherNo
+    QString clearingType, clearingNo;  // 结算方式, 结算号
     QString summary;    // Title, or the caption of a total line
     QString category;   // 对方科目
     std::optional<Money> income, payout;
     Money balance;
-    // Sums of the month's entries up to and including this line (for the carried lines).
-    Money monthIncome, monthPayout;
+    // What a page ending with this line carries to the next: the sums so far of the month (of the
+    // year's lines in the book when the month totals are off) and the balance. After a line that
+    // closes its month (or year) the sums start again: `restarts`, with both sums 0.
+    Money carryIncome, carryPayout;
+    bool restarts = false;
 };
 
 struct DayBook {
@@ -62,8 +75,12 @@ std::optional<DayBook> load(const Database &db, const DayBookOptions &options, Q
 // The account by name (open accounts first, then closed ones); 0 when there is none.
 int accountIdByName(const Database &db, const QString &name);
 
-// The printed day book: the lines, the carried lines at page breaks, the company name and the page
-// numbers "第 N 页 共 M 页" in the header.
-ReportData report(const DayBook &book, const QString &company, QPageLayout::Orientation orientation = QPageLayout::Portrait);
+// "借", "贷" or "平" for a balance.
+QString direction(Money balance);
+
+// The printed day book with the options' columns, footer and orientation: the lines, the carried
+// lines at page breaks, the company name and "第 N 页 共 M 页" in the header, one amount format
+// (",0.00") on every line.
+ReportData report(const DayBook &book, const QString &company, const DayBookOptions &options = {});
 
 } // namespace DayBooks

@@ -63,6 +63,20 @@ TFm_DayBookSet::TFm_DayBookSet(int accountId, QWidget *parent)
     totals->addWidget(m_year);
     form->addRow(QStringLiteral("合计行："), totals);
 
+    // The ruled book's columns and footer, all printed unless switched off.
+    m_settlement = new QCheckBox(QStringLiteral("结算方式和结算号"), this);
+    m_settlement->setObjectName(QStringLiteral("ChkSettlement"));
+    m_check = new QCheckBox(QStringLiteral("核对栏"), this);
+    m_check->setObjectName(QStringLiteral("ChkCheck"));
+    m_footer = new QCheckBox(QStringLiteral("打印日期和签字栏"), this);
+    m_footer->setObjectName(QStringLiteral("ChkFooter"));
+    auto *extras = new QVBoxLayout;
+    for (QCheckBox *c : {m_settlement, m_check, m_footer}) {
+        c->setChecked(true);
+        extras->addWidget(c);
+    }
+    form->addRow(QStringLiteral("打印内容："), extras);
+
     m_paper = new QComboBox(this);
     m_paper->setObjectName(QStringLiteral("CbxPaper"));
     m_paper->addItem(QStringLiteral("A4 纵向"), int(QPageLayout::Portrait));
@@ -96,6 +110,9 @@ void TFm_DayBookSet::accept()
     o.dayTotals = m_day->isChecked();
     o.monthTotals = m_month->isChecked();
     o.yearTotals = m_year->isChecked();
+    o.settlementColumns = m_settlement->isChecked();
+    o.checkColumn = m_check->isChecked();
+    o.footer = m_footer->isChecked();
     o.orientation = QPageLayout::Orientation(m_paper->currentData().toInt());
     ReportData report;
     try {
@@ -107,7 +124,7 @@ void TFm_DayBookSet::accept()
             MsgBox::info(this, why);
             return;
         }
-        report = DayBooks::report(*book, LookupStore(DM_Main->ADOC_NSM).companyName(), o.orientation);
+        report = DayBooks::report(*book, LookupStore(DM_Main->ADOC_NSM).companyName(), o);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // "打印日记账": the small dialog that picks the account, the period (the current month at first), the
-// subtotal lines and the paper orientation of a cash or bank day book, then shows it in the report
-// preview. The book itself is read and laid out by DayBooks (ledger core).
+// subtotal lines, the bank book's settlement columns, the 核对 column, the footer with the print
+// date and signature lines (all on at first) and the paper orientation of a cash or bank day book,
+// then shows it in the report preview. The book itself is read and laid out by DayBooks (ledger core).
 
 #include <QDialog>
 
@@ -28,5 +29,8 @@ private:
     QCheckBox *m_day = nullptr;
     QCheckBox *m_month = nullptr;
     QCheckBox *m_year = nullptr;
+    QCheckBox *m_settlement = nullptr;
+    QCheckBox *m_check = nullptr;
+    QCheckBox *m_footer = nullptr;
     QComboBox *m_paper = nullptr;
 };

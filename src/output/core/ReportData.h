@@ -81,6 +81,19 @@ struct ReportData {
     // Detail lines printed bold (subtotal lines); empty: none.
     QVector<bool> boldRows;
     ReportCarry carry;
+    // Detail lines that start a new page (a new year of a day book); no carried lines are printed
+    // at such a break. Empty: none.
+    QVector<bool> breakBefore;
+    // Detail lines kept on the page of the line before them (a total line with its month). Empty:
+    // none.
+    QVector<bool> keepWithPrevious;
+    // The column captions of a page, given the page's first detail line (a day book's "2024年"
+    // follows the page's lines); unset: the columns' own captions. Must keep the captions' line
+    // counts.
+    std::function<QString(int column, int firstRow)> pageCaption;
+    // Printed at the left of every page's footer (signature lines "出纳：" ...); the footer's own
+    // text stands at the right then.
+    QString footerNote;
 
     ReportColumn &addColumn(const QString &caption, double width, Qt::Alignment align = Qt::AlignLeft,
                             const QString &format = QString());

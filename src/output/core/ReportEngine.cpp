@@ -175,7 +175,10 @@ void ReportEngine::measure()
             }
             return w;
         };
-        qreal w = advance(col.caption, m_headerFont);
+        // A caption of several lines ("2024年\n月") needs its widest line.
+        qreal w = 0;
+        for (const QString &line : col.caption.split(QLatin1Char('\n')))
+            w = std::max(w, advance(line, m_headerFont));
         for (int r = 0; r < nrow; ++r)
             w = std::max(w, width(m_cells[r][c]));
         for (const ReportSummaryLine &s : std::as_const(m_data.summary)) {
@@ -265,19 +268,34 @@ int ReportEngine::paginate()
     page.title = true;
     qreal y = m_titleH + m_headerH;
     const int n = int(m_data.rows.size());
-    for (int r = 0; r < n; ++r) {
-        const qreal h = m_rowH[r];
-        // A line that does not fit goes to the next page, unless the page has no line yet (a line
-        // taller than a page is clipped rather than looping).
-        if (y + h > bottom && page.rowCount > 0) {
-            m_pages.append(page);
-            page = Page();
-            page.firstRow = r;
-            page.title = m_data.titleOnEveryPage;
-            y = top;
+    const auto flag = [](const QVector<bool> &v, int r) { return r < v.size() && v[r]; };
+    const auto newPage = [&](int first, bool forced) {
+        m_pages.append(page);
+        page = Page();
+        page.firstRow = first;
+        page.title = m_data.titleOnEveryPage;
+        page.forced = forced;
+        y = top;
+    };
+    for (int g = 0; g < n;) {
+        // A group: a line and the lines kept with it.
+        int end = g + 1;
+        qreal groupH = m_rowH[g];
+        while (end < n && flag(m_data.keepWithPrevious, end))
+            groupH += m_rowH[end++];
+        if (flag(m_data.breakBefore, g) && page.rowCount > 0)
+            newPage(g, true);
+        // A group that does not fit goes to the next page, unless the page has no line yet; a group
+        // taller than a page goes line by line (a line taller than a page is clipped).
+        if (y + groupH > bottom && page.rowCount > 0)
+            newPage(g, false);
+        for (int r = g; r < end; ++r) {
+            if (y + m_rowH[r] > bottom && page.rowCount > 0)
+                newPage(r, false);
+            ++page.rowCount;
+            y += m_rowH[r];
         }
-        ++page.rowCount;
-        y += h;
+        g = end;
     }
     if (m_summaryH > 0 && y + m_summaryH > bottom + m_carryH && page.rowCount > 0) {
         m_pages.append(page);
@@ -288,6 +306,7 @@ int ReportEngine::paginate()
     page.summary = true;
     m_pages.append(page);
     m_painted = QVector<QStringList>(m_pages.size());
+    m_paintedRows = QVector<QVector<QStringList>>(m_pages.size());
     return int(m_pages.size());
 }
 
@@ -374,8 +393,10 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
     paginate();
     if (pageIndex < 0 || pageIndex >= m_pages.size())
         return;
-    if (m_record)
+    if (m_record) {
         m_painted[pageIndex].clear();
+        m_paintedRows[pageIndex].clear();
+    }
     const Page &page = m_pages[pageIndex];
     const QRectF pr = m_pageRect;
 
@@ -427,7 +448,7 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
     if ((page.rowCount > 0 || page.title) && ncol > 0) {
         for (int c = 0; c < ncol; ++c) {
             const QRectF r = cellRect(c, y, m_headerH);
-            drawLines(p, r, breakLines(m_data.columns[c].caption, m_headerFont, r.width()), m_headerFont,
+            drawLines(p, r, breakLines(caption(c, pageIndex), m_headerFont, r.width()), m_headerFont,
                       Qt::AlignHCenter | Qt::AlignVCenter, pageIndex);
         }
         if (m_data.ruled) {
@@ -441,7 +462,7 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
     }
 
     const qreal bottom = pr.bottom() - m_footerH;
-    if (m_carryH > 0 && pageIndex > 0 && page.rowCount > 0) {
+    if (m_carryH > 0 && pageIndex > 0 && page.rowCount > 0 && !page.forced) {
         paintCarry(p, y, m_pages[pageIndex - 1], m_data.carry.broughtLabel, pageIndex);
         y += m_carryH;
     }
@@ -465,10 +486,13 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
             }
         }
         p.restore();
+        if (m_record)
+            m_paintedRows[pageIndex].append(m_cells[r]);
         ruleRow(y, h);
         y += h;
     }
-    if (m_carryH > 0 && pageIndex + 1 < m_pages.size() && page.rowCount > 0 && m_pages[pageIndex + 1].rowCount > 0) {
+    if (m_carryH > 0 && pageIndex + 1 < m_pages.size() && page.rowCount > 0 && m_pages[pageIndex + 1].rowCount > 0 &&
+        !m_pages[pageIndex + 1].forced) {
         paintCarry(p, y, page, m_data.carry.forwardLabel, pageIndex);
         y += m_carryH;
     }
@@ -503,16 +527,26 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
     }
 
     const QString footer = footerText(pageIndex);
+    const QRectF fr(0, pr.bottom() - m_lineH, pr.width(), m_lineH);
+    if (!m_data.footerNote.isEmpty() && m_data.footer != ReportFooter::None)
+        drawText(p, fr, m_data.footerNote, m_bodyFont, Qt::AlignLeft | Qt::AlignVCenter, pageIndex);
     if (!footer.isEmpty()) {
-        const QRectF fr(0, pr.bottom() - m_lineH, pr.width(), m_lineH);
-        drawText(p, fr, footer, m_bodyFont,
-                 (m_data.footer == ReportFooter::PrintDate ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter,
-                 pageIndex);
+        const bool right = m_data.footer == ReportFooter::PrintDate;
+        drawText(p, fr, footer, m_bodyFont, (right ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, pageIndex);
         if (m_data.footer == ReportFooter::PageNumbersAndDate)
             drawText(p, fr, QStringLiteral("打印日期：") + m_data.printDate.toString(ShortDateFormat),
                      m_bodyFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
     }
     p.restore();
+}
+
+QString ReportEngine::caption(int column, int pageIndex) const
+{
+    if (!m_data.pageCaption || m_data.rows.isEmpty())
+        return m_data.columns[column].caption;
+    const Page &page = m_pages[pageIndex];
+    const int first = std::min(page.firstRow, int(m_data.rows.size()) - 1);
+    return m_data.pageCaption(column, first);
 }
 
 QString ReportEngine::pageNumberText(int page) const
@@ -549,6 +583,8 @@ void ReportEngine::paintCarry(QPainter &p, qreal y, const Page &before, const QS
 {
     const int ncol = int(m_data.columns.size());
     const QStringList texts = carryTexts(before, label);
+    if (m_record)
+        m_paintedRows[pageIndex].append(texts);
     for (int c = 0; c < ncol; ++c) {
         if (texts[c].isEmpty())
             continue;

@@ -42,6 +42,11 @@ public:
     // paintPage when recording is on (the default).
     const QVector<QStringList> &paintedTexts() const { return m_painted; }
     void setRecordTexts(bool on) { m_record = on; }
+    // The table lines painted on each page, top to bottom, as the texts of their cells: the carried
+    // lines and the detail lines (filled with paintedTexts).
+    const QVector<QVector<QStringList>> &paintedRows() const { return m_paintedRows; }
+    // The caption of a column as printed on a page (0-based).
+    QString caption(int column, int page) const;
     // Detail rows (first, count) on each page.
     QVector<QPair<int, int>> pageRows() const;
     // The column edges in layout units (left edge of each column, plus the right edge at the end).
@@ -63,6 +68,7 @@ private:
         int rowCount = 0;
         bool title = false;
         bool summary = false;
+        bool forced = false;  // starts at a forced break: no carried lines around it
     };
 
     QFont font(qreal points, bool bold = false) const;
@@ -94,6 +100,7 @@ private:
     QVector<qreal> m_rowH;
     QVector<Page> m_pages;
     QVector<QStringList> m_painted;
+    QVector<QVector<QStringList>> m_paintedRows;
     bool m_laidOut = false;
     bool m_record = true;
 };

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -54,6 +55,10 @@ public:
     bool isLockTimeout(const QSqlError &error) const;
     static inline const QString LockTimeoutMessage =
         QStringLiteral("其他工作站正在保存数据，等待超时。请稍后再试。");
+
+    // A function that interrupts the statement running on `db` from any thread (the statement then
+    // fails), or an empty function when the driver offers no way. Made on the connection's thread.
+    std::function<void()> interrupter(const QSqlDatabase &db) const;
 
     // --- DDL and statements ---------------------------------------------------------------------
     QString identityColumn(const QString &name) const;          // integer key filled by the engine

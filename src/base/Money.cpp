@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include "AmountReader.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -74,8 +76,6 @@ namespace {
 struct Parsed {
     Money::InputProblem problem = Money::InputProblem::None;
     qint64 raw = 0;
-    int decimals = 0;    // decimals up to the last non-zero one ("1.50" has 1)
-    int significant = 0; // digits before the point without leading zeros
 };
 
 // Optional sign, digits with optional "," grouping, optional "." and decimals; blanks around.
@@ -121,8 +121,6 @@ Parsed parseAmount(const QString &input)
             if (!c.isDigit() || c.unicode() > '9')
                 break;
             ++fracDigits;
-            if (c != QLatin1Char('0'))
-                p.decimals = fracDigits;
             if (fracDigits <= 4)
                 frac = frac * 10 + quint64(c.unicode() - '0');
             else if (fracDigits == 5)
@@ -140,7 +138,6 @@ Parsed parseAmount(const QString &input)
         p.problem = Money::InputProblem::TooLarge;
         return p;
     }
-    p.significant = significant;
     p.raw = neg ? -qint64(raw) : qint64(raw);
     return p;
 }
@@ -157,14 +154,7 @@ std::optional<Money> Money::parse(const QString &input)
 
 Money::InputProblem Money::checkInput(const QString &text, int maxDecimals)
 {
-    const Parsed p = parseAmount(text);
-    if (p.problem != InputProblem::None)
-        return p.problem;
-    if (p.significant > MaxWholeDigits)
-        return InputProblem::TooLarge;
-    if (p.decimals > maxDecimals)
-        return InputProblem::TooManyDecimals;
-    return InputProblem::None;
+    return AmountReader::read(text, maxDecimals).moneyProblem();
 }
 
 Money Money::maxInput()

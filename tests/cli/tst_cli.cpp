@@ -245,7 +245,7 @@ void TestCli::import()
     const QStringList base{"import", "--connect", s.conn(), "--file", file, "--account", "工行"};
     Result r = runCli(base + QStringList{"--dry-run"});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.contains(QStringLiteral("可能重复")) && r.out.contains(QStringLiteral("金额“十元”无法识别")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("可能重复")) && r.out.contains(QStringLiteral("“收入金额”列的“十元”：")), qPrintable(r.out));
     QVERIFY(r.out.contains(QStringLiteral("交易日期 → 发生日期")));
     QVERIFY(r.out.contains(QStringLiteral("可导入 2 行，跳过 1 行，不能导入 1 行")));
     QCOMPARE(count(), 0);
@@ -276,19 +276,40 @@ void TestCli::import()
         QVERIFY(e.open(QIODevice::WriteOnly));
         e.write("日期,摘要,收入\n20240301,x,abc\n");
     }
+    // Undated rows are refused unless the command says to take today; headings nothing maps to
+    // store nothing.
+    const QString undated = m_dir.filePath(engine + QStringLiteral("-无日期.csv"));
+    const QString unmapped = m_dir.filePath(engine + QStringLiteral("-无标题.csv"));
+    {
+        QFile u(undated);
+        QVERIFY(u.open(QIODevice::WriteOnly));
+        u.write(QStringLiteral("日期,摘要,收入\n2024-02-30,无日期,1\n").toUtf8());
+        QFile n(unmapped);
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        n.write("a,b\n2024-03-01,1\n");
+    }
+    r = runCli(QStringList{"import", "--connect", s.conn(), "--file", undated, "--account", "现金", "--undated-as-today"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.contains(QStringLiteral("第2行：日期“2024-02-30”没有这一天，按今天")), qPrintable(r.err));
+    QCOMPARE(count(), 3);
     const QList<QPair<QStringList, QString>> refused{
+        {{"--file", undated, "--account", "现金"}, "第2行不能导入：“日期”列的“2024-02-30”：没有这一天"},
+        {{"--file", unmapped, "--account", "现金"}, "文件中的列标题：a、b"},
+        {{"--file", undated, "--account", "现金", "--encoding", "latin1"}, "不支持的编码：latin1"},
         {{"--file", file}, EntryImporter::NoDefaultAccountMessage},
         {{"--file", file, "--account", "x'; DROP TABLE Balance; --"}, "帐户不存在：x'; DROP TABLE Balance; --"},
-        {{"--file", broken}, "无法读取文件"},
+        {{"--file", broken}, "文件已损坏或无法读取：" + broken},
         {{"--file", empty, "--account", "现金"}, "没有可导入的行"},
         {{"--file", file, "--account", "现金", "--connect-x", "y"}, "未知的选项"},
     };
     for (const auto &[args, message] : refused) {
         r = runCli(QStringList{"import", "--connect", s.conn()} + args);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QCOMPARE(r.code, message == QStringLiteral("未知的选项") ? 2 : 1);
+        QVERIFY2(!r.err.contains(QStringLiteral("无法读取文件：文件")), qPrintable(r.err));
+        const bool usage = message == QStringLiteral("未知的选项") || message.startsWith(QStringLiteral("不支持的编码"));
+        QCOMPARE(r.code, usage ? 2 : 1);
     }
-    QCOMPARE(count(), 2);
+    QCOMPARE(count(), 3);
 }
 
 QTEST_MAIN(TestCli)

@@ -1,3 +1,4 @@
+#include "AmountReader.h"
 #include "Money.h"
 
 #include <QTest>
@@ -74,6 +75,57 @@ private slots:
         const auto p = Money::checkInput(text);
         QCOMPARE(int(p), problem);
         QCOMPARE(Money::inputProblemText(p).isEmpty(), p == Money::InputProblem::None);
+    }
+
+    // The one reading of written amounts (typed, imported, given on the command line): what it
+    // cannot take exactly as written is refused with its reason, never rounded or reinterpreted.
+    void reader_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<qint64>("raw");
+        using P = AmountRead::Problem;
+        QTest::newRow("grouped") << "1,234,567.89" << int(P::None) << qint64(12345678900);
+        QTest::newRow("plain, one decimal") << " 1234.5 " << int(P::None) << qint64(12345000);
+        QTest::newRow("trailing zeros") << "1.500" << int(P::None) << qint64(15000);
+        QTest::newRow("signed") << "-12.50" << int(P::None) << qint64(-125000);
+        QTest::newRow("plus") << "+5" << int(P::None) << qint64(50000);
+        QTest::newRow("point first") << ".5" << int(P::None) << qint64(5000);
+        QTest::newRow("largest") << "99999999999999.99" << int(P::None) << qint64(999999999999999900);
+        QTest::newRow("decimal comma behind grouping point") << "1.234,56" << int(P::DecimalComma) << qint64(0);
+        QTest::newRow("decimal comma") << "12,34" << int(P::DecimalComma) << qint64(0);
+        QTest::newRow("decimal comma, one decimal") << "0,5" << int(P::DecimalComma) << qint64(0);
+        QTest::newRow("group of four") << "1,2345" << int(P::Grouping) << qint64(0);
+        QTest::newRow("group of one") << "12,3,456" << int(P::Grouping) << qint64(0);
+        QTest::newRow("leading comma") << ",123" << int(P::Grouping) << qint64(0);
+        QTest::newRow("first group of four") << "1234,567.00" << int(P::Grouping) << qint64(0);
+        QTest::newRow("three decimals") << "12.345" << int(P::TooManyDecimals) << qint64(0);
+        QTest::newRow("a cell's 1.005") << "1.005" << int(P::TooManyDecimals) << qint64(0);
+        QTest::newRow("four decimals") << "0.0001" << int(P::TooManyDecimals) << qint64(0);
+        QTest::newRow("fifteen digits") << "123456789012345" << int(P::TooLarge) << qint64(0);
+        QTest::newRow("fifteen digits grouped") << "100,000,000,000,000.00" << int(P::TooLarge) << qint64(0);
+        QTest::newRow("empty") << "   " << int(P::Empty) << qint64(0);
+        QTest::newRow("words") << "十元" << int(P::NotAnAmount) << qint64(0);
+        QTest::newRow("exponent") << "1E+15" << int(P::NotAnAmount) << qint64(0);
+        QTest::newRow("two points") << "1.2.3" << int(P::NotAnAmount) << qint64(0);
+        QTest::newRow("sign only") << "-" << int(P::NotAnAmount) << qint64(0);
+        QTest::newRow("point only") << "." << int(P::NotAnAmount) << qint64(0);
+        QTest::newRow("full-width digits") << "１２" << int(P::NotAnAmount) << qint64(0);
+    }
+    void reader()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, problem);
+        QFETCH(qint64, raw);
+        const AmountRead r = AmountReader::read(text);
+        QCOMPARE(int(r.problem), problem);
+        QCOMPARE(r.value.raw(), raw);
+        // Every path shows the same refusal; every refusal has a message.
+        QCOMPARE(r.message().isEmpty(), r.ok());
+        // Money's own check says the same in its coarser terms.
+        QCOMPARE(Money::checkInput(text), r.moneyProblem());
+        if (r.moneyProblem() != Money::InputProblem::NotAnAmount)
+            QCOMPARE(r.message(), Money::inputProblemText(r.moneyProblem()));
     }
 
     void inputMessages()

@@ -6,6 +6,7 @@
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "SheetExport.h"
+#include "SheetStream.h"
 #include "TableSource.h"
 #include "MsgBox.h"
 #include "TFm_Import.h"
@@ -105,49 +106,87 @@ class TestImport : public QObject {
     Q_OBJECT
 
 private slots:
+    // Dates of a row: read exactly, or refused with the reason (no guessing between day and month).
     void readingRules_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("date");
-        QTest::addColumn<bool>("dateReadable");
-        QTest::newRow("empty is today") << QStringLiteral("  ") << Today << true;
-        QTest::newRow("eight digits") << QStringLiteral("20240305") << QDate(2024, 3, 5) << true;
-        QTest::newRow("client format") << QStringLiteral(" 2024-03-05 ") << QDate(2024, 3, 5) << true;
-        QTest::newRow("slashes") << QStringLiteral("2024/3/5") << QDate(2024, 3, 5) << true;
-        QTest::newRow("chinese") << QStringLiteral("2024年3月5日") << QDate(2024, 3, 5) << true;
-        QTest::newRow("with time of day") << QStringLiteral("2024-03-05 10:11:12") << QDate(2024, 3, 5) << true;
-        QTest::newRow("eight digits, no such day") << QStringLiteral("20241340") << Today << false;
-        QTest::newRow("words") << QStringLiteral("三月五日'; DROP TABLE Balance; --") << Today << false;
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty") << QStringLiteral("  ") << QDate() << QStringLiteral("没有日期");
+        QTest::newRow("eight digits") << QStringLiteral("20240305") << QDate(2024, 3, 5) << QString();
+        QTest::newRow("client format") << QStringLiteral(" 2024-03-05 ") << QDate(2024, 3, 5) << QString();
+        QTest::newRow("slashes") << QStringLiteral("2024/3/5") << QDate(2024, 3, 5) << QString();
+        QTest::newRow("dots") << QStringLiteral("2024.03.05") << QDate(2024, 3, 5) << QString();
+        QTest::newRow("chinese") << QStringLiteral("2024年3月5日") << QDate(2024, 3, 5) << QString();
+        QTest::newRow("with time of day") << QStringLiteral("2024-03-05 10:11:12") << QDate(2024, 3, 5) << QString();
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29") << QDate(2024, 2, 29) << QString();
+        QTest::newRow("no 30 February") << QStringLiteral("2024-02-30") << QDate() << QStringLiteral("没有这一天");
+        QTest::newRow("no 29 February 1900") << QStringLiteral("1900-02-29") << QDate() << QStringLiteral("没有这一天");
+        QTest::newRow("eight digits, month 13") << QStringLiteral("20241301") << QDate() << QStringLiteral("没有这一天");
+        QTest::newRow("day or month first") << QStringLiteral("03/01/2024") << QDate() << QStringLiteral("无法识别");
+        QTest::newRow("words") << QStringLiteral("三月五日'; DROP TABLE Balance; --") << QDate() << QStringLiteral("无法识别");
     }
     void readingRules()
     {
         QFETCH(QString, text);
         QFETCH(QDate, date);
-        QFETCH(bool, dateReadable);
-        bool ok = !dateReadable;
-        QCOMPARE(EntryImporter::parseDate(text, Today, &ok), date);
-        QCOMPARE(ok, dateReadable);
+        QFETCH(QString, problem);
+        const EntryImporter::DateRead r = EntryImporter::readDate(text);
+        QCOMPARE(r.date, date);
+        QCOMPARE(r.problem.isEmpty(), problem.isEmpty());
+        QVERIFY2(r.problem.contains(problem), qPrintable(r.problem));
     }
 
+    // The amount columns of a row: read by the one amount reader, with the direction the column
+    // gives; every refusal names the column, the text and the reason.
     void amounts_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("raw");
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("thousands") << QStringLiteral("1,234,567.89") << qint64(12345678900) << true;
-        QTest::newRow("blank") << QStringLiteral(" ") << qint64(0) << true;
-        QTest::newRow("negative") << QStringLiteral("-12.5") << qint64(-125000) << true;
-        QTest::newRow("four decimals exact") << QStringLiteral("0.0001") << qint64(1) << true;
-        QTest::newRow("text") << QStringLiteral("十元") << qint64(0) << false;
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("income");
+        QTest::addColumn<QString>("expense");
+        QTest::addColumn<qint64>("raw");   // stored amount; 0 = none
+        QTest::addColumn<int>("type");     // 1 income, 2 expense, 0 none
+        QTest::addColumn<QString>("refused");
+        const QString decimals = Money::inputProblemText(Money::InputProblem::TooManyDecimals);
+        for (const QString &e : testdb::engines()) {
+            const auto row = [&](const char *name) { return &QTest::addRow("%s %s", qPrintable(e), name); };
+            *row("grouped income") << e << "\"1,234.50\"" << "" << qint64(12345000) << 1 << QString();
+            *row("expense") << e << "" << "7" << qint64(70000) << 2 << QString();
+            *row("zero income, expense") << e << "0" << "7" << qint64(70000) << 2 << QString();
+            *row("no amount") << e << "" << "" << qint64(0) << 0 << QString();
+            *row("decimal comma") << e << "\"12,34\"" << "" << qint64(0) << 0 << QStringLiteral("“收入”列的“12,34”：金额不能用逗号");
+            *row("grouping point, decimal comma") << e << "\"1.234,56\"" << "" << qint64(0) << 0 << QStringLiteral("小数点");
+            *row("three decimals") << e << "12.345" << "" << qint64(0) << 0 << QStringLiteral("“收入”列的“12.345”：") + decimals;
+            *row("fifteen digits") << e << "" << "123456789012345" << qint64(0) << 0 << QStringLiteral("金额太大");
+            *row("both filled") << e << "100" << "50" << qint64(0) << 0 << QStringLiteral("“收入”列和“支出”列都有金额");
+            *row("negative income") << e << "-5" << "" << qint64(0) << 0 << QStringLiteral("收入金额不能为负数");
+            *row("negative expense") << e << "" << "-5" << qint64(0) << 0 << QStringLiteral("支出金额不能为负数");
+            *row("words") << e << "十元" << "" << qint64(0) << 0 << QStringLiteral("“收入”列的“十元”");
+        }
     }
     void amounts()
     {
-        QFETCH(QString, text);
+        QFETCH(QString, engine);
+        QFETCH(QString, income);
+        QFETCH(QString, expense);
         QFETCH(qint64, raw);
-        QFETCH(bool, readable);
-        bool ok = !readable;
-        QCOMPARE(EntryImporter::parseAmount(text, &ok).raw(), raw);
-        QCOMPARE(ok, readable);
+        QFETCH(int, type);
+        QFETCH(QString, refused);
+        ImportSet s(engine);
+        const QString csv = QStringLiteral("发生日期,说明,收入,支出\n2024-03-01,x,%1,%2\n").arg(income, expense);
+        const QVector<ImportRow> rows = s.prepareCsv(csv, s.options());
+        QCOMPARE(rows.size(), 1);
+        const ImportRow &r = rows.first();
+        QVERIFY2(r.refused.contains(refused) && r.refused.isEmpty() == refused.isEmpty(), qPrintable(r.refused));
+        QCOMPARE(r.include, refused.isEmpty());
+        if (!refused.isEmpty())
+            return;
+        QCOMPARE(r.entry.Amount.value_or(Money()).raw(), raw);
+        QCOMPARE(r.entry.Amount.has_value(), raw != 0);
+        QCOMPARE(r.entry.Type, type);
+        EntryImporter imp(s.db());
+        QCOMPARE(imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options()).stored, 1);
+        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT Money FROM Balance WHERE Title = 'x'"))).raw(), raw);
     }
 
     // Encodings and separators of the text files banks and spreadsheet programs write.
@@ -179,6 +218,96 @@ private slots:
         QCOMPARE(t.rows.at(0), (QStringList{QStringLiteral("20240301"), QStringLiteral("货款") + s + QStringLiteral("李四"),
                                             QStringLiteral("1,200.00")}));
         QCOMPARE(t.rows.at(1), (QStringList{QStringLiteral("2024-03-02"), QStringLiteral("他说\"好\"\n第二行"), QString()}));
+    }
+
+    // The encoding is decided on the whole file: a stray byte in a UTF-8 file keeps its headings;
+    // a GB18030 file stays GB18030; a chosen encoding is used as chosen.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("heading");
+        const QString text = QStringLiteral("交易日期,摘要,收入金额\n2024-03-01,货款,5\n");
+        QByteArray stray = text.toUtf8();
+        stray.insert(stray.indexOf("5\n"), '\xB5');
+        QTest::newRow("utf-8") << text.toUtf8() << QString() << "UTF-8" << "交易日期";
+        QTest::newRow("utf-8 with a stray byte") << stray << QString() << "UTF-8" << "交易日期";
+        QTest::newRow("gb18030") << encode(text, QStringLiteral("gb18030")) << QString() << "GB18030" << "交易日期";
+        QTest::newRow("utf-16 with mark") << encode(text, QStringLiteral("utf16le-bom")) << QString() << "UTF-16LE" << "交易日期";
+        QTest::newRow("chosen over the evidence") << text.toUtf8() << "GB18030" << "GB18030" << "浜ゆ槗鏃ユ湡";
+    }
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, chosen);
+        QFETCH(QString, encoding);
+        QFETCH(QString, heading);
+        QTemporaryDir dir;
+        ImportTable t;
+        QString err;
+        importfile::ReadOptions o;
+        o.encoding = chosen;
+        QVERIFY2(importfile::read(writeFile(dir, QStringLiteral("a.csv"), bytes), t, &err, o), qPrintable(err));
+        QCOMPARE(t.encoding, encoding);
+        QCOMPARE(t.headings.value(0), heading);
+        QCOMPARE(t.rows.size(), 1);
+    }
+
+    // Text files are read as a stream within a spreadsheet's cell limit, with progress, and stop
+    // when the progress says so.
+    void textLimits()
+    {
+        QTemporaryDir dir;
+        QByteArray bytes("日期,收入\n");
+        const QByteArray line("2024-03-01,1\n");
+        const qint64 lines = SheetStream::MaxCells / 2 + 1;
+        bytes.reserve(bytes.size() + lines * line.size());
+        for (qint64 i = 0; i < lines; ++i)
+            bytes += line;
+        const QString file = writeFile(dir, QStringLiteral("big.csv"), bytes);
+        ImportTable t;
+        QString err;
+        qint64 lastDone = -1, lastTotal = 0;
+        bool forward = true;
+        importfile::ReadOptions o;
+        o.progress = [&](qint64 done, qint64 total) {
+            forward = forward && done >= lastDone;
+            lastDone = done;
+            lastTotal = total;
+            return true;
+        };
+        QVERIFY(!importfile::read(file, t, &err, o));
+        QVERIFY2(err.startsWith(QStringLiteral("表格太大")) && err.endsWith(file), qPrintable(err));
+        QCOMPARE(t.rows.size(), 0);
+        QVERIFY(forward && lastDone > 0 && lastTotal == 2 * bytes.size());
+        // Stopped by the user half-way through.
+        o.progress = [](qint64 done, qint64 total) { return done < total / 2; };
+        QVERIFY(!importfile::read(file, t, &err, o));
+        QCOMPARE(err, importfile::CancelledMessage);
+    }
+
+    // No heading recognised: nothing is stored and the message names the headings seen; a row with
+    // text only in columns not imported is refused, saying which.
+    void unmappedRows_data() { testdb::addEngines(); }
+    void unmappedRows()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        ImportTable table;
+        QVector<ImportRow> rows = s.prepareCsv(QStringLiteral("浜ゆ槗,鎽樿\n2024-03-01,x\n"), s.options(), &table);
+        EntryImporter imp(s.db());
+        const QString problem = EntryImporter::mappingProblem(table.headings, imp.proposeMapping(table.headings));
+        QVERIFY2(problem.contains(QStringLiteral("浜ゆ槗、鎽樿")), qPrintable(problem));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().refused, problem);
+        QCOMPARE(imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options()).stored, 0);
+        rows = s.prepareCsv(QStringLiteral("发生日期,收入,余额,序号\n2024-03-01,5,,\n,,100,7\n"), s.options());
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.at(0).include);
+        QVERIFY2(rows.at(1).refused.contains(QStringLiteral("余额、序号")), qPrintable(rows.at(1).refused));
+        QCOMPARE(imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options()).stored, 1);
+        QCOMPARE(s.count(), 1);
     }
 
     // Files that cannot be read give a reason and no rows.
@@ -251,14 +380,19 @@ private slots:
             "发生日期,所属帐户,收支分类,收入,支出,收支人员,说明,结算方式,项目名称\n"
             "20240301,工行,销售收入,\"1,234.50\",,李四,income,支票,一号工程\n"   // 2 every lookup
             "2024-03-02,,,,,,no amount,,\n"                                     // 3 default account, no Type
-            "2024-03-03,不存在的帐户,没有的分类,5,7,,both,,\n"                 // 4 unknown account → default; right decides
-            "不是日期,工行,,1,,,bad date,,\n"                                   // 5 today
+            "2024-03-03,不存在的帐户,没有的分类,,7,,both,,\n"                 // 4 unknown account → default
+            "不是日期,工行,,1,,,bad date,,\n"                                   // 5 refused, or today when chosen
             ",,,,,,,,\n"                                                        // 6 blank
             "2024-03-04,,,十元,,,bad amount,,\n");                              // 7 refused
-        const QVector<ImportRow> rows = s.prepareCsv(csv, s.options());
+        QVector<ImportRow> rows = s.prepareCsv(csv, s.options());
         QCOMPARE(rows.size(), 6);
         QVERIFY(rows.at(2).note.contains(QStringLiteral("不存在")));
-        QVERIFY(rows.at(3).note.contains(QStringLiteral("日期")));
+        QVERIFY2(rows.at(3).refused.contains(QStringLiteral("“发生日期”列的“不是日期”：无法识别")), qPrintable(rows.at(3).refused));
+        QVERIFY(!rows.at(3).include);
+        ImportOptions undated = s.options();
+        undated.undatedAsToday = true;
+        rows = s.prepareCsv(csv, undated);
+        QVERIFY2(rows.at(3).refused.isEmpty() && rows.at(3).note.contains(QStringLiteral("按今天")), qPrintable(rows.at(3).note));
         QVERIFY(rows.at(4).blank);
         QVERIFY(!rows.at(5).refused.isEmpty());
         EntryImporter imp(s.db());
@@ -421,7 +555,7 @@ private slots:
         s.db().exec(QStringLiteral("UPDATE Balance SET Money = ?, VoucherWord = ?, VoucherNo = ?, ClearingNo = ?, "
                                    "CustomField1 = ?, CustomField3 = ?, ClearingTypeID = (SELECT MIN(ClearingTypeID) FROM ClearingType), "
                                    "ProjectID = (SELECT MIN(ProjectID) FROM ProjectInfo) WHERE BalanceID = ?"),
-                    {s.db().toDb(Money::fromRaw(12345678901)), QStringLiteral("记"), QStringLiteral("0012"),
+                    {s.db().toDb(Money::fromRaw(12345678900)), QStringLiteral("记"), QStringLiteral("0012"),
                      QStringLiteral("Z-9"), QStringLiteral("NO.5"), QStringLiteral("京A"), a});
         s.entry(QDate(2024, 3, 2), 2, 0, s.cash, 0, QStringLiteral("零"));
         s.db().exec(QStringLiteral("UPDATE Balance SET Money = ? WHERE Title = ?"), {s.db().toDb(Money::fromCents(5)), QStringLiteral("零")});
@@ -516,6 +650,17 @@ private slots:
                 proposed << qobject_cast<QComboBox *>(map->cellWidget(r, 2))->currentText();
             QCOMPARE(proposed, (QStringList{QStringLiteral("发生日期"), QStringLiteral("说明"), QStringLiteral("收入"),
                                             QStringLiteral("不导入")}));
+            // The encoding as detected, changeable: read as UTF-8 no heading is recognised and the
+            // window says so with the headings it saw.
+            auto *encoding = child<QComboBox>(&dlg, "CbEncoding");
+            QCOMPARE(encoding->currentText(), QStringLiteral("GB18030"));
+            encoding->setCurrentIndex(encoding->findText(QStringLiteral("UTF-8")));
+            auto *summary = child<QLabel>(&dlg, "LbSummary");
+            QVERIFY2(summary->text().startsWith(QStringLiteral("没有一列对应到收支字段")), qPrintable(summary->text()));
+            QCOMPARE(qobject_cast<QComboBox *>(map->cellWidget(0, 2))->currentText(), QStringLiteral("不导入"));
+            encoding->setCurrentIndex(encoding->findText(QStringLiteral("GB18030")));
+            QCOMPARE(map->item(0, 1)->text(), QStringLiteral("记账日期"));
+            QVERIFY(summary->text().startsWith(QStringLiteral("共2行")));
             click(&dlg, "BtnImport");
             QCOMPARE(MsgBox::lastShown(), EntryImporter::NoDefaultAccountMessage);
             auto *account = child<QComboBox>(&dlg, "CbAccount");

@@ -37,6 +37,7 @@ private slots:
     void negativeSection();
     void damagedParts_data();
     void damagedParts();
+    void damagedSheetStream();
     void hostileFiles_data();
     void hostileFiles();
     void readingProgramFails_data();
@@ -505,6 +506,47 @@ void TestSpreadsheet::damagedParts()
     QCOMPARE(err, QStringLiteral("文件已损坏或无法读取：") + path);
     QCOMPARE(r.rowCount(), 0);
     QCOMPARE(r.text(1, 1), QString());
+}
+
+// Single bytes changed in the packed worksheet of a sound workbook: every change is read or refused
+// as damaged at the first unpacking error, never left waiting for the rest of a broken stream
+// until the time limit.
+void TestSpreadsheet::damagedSheetStream()
+{
+    QFile f(QFINDTESTDATA("data/other.xlsx"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray sound = f.readAll();
+    const QByteArray part("xl/worksheets/sheet1.xml");
+    const qsizetype name = sound.indexOf(part); // the local header comes before the directory
+    QVERIFY(name >= 30);
+    const auto le = [&](qsizetype at, int bytes) {
+        quint32 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | quint8(sound.at(at + i));
+        return v;
+    };
+    const qsizetype header = name - 30;
+    const qsizetype data = name + part.size() + le(header + 28, 2);
+    const qsizetype packed = le(header + 18, 4);
+    QVERIFY(packed > 100 && data + packed < sound.size());
+    const QString file = m_dir.filePath(QStringLiteral("changed.xlsx"));
+    SpreadsheetReader r;
+    QCOMPARE(r.limits().seconds, 20);
+    int refused = 0;
+    for (qsizetype at = data; at < data + packed; at += 5) {
+        QByteArray changed = sound;
+        changed[at] = char(changed.at(at) ^ 0x5A);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(changed);
+        out.close();
+        QString err;
+        if (r.open(file, &err))
+            continue;
+        QVERIFY2(err == QStringLiteral("文件已损坏或无法读取：") + file, qPrintable(QString::number(at) + QLatin1Char(' ') + err));
+        ++refused;
+    }
+    QVERIFY(refused > 100);
 }
 
 void TestSpreadsheet::hostileFiles_data()

@@ -13,13 +13,17 @@ namespace Cli {
 namespace {
 
 const QString ImportUsage = QStringLiteral(
-    "用法：radoda-cli import --connect 连接串 --file 文件 [--account 帐户] [--operator 人员] [--dry-run]\n\n"
+    "用法：radoda-cli import --connect 连接串 --file 文件 [--account 帐户] [--operator 人员]\n"
+    "                       [--encoding 编码] [--undated-as-today] [--dry-run]\n\n"
     "从表格或银行文件导入收支记录，按列标题自动对应字段，最后输出导入、跳过和不能导入的行数。\n"
     "  --connect 连接串  帐套的连接串，例如 Driver=QSQLITE;Database=/路径/帐套.db\n"
     "  --file 文件       .xlsx、.xls、.csv 或 .txt 文件，第一行为列标题\n"
     "  --account 帐户    所属帐户为空或不存在时使用的帐户（帐套只有一个帐户时可省略）\n"
     "  --operator 人员   收支人员为空时使用的人员\n"
+    "  --encoding 编码   文本文件的编码：UTF-8、GB18030、UTF-16LE 或 UTF-16BE（默认按文件内容判断）\n"
+    "  --undated-as-today 日期为空或无法识别的行按今天导入（默认不导入这些行）\n"
     "  --dry-run         只显示预览，不保存\n\n"
+    "金额最多两位小数，千位分隔符只能用“,”且位置正确，收入和支出只能填一列且不能为负数，否则该行不导入。\n"
     "与日记帐中已有记录或文件中前面的行相同（日期、帐户、金额、收支方向、说明）的行视为重复，不导入。\n"
     "文件无法读取、没有可导入的行或保存失败时退出码为 1。\n");
 
@@ -45,8 +49,9 @@ QString previewLine(const ImportRow &r)
 int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     Options o;
-    if (!o.parse(args, {QStringLiteral("connect"), QStringLiteral("file"), QStringLiteral("account"), QStringLiteral("operator")},
-                 {QStringLiteral("dry-run")})) {
+    if (!o.parse(args, {QStringLiteral("connect"), QStringLiteral("file"), QStringLiteral("account"), QStringLiteral("operator"),
+                  QStringLiteral("encoding")},
+                 {QStringLiteral("dry-run"), QStringLiteral("undated-as-today")})) {
         err << o.error() << "\n\n" << ImportUsage;
         return Usage;
     }
@@ -55,10 +60,19 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         return Usage;
     }
     const QString fileName = o.value(QStringLiteral("file"));
+    importfile::ReadOptions readOptions;
+    if (o.has(QStringLiteral("encoding"))) {
+        readOptions.encoding = o.value(QStringLiteral("encoding")).toUpper();
+        if (!importfile::encodings().contains(readOptions.encoding)) {
+            err << QStringLiteral("不支持的编码：%1").arg(o.value(QStringLiteral("encoding"))) << "\n\n" << ImportUsage;
+            return Usage;
+        }
+    }
     ImportTable table;
     QString why;
-    if (!importfile::read(fileName, table, &why)) {
-        err << QStringLiteral("无法读取文件：%1").arg(why) << "\n";
+    // The reader's reasons name the file and what is wrong with it.
+    if (!importfile::read(fileName, table, &why, readOptions)) {
+        err << why << "\n";
         return Failed;
     }
     Connection conn;
@@ -82,11 +96,18 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
             return Failed;
         }
         opt.defaultOperator = o.value(QStringLiteral("operator"));
+        opt.undatedAsToday = o.has(QStringLiteral("undated-as-today"));
         opt.workstation = EntryImporter::thisWorkstation();
         const QVector<int> mapping = importer.proposeMapping(table.headings);
+        if (!table.encoding.isEmpty())
+            out << QStringLiteral("文件编码：%1").arg(table.encoding) << "\n";
         out << QStringLiteral("字段对应：") << "\n";
         for (int c = 0; c < table.headings.size(); ++c)
             out << QStringLiteral("  %1 → %2").arg(table.headings.at(c), importer.targets().at(mapping.at(c)).caption) << "\n";
+        if (const QString problem = EntryImporter::mappingProblem(table.headings, mapping); !problem.isEmpty()) {
+            err << problem << "\n";
+            return Failed;
+        }
         const QVector<ImportRow> rows = importer.prepare(table, mapping, opt);
         int readable = 0;
         for (const ImportRow &r : rows)
@@ -110,6 +131,8 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         for (const ImportRow &r : rows) {
             if (!r.refused.isEmpty() && !r.blank)
                 err << QStringLiteral("第%1行不能导入：%2").arg(r.fileRow).arg(r.refused) << "\n";
+            else if (!r.note.isEmpty() && !r.blank)
+                err << QStringLiteral("第%1行：%2").arg(r.fileRow).arg(r.note) << "\n";
         }
         if (readable == 0) {
             err << QStringLiteral("文件中没有可导入的行。") << "\n";

@@ -1,5 +1,7 @@
 #include "AmountEdit.h"
 
+#include "AmountReader.h"
+
 #include "CalcEngine.h"
 
 #include <QAction>
@@ -154,12 +156,12 @@ void AmountEdit::setValue(const std::optional<Money> &value)
 
 QString AmountEdit::problem() const
 {
-    const auto p = Money::checkInput(QLineEdit::text());
-    if (p == Money::InputProblem::None || p == Money::InputProblem::Empty)
+    const AmountRead read = AmountReader::read(QLineEdit::text());
+    if (read.ok() || read.empty())
         return QString();
-    if (p == Money::InputProblem::TooManyDecimals && m_loaded && value() == m_loaded)
+    if (read.problem == AmountRead::Problem::TooManyDecimals && m_loaded && value() == m_loaded)
         return QString();
-    return Money::inputProblemText(p);
+    return read.message();
 }
 
 bool AmountEdit::isEmpty() const { return QLineEdit::text().trimmed().isEmpty(); }

@@ -1,5 +1,6 @@
 #include "EntryImport.h"
 
+#include "AmountReader.h"
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "DateText.h"
@@ -120,60 +121,139 @@ QVector<int> EntryImporter::proposeMapping(const QStringList &headings) const
     return mapping;
 }
 
-QDate EntryImporter::parseDate(const QString &text, const QDate &today, bool *readable)
+EntryImporter::DateRead EntryImporter::readDate(const QString &text)
 {
     QString t = text.trimmed();
-    if (readable)
-        *readable = true;
     if (t.isEmpty())
-        return today;
-    // Eight digits are yyyymmdd; other eight-character texts ("2024/3/5") are read as dates below.
-    static const QRegularExpression eightDigits(QStringLiteral("^\\d{8}$"));
-    if (eightDigits.match(t).hasMatch())
-        t = t.left(4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2);
+        return {QDate(), QStringLiteral("没有日期")};
     // A date with a time of day (bank statements, spreadsheet date-times) counts by its day.
     const int space = int(t.indexOf(QLatin1Char(' ')));
     if (space > 0)
         t = t.left(space);
+    // Year, month and day in this order, as the client writes them, as eight digits, and as bank
+    // statements and hand-kept books write them without leading zeros. A day that does not exist is
+    // refused as such; "03/01/2024" could be March or January and is not guessed at.
+    static const QRegularExpression forms[] = {
+        QRegularExpression(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$")),
+        QRegularExpression(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$")),
+        QRegularExpression(QStringLiteral("^(\\d{4})年(\\d{1,2})月(\\d{1,2})日?$")),
+    };
+    for (const QRegularExpression &form : forms) {
+        const QRegularExpressionMatch m = form.match(t);
+        if (!m.hasMatch())
+            continue;
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!d.isValid())
+            return {QDate(), QStringLiteral("没有这一天")};
+        return {d, QString()};
+    }
     bool ok = false;
     const QDate d = TextToDate(t, &ok);
     if (ok && d.isValid())
-        return d;
-    // Dates as bank statements and hand-kept books write them without leading zeros.
-    for (const char *format : {"yyyy/M/d", "yyyy-M-d", "yyyy.M.d", "yyyy年M月d日"}) {
-        const QDate other = QDate::fromString(t, QString::fromUtf8(format));
-        if (other.isValid())
-            return other;
-    }
-    if (readable)
-        *readable = false;
-    return today;
+        return {d, QString()};
+    return {QDate(), QStringLiteral("无法识别的日期（应写作年-月-日，如2024-03-05）")};
 }
 
-Money EntryImporter::parseAmount(const QString &text, bool *readable)
+QString EntryImporter::mappingProblem(const QStringList &headings, const QVector<int> &mapping)
 {
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    t = t.trimmed();
-    if (readable)
-        *readable = true;
-    if (t.isEmpty())
-        return Money();
-    const auto m = Money::parse(t);
-    if (!m && readable)
-        *readable = false;
-    return m.value_or(Money());
+    for (int target : mapping) {
+        if (target > 0)
+            return QString();
+    }
+    QStringList seen;
+    for (const QString &h : headings)
+        seen << (h.isEmpty() ? QStringLiteral("（空）") : h);
+    return QStringLiteral("没有一列对应到收支字段，不能导入。文件中的列标题：%1").arg(seen.join(QStringLiteral("、")));
+}
+
+void EntryImporter::readCells(const RowContext &ctx, const QStringList &cells, ImportRow &row, QStringList &notes,
+                              QStringList &lookups) const
+{
+    BalanceEntry &e = row.entry;
+    QStringList refusals, unmapped;
+    QString dateCell, dateHeading, amountHeading;
+    bool mappedText = false;
+    for (int c = 0; c < cells.size(); ++c) {
+        const QString &cell = cells.at(c);
+        if (cell.trimmed().isEmpty())
+            continue;
+        const int target = ctx.mapping.value(c);
+        const QString heading = ctx.headings.value(c);
+        if (target <= 0 || target >= m_targets.size()) {
+            unmapped << heading;
+            continue;
+        }
+        mappedText = true;
+        const ImportTarget &t = m_targets.at(target);
+        const QString &field = t.field;
+        const QString shown = cell.trimmed().left(20);
+        if (field == QLatin1String("BalanceDate")) {
+            dateCell = cell;
+            dateHeading = heading;
+        } else if (field == QLatin1String("AccountName")) {
+            lookups[0] = cell.trimmed();
+        } else if (field == QLatin1String("ClearingTypeName")) {
+            lookups[1] = cell.trimmed();
+        } else if (field == QLatin1String("ProjectName")) {
+            lookups[2] = cell.trimmed();
+        } else if (field == QLatin1String("balanceTypeName")) {
+            lookups[3] = cell.trimmed();
+        } else if (field == QLatin1String("Income") || field == QLatin1String("Payout")) {
+            // One reading for every amount: what cannot be taken exactly as written is refused.
+            const AmountRead a = AmountReader::read(cell);
+            if (!a.ok())
+                refusals << QStringLiteral("“%1”列的“%2”：%3").arg(heading, shown, a.message());
+            else if (a.value.isNegative())
+                refusals << QStringLiteral("“%1”列的“%2”：%3金额不能为负数").arg(heading, shown, t.caption);
+            else if (!a.value.isZero() && !amountHeading.isEmpty())
+                refusals << QStringLiteral("“%1”列和“%2”列都有金额，一行只能有收入或支出").arg(amountHeading, heading);
+            else if (!a.value.isZero()) {
+                amountHeading = heading;
+                e.Type = field == QLatin1String("Income") ? toInt(EntryType::Income) : toInt(EntryType::Expense);
+                e.Amount = a.value;
+            }
+        } else if (field == QLatin1String("VoucherWord")) {
+            e.VoucherWord = cell;
+        } else if (field == QLatin1String("VoucherNo")) {
+            e.VoucherNo = cell;
+        } else if (field == QLatin1String("ClearingNo")) {
+            e.ClearingNo = cell;
+        } else if (field == QLatin1String("Owner")) {
+            e.Owner = cell;
+        } else if (field == QLatin1String("Title")) {
+            e.Title = cell;
+        } else if (field.startsWith(QLatin1String("CustomField"))) {
+            e.CustomField[field.right(1).toInt() - 1] = cell;
+        }
+    }
+    if (!mappedText && !unmapped.isEmpty()) {
+        row.refused = QStringLiteral("该行只在未对应字段的列中有内容（%1）").arg(unmapped.join(QStringLiteral("、")));
+        return;
+    }
+    const DateRead date = readDate(dateCell);
+    if (date.problem.isEmpty()) {
+        e.BalanceDate = date.date;
+    } else if (ctx.options.undatedAsToday) {
+        e.BalanceDate = ctx.today;
+        notes << (dateCell.trimmed().isEmpty() ? QStringLiteral("没有日期，按今天")
+                                               : QStringLiteral("日期“%1”%2，按今天").arg(dateCell.trimmed().left(20), date.problem));
+    } else {
+        refusals.prepend(dateCell.trimmed().isEmpty() ? date.problem
+                                                      : QStringLiteral("“%1”列的“%2”：%3").arg(dateHeading, dateCell.trimmed().left(20), date.problem));
+    }
+    row.refused = refusals.join(QStringLiteral("；"));
 }
 
 QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVector<int> &mapping, const ImportOptions &opt) const
 {
     const QDate today = opt.today.isValid() ? opt.today : QDate::currentDate();
     const QString defaultAccount = m_accountNames.value(opt.defaultAccountId);
+    const RowContext ctx{table.headings, mapping, opt, today};
+    const QString noMapping = mappingProblem(table.headings, mapping);
     // Rows of a closed period are shown refused; the store checks again inside its transaction.
     const ClosedPeriod closed(m_db);
     QVector<ImportRow> rows;
     rows.reserve(table.rows.size());
-    QString accountText = defaultAccount, clearingText, projectText, categoryText;
     for (int i = 0; i < table.rows.size(); ++i) {
         const QStringList &cells = table.rows.at(i);
         ImportRow row;
@@ -182,73 +262,32 @@ QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVecto
         e.Type = 0;
         e.UserNum = opt.userNum;
         e.AddDate = today;
-        bool blank = true;
+        row.blank = std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); });
         QStringList notes;
-        for (int c = 0; c < cells.size() && c < mapping.size(); ++c) {
-            const QString &cell = cells.at(c);
-            blank = blank && cell.trimmed().isEmpty();
-            const int target = mapping.at(c);
-            if (target <= 0 || target >= m_targets.size())
-                continue;
-            const QString &field = m_targets.at(target).field;
-            if (field == QLatin1String("BalanceDate")) {
-                bool ok = true;
-                e.BalanceDate = parseDate(cell, today, &ok);
-                if (!ok)
-                    notes << QStringLiteral("日期“%1”无法识别，按今天").arg(cell.trimmed().left(20));
-            } else if (field == QLatin1String("AccountName")) {
-                accountText = cell.trimmed();
-            } else if (field == QLatin1String("ClearingTypeName")) {
-                clearingText = cell.trimmed();
-            } else if (field == QLatin1String("ProjectName")) {
-                projectText = cell.trimmed();
-            } else if (field == QLatin1String("balanceTypeName")) {
-                categoryText = cell.trimmed();
-            } else if (field == QLatin1String("Income") || field == QLatin1String("Payout")) {
-                bool ok = true;
-                const Money m = parseAmount(cell, &ok);
-                if (!ok)
-                    row.refused = QStringLiteral("金额“%1”无法识别").arg(cell.trimmed().left(20));
-                if (!m.isZero()) {
-                    e.Type = field == QLatin1String("Income") ? toInt(EntryType::Income) : toInt(EntryType::Expense);
-                    e.Amount = m;
-                }
-            } else if (field == QLatin1String("VoucherWord")) {
-                e.VoucherWord = cell;
-            } else if (field == QLatin1String("VoucherNo")) {
-                e.VoucherNo = cell;
-            } else if (field == QLatin1String("ClearingNo")) {
-                e.ClearingNo = cell;
-            } else if (field == QLatin1String("Owner")) {
-                e.Owner = cell;
-            } else if (field == QLatin1String("Title")) {
-                e.Title = cell;
-            } else if (field.startsWith(QLatin1String("CustomField"))) {
-                e.CustomField[field.right(1).toInt() - 1] = cell;
-            }
-        }
-        row.blank = blank;
-        if (!e.BalanceDate.isValid())
-            e.BalanceDate = today;
+        QStringList lookups{defaultAccount, QString(), QString(), QString()}; // account, settlement, project, category
+        if (!noMapping.isEmpty())
+            row.refused = noMapping;
+        else if (!row.blank)
+            readCells(ctx, cells, row, notes, lookups);
         if (e.Owner.trimmed().isEmpty())
             e.Owner = opt.defaultOperator.trimmed();
         // An account name that matches no account would leave the entry outside every balance: the
         // entry goes to the default account and the preview says so.
-        const QString wanted = accountText.isEmpty() ? defaultAccount : accountText;
+        const QString wanted = lookups.at(0).isEmpty() ? defaultAccount : lookups.at(0);
         e.AccountID = m_accounts.value(wanted, 0);
         if (e.AccountID == 0) {
             e.AccountID = opt.defaultAccountId;
             notes << QStringLiteral("帐户“%1”不存在，使用默认帐户").arg(wanted.left(30));
         }
         row.accountName = m_accountNames.value(e.AccountID);
-        e.ClearingTypeID = clearingText.isEmpty() ? 0 : m_clearing.value(clearingText, 0);
-        e.ProjectID = projectText.isEmpty() ? 0 : m_projects.value(projectText, 0);
-        e.BalanceTypeID = categoryText.isEmpty() ? 0 : m_categories.value(categoryText, 0);
+        e.ClearingTypeID = lookups.at(1).isEmpty() ? 0 : m_clearing.value(lookups.at(1), 0);
+        e.ProjectID = lookups.at(2).isEmpty() ? 0 : m_projects.value(lookups.at(2), 0);
+        e.BalanceTypeID = lookups.at(3).isEmpty() ? 0 : m_categories.value(lookups.at(3), 0);
         if (e.BalanceTypeID)
-            row.categoryName = categoryText;
-        if (row.refused.isEmpty())
+            row.categoryName = lookups.at(3);
+        if (row.refused.isEmpty() && !row.blank)
             row.refused = EntryWriter::validate(m_db, e);
-        if (row.refused.isEmpty() && !blank && closed.isClosed(e.BalanceDate))
+        if (row.refused.isEmpty() && !row.blank && closed.isClosed(e.BalanceDate))
             row.refused = ClosedPeriod::ClosedMessage;
         row.note = notes.join(QStringLiteral("；"));
         row.include = !row.blank && row.refused.isEmpty();

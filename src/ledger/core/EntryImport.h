@@ -27,7 +27,10 @@ struct ImportOptions {
     QString defaultOperator;    // for rows without an operator; may be empty
     int userNum = 0;            // the importing user (Balance.UserNum); 0 = none
     QString workstation;        // recorded with the batch
-    QDate today;                // dates that are empty or unreadable; invalid = the current date
+    QDate today;                // the entries' date of entry, and the date of undated rows; invalid = the current date
+    // Rows whose date is empty or cannot be read take `today` (with a note) instead of being
+    // refused: only when the user chose so.
+    bool undatedAsToday = false;
 };
 
 struct ImportRow {
@@ -35,8 +38,8 @@ struct ImportRow {
     BalanceEntry entry;
     QString accountName;        // as stored (the default account when the cell was empty or unknown)
     QString categoryName;
-    QString note;               // what was changed while reading (unknown account, unreadable date)
-    QString refused;            // why the row cannot be stored; empty = can be stored
+    QString note;               // what was changed while reading (unknown account, undated row taken as today)
+    QString refused;            // why the row cannot be stored (with the column and the text); empty = can be stored
     bool blank = false;         // the row holds no text at all: not stored
     bool duplicate = false;     // equal to a journal entry or an earlier row of the file
     bool include = true;        // stored by store(); duplicates start unticked
@@ -71,6 +74,10 @@ public:
     // by hand-kept books and bank statements, else 0.
     QVector<int> proposeMapping(const QStringList &headings) const;
 
+    // Why nothing of the table can be imported with this mapping: no column maps to a field (the
+    // message names the headings seen). Empty when some column does.
+    static QString mappingProblem(const QStringList &headings, const QVector<int> &mapping);
+
     // Every row as it would be stored. Duplicates are looked up in the journal and among earlier
     // rows; they come with include = false.
     QVector<ImportRow> prepare(const ImportTable &table, const QVector<int> &mapping, const ImportOptions &opt) const;
@@ -89,13 +96,27 @@ public:
     // does not exist.
     static int undoBatch(TDM_Main &dm, qint64 batchId);
 
-    // The reading rules, also for tests.
-    static QDate parseDate(const QString &text, const QDate &today, bool *readable = nullptr);
-    static Money parseAmount(const QString &text, bool *readable = nullptr);
+    // The reading rule of a date cell, also for tests: the date, or why there is none ("2024-02-30"
+    // does not exist, "03/01/2024" could be either month). Amounts are read by AmountReader.
+    struct DateRead {
+        QDate date;
+        QString problem;
+    };
+    static DateRead readDate(const QString &text);
 
     static inline const QString NoDefaultAccountMessage = QStringLiteral("请先选择默认帐户！");
 
 private:
+    // One row's cells into its entry; refusals and notes are collected on the row.
+    struct RowContext {
+        const QStringList &headings;
+        const QVector<int> &mapping;
+        const ImportOptions &options;
+        QDate today;
+    };
+    void readCells(const RowContext &ctx, const QStringList &cells, ImportRow &row, QStringList &notes,
+                   QStringList &lookups) const;
+
     const Database &m_db;
     QVector<ImportTarget> m_targets;
     QHash<QString, int> m_accounts, m_clearing, m_projects, m_categories;

@@ -1,5 +1,6 @@
 #include "ImportFile.h"
 
+#include "SheetStream.h"
 #include "SpreadsheetReader.h"
 
 #include <QFile>
@@ -11,8 +12,14 @@ namespace {
 
 constexpr int HeadingLength = 50;
 // A text table larger than this is no bank statement or hand-kept book; it is refused before it is
-// read into memory (spreadsheets have the reader's own cell limit).
+// read (spreadsheets have the reader's own limits, and the cell limit holds for both).
 constexpr qint64 MaxTextBytes = 64 * 1024 * 1024;
+constexpr qint64 ChunkBytes = 1024 * 1024;
+
+const QString Utf8 = QStringLiteral("UTF-8");
+const QString Gb18030 = QStringLiteral("GB18030");
+const QString Utf16LE = QStringLiteral("UTF-16LE");
+const QString Utf16BE = QStringLiteral("UTF-16BE");
 
 bool isTextName(const QString &fileName)
 {
@@ -20,116 +27,284 @@ bool isTextName(const QString &fileName)
     return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
 }
 
-bool fromRows(QVector<QStringList> rows, ImportTable &table, QString *error)
+bool fail(QString *error, const QString &why)
 {
-    // Rows without any text at the end are not part of the table.
-    while (!rows.isEmpty()) {
-        bool blank = true;
-        for (const QString &c : rows.last())
-            blank = blank && c.trimmed().isEmpty();
-        if (!blank)
-            break;
-        rows.removeLast();
+    if (error)
+        *error = why;
+    return false;
+}
+
+// The evidence for UTF-8 in a run of bytes read in pieces: multi-byte sequences that are valid
+// UTF-8, bytes that cannot be, and whether a zero byte occurs (no text but UTF-16 holds one).
+struct Utf8Evidence {
+    int need = 0;
+    qint64 valid = 0, invalid = 0;
+    bool zero = false;
+    void feed(const QByteArray &bytes)
+    {
+        for (const char ch : bytes) {
+            const auto b = quint8(ch);
+            if (need > 0) {
+                if ((b & 0xC0) == 0x80) {
+                    if (--need == 0)
+                        ++valid;
+                    continue;
+                }
+                ++invalid;
+                need = 0;
+            }
+            if (b == 0)
+                zero = true;
+            if (b < 0x80)
+                continue;
+            if (b >= 0xC2 && b <= 0xDF)
+                need = 1;
+            else if (b >= 0xE0 && b <= 0xEF)
+                need = 2;
+            else if (b >= 0xF0 && b <= 0xF4)
+                need = 3;
+            else
+                ++invalid;
+        }
     }
-    if (rows.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("文件中没有数据。");
-        return false;
+    void end() { invalid += need > 0 ? 1 : 0; }
+    // In GB18030 text a character forms a valid sequence by chance about once in six; in UTF-8
+    // text a stray byte among its characters is rare.
+    bool isUtf8() const { return invalid == 0 || valid >= 4 * invalid; }
+};
+
+QString bomEncoding(const QByteArray &head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return Utf8;
+    if (head.startsWith("\xFF\xFE"))
+        return Utf16LE;
+    if (head.startsWith("\xFE\xFF"))
+        return Utf16BE;
+    return QString();
+}
+
+// Splits delimited text given in pieces into rows of fields; a row goes to `row` as soon as its
+// line ends (line breaks inside quotes belong to the field).
+class RowSplitter {
+public:
+    RowSplitter(QChar separator, std::function<bool(QStringList &)> row) : m_sep(separator), m_emit(std::move(row)) {}
+
+    bool feed(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (m_afterCR) {
+                m_afterCR = false;
+                if (c == QLatin1Char('\n'))
+                    continue;
+            }
+            if (m_quoteInQuotes) {
+                m_quoteInQuotes = false;
+                if (c == QLatin1Char('"')) {
+                    m_field += c;
+                    continue;
+                }
+                m_quoted = false;
+            }
+            if (m_quoted) {
+                if (c == QLatin1Char('"'))
+                    m_quoteInQuotes = true;
+                else
+                    m_field += c;
+                continue;
+            }
+            if (c == QLatin1Char('"') && m_field.trimmed().isEmpty()) {
+                m_field.clear();
+                m_quoted = true;
+                m_any = true;
+            } else if (c == m_sep) {
+                m_row << m_field;
+                m_field.clear();
+                m_any = true;
+            } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+                m_afterCR = c == QLatin1Char('\r');
+                if (!endRow())
+                    return false;
+            } else {
+                m_field += c;
+                m_any = true;
+            }
+        }
+        return true;
     }
-    int cols = 0;
-    for (const QStringList &r : rows)
-        cols = qMax(cols, int(r.size()));
-    table.headings.clear();
-    table.rows.clear();
-    for (int c = 0; c < cols; ++c)
-        table.headings << rows.first().value(c).trimmed().left(HeadingLength);
-    for (int i = 1; i < rows.size(); ++i) {
-        QStringList r = rows.at(i);
-        while (r.size() < cols)
-            r << QString();
-        table.rows << r;
+    bool finish() { return m_any || !m_field.isEmpty() ? endRow() : true; }
+
+private:
+    bool endRow()
+    {
+        m_row << m_field;
+        m_field.clear();
+        m_any = false;
+        const bool more = m_emit(m_row);
+        m_row.clear();
+        return more;
+    }
+    QChar m_sep;
+    std::function<bool(QStringList &)> m_emit;
+    QStringList m_row;
+    QString m_field;
+    bool m_quoted = false, m_quoteInQuotes = false, m_afterCR = false, m_any = false;
+};
+
+bool isBlank(const QStringList &row)
+{
+    for (const QString &c : row) {
+        if (!c.trimmed().isEmpty())
+            return false;
     }
     return true;
 }
 
-bool readText(const QString &fileName, ImportTable &table, QString *error)
+// Gathers rows into the table within the limits of a spreadsheet.
+struct TableBuilder {
+    ImportTable &table;
+    QString fileName;
+    QStringList headingRow;
+    bool first = true;
+    int cols = 0;
+    qint64 cells = 0;
+    QString error;
+
+    bool add(QStringList &row)
+    {
+        cells += row.size();
+        if (cells > SheetStream::MaxCells) {
+            error = QStringLiteral("表格太大（超过%1个单元格），无法读取：%2").arg(SheetStream::MaxCells).arg(fileName);
+            return false;
+        }
+        if (table.rows.size() + 1 >= SheetStream::MaxRows) {
+            error = QStringLiteral("表格太大（超过%1行），无法读取：%2").arg(SheetStream::MaxRows).arg(fileName);
+            return false;
+        }
+        cols = qMax(cols, int(row.size()));
+        if (first) {
+            headingRow = std::move(row);
+            first = false;
+        } else {
+            table.rows.append(std::move(row));
+        }
+        return true;
+    }
+
+    bool finish(QString *why)
+    {
+        // Rows without any text at the end are not part of the table.
+        while (!table.rows.isEmpty() && isBlank(table.rows.last()))
+            table.rows.removeLast();
+        if (table.rows.isEmpty() && isBlank(headingRow))
+            return fail(why, QStringLiteral("文件中没有数据。"));
+        table.headings.clear();
+        for (int c = 0; c < cols; ++c)
+            table.headings << headingRow.value(c).trimmed().left(HeadingLength);
+        for (QStringList &r : table.rows) {
+            while (r.size() < cols)
+                r << QString();
+        }
+        return true;
+    }
+};
+
+bool readText(const QString &fileName, ImportTable &table, QString *error, const ReadOptions &options)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("无法打开文件：%1").arg(f.errorString());
-        return false;
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("无法打开文件：%1").arg(f.errorString()));
+    const qint64 total = f.size();
+    if (total > MaxTextBytes)
+        return fail(error, QStringLiteral("文件过大（文本文件最大 %1 MB）。").arg(MaxTextBytes / (1024 * 1024)));
+    const auto progress = [&](qint64 done) { return !options.progress || options.progress(done, 2 * total); };
+    const QByteArray head = f.peek(64 * 1024);
+    QString encoding = options.encoding.isEmpty() ? bomEncoding(head) : options.encoding;
+    // First pass: the whole file's evidence for its encoding, and whether it is text at all.
+    Utf8Evidence evidence;
+    while (!f.atEnd()) {
+        evidence.feed(f.read(ChunkBytes));
+        if (!progress(f.pos()))
+            return fail(error, CancelledMessage);
     }
-    if (f.size() > MaxTextBytes) {
-        if (error)
-            *error = QStringLiteral("文件过大（文本文件最大 %1 MB）。").arg(MaxTextBytes / (1024 * 1024));
-        return false;
+    evidence.end();
+    if (evidence.zero && !encoding.startsWith(QLatin1String("UTF-16")))
+        return fail(error, QStringLiteral("该文件不是文本表格文件。"));
+    if (encoding.isEmpty())
+        encoding = evidence.isUtf8() ? Utf8 : Gb18030;
+    QStringDecoder probe(encoding.toLatin1().constData());
+    const QChar separator = detectSeparator(QString(probe(head)).left(8192));
+
+    // Second pass: decode and split as the bytes come.
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (!decoder.isValid() || !probe.isValid())
+        return fail(error, QStringLiteral("不支持的编码：%1").arg(encoding));
+    table = ImportTable();
+    table.encoding = encoding;
+    TableBuilder builder{table, fileName};
+    RowSplitter splitter(separator, [&builder](QStringList &row) { return builder.add(row); });
+    f.seek(0);
+    bool going = true;
+    while (going && !f.atEnd()) {
+        const QString text = decoder(f.read(ChunkBytes));
+        going = splitter.feed(text);
+        if (going && !progress(total + f.pos()))
+            return fail(error, CancelledMessage);
     }
-    const QByteArray bytes = f.readAll();
-    if (bytes.contains('\0') && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF")) {
-        if (error)
-            *error = QStringLiteral("该文件不是文本表格文件。");
-        return false;
+    if (going)
+        going = splitter.finish();
+    if (!going) {
+        table = ImportTable();
+        return fail(error, builder.error);
     }
-    const QString text = decodeText(bytes);
-    return fromRows(parseDelimited(text, detectSeparator(text)), table, error);
+    return builder.finish(error);
 }
 
 bool readSheet(const QString &fileName, ImportTable &table, QString *error)
 {
     SpreadsheetReader reader;
     QString why;
-    if (!reader.open(fileName, &why)) {
-        if (error)
-            *error = why.isEmpty() ? QStringLiteral("无法读取该表格文件。") : why;
-        return false;
-    }
-    QVector<QStringList> rows;
-    rows.reserve(reader.rowCount());
+    if (!reader.open(fileName, &why))
+        return fail(error, why.isEmpty() ? QStringLiteral("无法读取该表格文件。") : why);
+    table = ImportTable();
+    TableBuilder builder{table, fileName};
     for (int r = 1; r <= reader.rowCount(); ++r) {
         QStringList row;
-        for (int c = 1; c <= reader.columnCount(); ++c)
-        {
+        for (int c = 1; c <= reader.columnCount(); ++c) {
             // Amounts with all their decimals, whatever the cell's display format rounds them to.
             const QVariant v = reader.value(r, c);
             row << (v.typeId() == QMetaType::Double ? SpreadsheetReader::generalNumberText(v.toDouble()) : reader.text(r, c));
         }
-        rows << row;
+        if (!builder.add(row))
+            return fail(error, builder.error);
     }
     reader.close();
-    return fromRows(rows, table, error);
+    return builder.finish(error);
 }
 
 } // namespace
 
-bool read(const QString &fileName, ImportTable &table, QString *error)
+bool read(const QString &fileName, ImportTable &table, QString *error, const ReadOptions &options)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        if (error)
-            *error = QStringLiteral("文件不存在：%1").arg(fileName);
-        return false;
-    }
-    return isTextName(fileName) ? readText(fileName, table, error) : readSheet(fileName, table, error);
+    if (!QFileInfo(fileName).isFile())
+        return fail(error, QStringLiteral("文件不存在：%1").arg(fileName));
+    return isTextName(fileName) ? readText(fileName, table, error, options) : readSheet(fileName, table, error);
 }
 
-QString decodeText(const QByteArray &bytes)
+QStringList encodings()
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d(bytes.mid(2));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString s = utf8(bytes);
-    if (!utf8.hasError())
-        return s;
-    QStringDecoder gb("GB18030");
-    return gb(bytes);
+    return {Utf8, Gb18030, Utf16LE, Utf16BE};
+}
+
+QString detectEncoding(const QByteArray &bytes)
+{
+    const QString bom = bomEncoding(bytes);
+    if (!bom.isEmpty())
+        return bom;
+    Utf8Evidence evidence;
+    evidence.feed(bytes);
+    evidence.end();
+    return evidence.isUtf8() ? Utf8 : Gb18030;
 }
 
 QChar detectSeparator(const QString &text)
@@ -161,51 +336,12 @@ QChar detectSeparator(const QString &text)
 QVector<QStringList> parseDelimited(const QString &text, QChar separator)
 {
     QVector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool any = false;
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"') && field.trimmed().isEmpty()) {
-            field.clear();
-            quoted = true;
-            any = true;
-        } else if (c == separator) {
-            row << field;
-            field.clear();
-            any = true;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !field.isEmpty()) {
-        row << field;
-        rows << row;
-    }
+    RowSplitter splitter(separator, [&rows](QStringList &row) {
+        rows.append(row);
+        return true;
+    });
+    splitter.feed(text);
+    splitter.finish();
     return rows;
 }
 

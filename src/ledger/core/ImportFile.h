@@ -2,24 +2,46 @@
 // The rows of a file to import as journal entries: a spreadsheet (.xlsx, .xls, read by
 // SpreadsheetReader) or a text file (.csv, .txt) as spreadsheet programs and online banks write it.
 // Row 1 holds the column headings; every cell arrives as the text a cashier reads in it.
+//
+// Text files are read as a stream within the limits of a spreadsheet (SheetStream::MaxRows rows,
+// SheetStream::MaxCells cells), with progress and a way to stop; their encoding is decided on the
+// evidence of the whole file, or chosen by the user.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 struct ImportTable {
     QStringList headings;       // row 1, each at most 50 characters
     QVector<QStringList> rows;  // rows 2 …, each padded to the heading count
+    QString encoding;           // a text file's encoding as read ("UTF-8", "GB18030", …); empty for a spreadsheet
 };
 
 namespace importfile {
-// Reads the file; false with a reason in *error (missing, empty, damaged, protected, not a table).
-bool read(const QString &fileName, ImportTable &table, QString *error);
 
-// Text files: the encoding (UTF-8 with or without mark, UTF-16 with mark, else GB18030) and the
-// separator (comma, semicolon or tab, whichever splits the first lines most evenly) are detected.
-QString decodeText(const QByteArray &bytes);
+struct ReadOptions {
+    QString encoding;           // a text file's encoding (one of encodings()); empty = decided from the file
+    // Called now and then with the bytes read so far and the total; returning false stops the reading
+    // (the read fails with CancelledMessage).
+    std::function<bool(qint64 done, qint64 total)> progress;
+};
+
+inline const QString CancelledMessage = QStringLiteral("已取消读取文件。");
+
+// Reads the file; false with a reason in *error (missing, empty, damaged, protected, not a table,
+// beyond the limits, cancelled).
+bool read(const QString &fileName, ImportTable &table, QString *error, const ReadOptions &options = {});
+
+// The encodings a text file can be read in.
+QStringList encodings();
+// The encoding of a text file's bytes: a byte-order mark decides; else UTF-8 when the multi-byte
+// sequences valid as UTF-8 outnumber the bytes that are not (a stray byte in a UTF-8 file does not
+// turn it into GB18030), else GB18030.
+QString detectEncoding(const QByteArray &bytes);
+// The separator (comma, semicolon or tab, whichever splits the first lines most evenly).
 QChar detectSeparator(const QString &text);
 // Fields with quotes ("a,b", "say ""hi""", line breaks inside quotes).
 QVector<QStringList> parseDelimited(const QString &text, QChar separator);

@@ -4,9 +4,11 @@
 #include "DateText.h"
 #include "LookupStore.h"
 #include "MsgBox.h"
+#include "TFm_Progress.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -39,17 +41,28 @@ TFm_Import::TFm_Import(const QString &fileName, const TCurrentLogin &login, QWid
     setObjectName(QStringLiteral("Fm_Import"));
     setWindowTitle(QStringLiteral("数据导入"));
     buildUi();
+    loadFile(QString());
+}
+
+void TFm_Import::loadFile(const QString &encoding)
+{
     QString error;
-    bool ok;
-    {
-        WaitCursor wait;
-        ok = importfile::read(fileName, m_table, &error);
-    }
+    importfile::ReadOptions readOptions;
+    readOptions.encoding = encoding;
+    readOptions.progress = [](qint64 done, qint64 total) {
+        TFm_Progress::setPosition(int(total > 0 ? done * 1000 / total : 0));
+        return !TFm_Progress::cancelled();
+    };
+    TFm_Progress::open(1000, QStringLiteral("数据导入"), QStringLiteral("正在读取文件…"), true);
+    const bool ok = importfile::read(m_fileName, m_table, &error, readOptions);
+    TFm_Progress::close();
     if (!ok) {
         m_table = ImportTable();
         MsgBox::warning(this, QStringLiteral("无法读取数据：%1").arg(error));
     }
     m_filling = true;
+    m_encoding->setEnabled(!m_table.encoding.isEmpty());
+    m_encoding->setCurrentIndex(m_encoding->findText(m_table.encoding));
     const QVector<int> proposed = m_importer.proposeMapping(m_table.headings);
     m_mapping->setRowCount(int(m_table.headings.size()));
     for (int c = 0; c < m_table.headings.size(); ++c) {
@@ -69,6 +82,19 @@ TFm_Import::TFm_Import(const QString &fileName, const TCurrentLogin &login, QWid
 void TFm_Import::buildUi()
 {
     auto *top = new QVBoxLayout(this);
+    auto *encodingRow = new QHBoxLayout;
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("CbEncoding"));
+    m_encoding->addItems(importfile::encodings());
+    m_encoding->setToolTip(QStringLiteral("文本文件的编码按文件内容判断；列标题显示为乱码时请换一种编码"));
+    encodingRow->addWidget(new QLabel(QStringLiteral("文件编码："), this));
+    encodingRow->addWidget(m_encoding);
+    encodingRow->addStretch();
+    top->addLayout(encodingRow);
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            loadFile(m_encoding->currentText());
+    });
     m_mapping = new QTableWidget(0, 3, this);
     m_mapping->setObjectName(QStringLiteral("GrdMapping"));
     m_mapping->setHorizontalHeaderLabels(
@@ -99,8 +125,12 @@ void TFm_Import::buildUi()
     defaults->addWidget(m_account, 0, 1);
     defaults->addWidget(new QLabel(QStringLiteral("如经办人员为空,则使用人员"), this), 1, 0);
     defaults->addWidget(m_operator, 1, 1);
+    m_undatedAsToday = new QCheckBox(QStringLiteral("日期为空或无法识别的行按今天导入"), this);
+    m_undatedAsToday->setObjectName(QStringLiteral("ChkUndatedAsToday"));
+    defaults->addWidget(m_undatedAsToday, 2, 0, 1, 2);
     defaults->setColumnStretch(1, 1);
     top->addLayout(defaults);
+    connect(m_undatedAsToday, &QCheckBox::toggled, this, &TFm_Import::refreshPreview);
     connect(m_account, &QComboBox::currentIndexChanged, this, &TFm_Import::refreshPreview);
     connect(m_operator, &QComboBox::currentIndexChanged, this, &TFm_Import::refreshPreview);
 
@@ -165,6 +195,7 @@ ImportOptions TFm_Import::options() const
     o.defaultOperator = m_operator->currentText().trimmed();
     o.userNum = m_login.UserID;
     o.workstation = EntryImporter::thisWorkstation();
+    o.undatedAsToday = m_undatedAsToday->isChecked();
     return o;
 }
 
@@ -223,11 +254,14 @@ void TFm_Import::refreshPreview()
         m_preview->setItem(i, 7, hintItem);
     }
     m_filling = false;
-    m_summary->setText(QStringLiteral("共%1行：导入%2行，可能重复%3行，不能导入%4行")
-                           .arg(m_rows.size())
-                           .arg(included)
-                           .arg(duplicates)
-                           .arg(refused));
+    const QString problem = EntryImporter::mappingProblem(m_table.headings, mapping());
+    m_summary->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("color: red"));
+    m_summary->setText(!problem.isEmpty() ? problem
+                                          : QStringLiteral("共%1行：导入%2行，可能重复%3行，不能导入%4行")
+                                                .arg(m_rows.size())
+                                                .arg(included)
+                                                .arg(duplicates)
+                                                .arg(refused));
 }
 
 void TFm_Import::BtnImportClick()
@@ -235,6 +269,10 @@ void TFm_Import::BtnImportClick()
     const ImportOptions opt = options();
     if (opt.defaultAccountId <= 0) {
         MsgBox::info(this, EntryImporter::NoDefaultAccountMessage);
+        return;
+    }
+    if (const QString problem = EntryImporter::mappingProblem(m_table.headings, mapping()); !problem.isEmpty()) {
+        MsgBox::info(this, problem);
         return;
     }
     refreshPreview();

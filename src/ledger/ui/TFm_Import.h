@@ -1,7 +1,9 @@
 #pragma once
-// "数据导入": the columns of the chosen file mapped to entry fields, the default account and
-// operator, a preview of the rows as they would be stored (possible duplicates unticked), and the
-// import through EntryImporter. "撤销导入" (TFm_ImportUndo) removes one recent batch.
+// "数据导入": the columns of the chosen file mapped to entry fields, a text file's encoding (as
+// detected, changeable), the default account and operator, whether undated rows take today, a
+// preview of the rows as they would be stored (possible duplicates unticked, refused rows with the
+// column and the reason), and the import through EntryImporter. The file is read with a progress
+// window that can stop it. "撤销导入" (TFm_ImportUndo) removes one recent batch.
 
 #include "CurrentLogin.h"
 #include "EntryImport.h"
@@ -9,6 +11,7 @@
 #include <QDialog>
 #include <QSet>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -31,6 +34,8 @@ public:
 
 private:
     void buildUi();
+    // Reads the file (in the encoding given, or the one detected) and proposes the mapping.
+    void loadFile(const QString &encoding);
     void refreshPreview();
     QVector<int> mapping() const;
     ImportOptions options() const;
@@ -44,7 +49,8 @@ private:
     QSet<int> m_ticked;   // duplicates the user ticked, by file row
     QSet<int> m_unticked; // rows the user unticked
     QTableWidget *m_mapping = nullptr, *m_preview = nullptr;
-    QComboBox *m_account = nullptr, *m_operator = nullptr;
+    QComboBox *m_account = nullptr, *m_operator = nullptr, *m_encoding = nullptr;
+    QCheckBox *m_undatedAsToday = nullptr;
     QLabel *m_summary = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_btnImport = nullptr, *m_btnCancel = nullptr;

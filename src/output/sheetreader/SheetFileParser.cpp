@@ -46,6 +46,36 @@ Part readPart(QuaZip &zip, const QString &name, QByteArray *data)
     return f.getZipError() == UNZ_OK ? Part::Ok : Part::Damaged;
 }
 
+// The worksheet part as the XML reader sees it: the first unpacking error ends the stream. Given the
+// part's own device, the XML reader would wait for the rest of a stream that failed (its end never
+// comes) until the time limit; here it sees the end, and the error is told afterwards.
+class PartStream : public QIODevice {
+public:
+    explicit PartStream(QuaZipFile &part) : m_part(part) { open(QIODevice::ReadOnly); }
+    bool failed() const { return m_failed; }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_failed || m_part.atEnd(); }
+    qint64 bytesAvailable() const override { return m_failed ? 0 : QIODevice::bytesAvailable() + m_part.bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_failed)
+            return -1;
+        const qint64 n = m_part.read(data, maxSize);
+        if (n < 0 || m_part.getZipError() != UNZ_OK) {
+            m_failed = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile &m_part;
+    bool m_failed = false;
+};
+
 // "B12" -> row 12, column 2.
 bool parseRef(QStringView ref, int *row, int *col)
 {
@@ -99,10 +129,8 @@ QDateTime fromSerial(double serial, bool date1904)
     if (date1904) {
         base = QDate(1904, 1, 1);
     } else {
-        // Serial 60 is the 29 February 1900 that never was; later serials count from 1899-12-30.
-        base = days >= 60 ? QDate(1899, 12, 30) : QDate(1899, 12, 31);
-        if (days == 60)
-            days = 59;
+        // Serials after 60 (the 29 February 1900 that never was, see dateValue) count from 1899-12-30.
+        base = days > 60 ? QDate(1899, 12, 30) : QDate(1899, 12, 31);
     }
     qint64 ms = qint64(std::llround(frac * 86400000.0));
     // Round to whole seconds as a cell shows them.
@@ -116,6 +144,10 @@ QDateTime fromSerial(double serial, bool date1904)
 
 QVariant dateValue(double serial, bool date1904, const QString &code)
 {
+    // Serial 60 stands for 29 February 1900, a day spreadsheet programs count that never was: it goes
+    // out as the text it shows, which no reading of dates takes for another day.
+    if (!date1904 && serial >= 60 && serial < 61)
+        return QStringLiteral("1900-02-29");
     const QDateTime dt = fromSerial(serial, date1904);
     if (!dt.isValid())
         return serial;
@@ -312,7 +344,8 @@ bool readXlsx(const QString &fileName, Sink &sink, QString *error)
     QuaZipFile sheet(&zip);
     if (!sheet.open(QIODevice::ReadOnly))
         return fail(Damaged);
-    QXmlStreamReader x(&sheet);
+    PartStream stream(sheet);
+    QXmlStreamReader x(&stream);
     bool inconsistent = false; // a cell pointing at a string or style the file does not hold
     int row = 0, col = 0;
     while (!x.atEnd() && !sink.full && !inconsistent) {
@@ -390,7 +423,7 @@ bool readXlsx(const QString &fileName, Sink &sink, QString *error)
     }
     if (sink.full)
         return fail(tooManyCells());
-    if (inconsistent || x.hasError())
+    if (inconsistent || x.hasError() || stream.failed())
         return fail(Damaged);
     sheet.close();
     if (sheet.getZipError() != UNZ_OK)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,11 +30,20 @@ TFm_Progress::TFm_Progress(QWidget *parent)
     resize(360, 90);
 }
 
-TFm_Progress *TFm_Progress::open(int maximum, const QString &title, const QString &tip)
+TFm_Progress *TFm_Progress::open(int maximum, const QString &title, const QString &tip, bool cancellable)
 {
     close();
     auto *p = new TFm_Progress(QApplication::activeWindow());
     instance() = p;
+    if (cancellable) {
+        p->m_cancellable = true;
+        p->setWindowModality(Qt::ApplicationModal);
+        auto *cancel = new QPushButton(QStringLiteral("取消"), p);
+        cancel->setObjectName(QStringLiteral("BtnCancel"));
+        p->layout()->addWidget(cancel);
+        p->layout()->setAlignment(cancel, Qt::AlignRight);
+        connect(cancel, &QPushButton::clicked, p, [p] { p->m_cancelled = true; });
+    }
     p->setWindowTitle(title);
     p->m_tip->setText(tip);
     p->m_bar->setRange(0, std::max(maximum, 0));
@@ -56,7 +66,8 @@ void TFm_Progress::setPosition(int position)
 {
     if (TFm_Progress *p = instance()) {
         p->m_bar->setValue(position);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A cancellable window is modal: input reaches only its "取消".
+        QCoreApplication::processEvents(p->m_cancellable ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -71,6 +82,12 @@ void TFm_Progress::close()
 TFm_Progress *TFm_Progress::current()
 {
     return instance();
+}
+
+bool TFm_Progress::cancelled()
+{
+    const TFm_Progress *p = instance();
+    return p && p->m_cancelled;
 }
 
 QString TFm_Progress::tip() const

@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -32,9 +33,17 @@
 
 namespace {
 
+// Statistics are computed off the GUI thread: waits until the window shows its answer.
+void waitComputed(QWidget *w)
+{
+    for (QLabel *mark : w->findChildren<QLabel *>(QStringLiteral("LblBusy")))
+        QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisibleTo(w), 60000);
+}
+
 void click(QWidget *w, const char *name)
 {
     child<QPushButton>(w, name)->click();
+    waitComputed(w);
 }
 
 // Answers the next save dialog with a file.
@@ -104,6 +113,7 @@ void TestStatWindows::categoryWindow()
     s.entry(month, 2, yuan("40"), travel);
 
     TFm_BalanceTypeStat w(s.db, 2);
+    waitComputed(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("分类汇总"));
     auto *year = child<QSpinBox>(&w, "SpinEdit1");
     QCOMPARE(year->minimum(), 2000);
@@ -177,6 +187,7 @@ void TestStatWindows::operatorWindowPrintAndExport()
     s.entry(QDate(2001, 1, 1), 1, 5, sales, QStringLiteral("王五"));
 
     TFm_UserStat w(s.db);
+    waitComputed(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("按经办人员统计"));
     QCOMPARE(child<DateEdit>(&w, "BeginDate")->date(), QDate(today.year(), today.month(), 1));
     QCOMPARE(child<DateEdit>(&w, "EndDate")->date(), today);
@@ -279,6 +290,7 @@ void TestStatWindows::trendFromPeriodDialog()
         auto *t = qobject_cast<TFm_FinanceStat *>(d);
         if (!t)
             return int(QDialog::Rejected);
+        waitComputed(t);
         seen << t->windowTitle();
         const ChartData &cd = t->chartPage()->chart()->data();
         seen << cd.title << cd.labels.join(',');
@@ -335,6 +347,7 @@ void TestStatWindows::yearWindowAndExport()
     s.entry(QDate(year, 7, 1), 2, 20, buy);
 
     TFm_YearStat w(s.db);
+    waitComputed(&w);
     QCOMPARE(w.windowTitle(), QStringLiteral("年度收支分类汇总表"));
     auto *type = child<QComboBox>(&w, "CbxType");
     QCOMPARE(type->count(), 3);

@@ -1,14 +1,15 @@
 #include "TFm_BalanceTypeStat.h"
 
-#include "DM_Main.h"
 #include "DataGrid.h"
+#include "DM_Main.h"
 #include "Kinds.h"
 #include "MsgBox.h"
+#include "StatComputation.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
-#include "WaitCursor.h"
 #include "TChartPage.h"
 #include "TFm_ExportToExcel.h"
+#include "WaitCursor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -53,6 +54,8 @@ TFm_BalanceTypeStat::TFm_BalanceTypeStat(const Database &db, int type, QWidget *
     m_grid->setModel(m_model);
     StyleGrid(m_grid);
     pl->addWidget(m_grid, 1);
+    m_calc = new StatComputation(m_db, this);
+    pl->addWidget(m_calc->busyMark());
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("统计时期")));
@@ -112,13 +115,14 @@ void TFm_BalanceTypeStat::BtnStatClick()
 {
     const int type = toInt(m_type->currentIndex() == 1 ? EntryType::Expense : EntryType::Income);
     m_chart->setTitleEdit(type == toInt(EntryType::Income) ? QStringLiteral("分类汇总情况(收入)") : QStringLiteral("分类汇总情况(支出)"));
-    QVector<StatSummary::CategoryRow> rows;
-    try {
-        WaitCursor wait;
-        rows = StatSummary::categorySummary(m_db, m_year->value(), m_month->value(), type);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    const int year = m_year->value(), month = m_month->value();
+    m_calc->run<QVector<StatSummary::CategoryRow>>(
+        [year, month, type](const Database &db) { return StatSummary::categorySummary(db, year, month, type); },
+        [this](const QVector<StatSummary::CategoryRow> &rows) { showRows(rows); });
+}
+
+void TFm_BalanceTypeStat::showRows(const QVector<StatSummary::CategoryRow> &rows)
+{
     m_model->setTable(StatTable::fromRows(rows));
     QStringList labels;
     QVector<double> values;

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class Database;
+class StatComputation;
 class DataGrid;
 class QComboBox;
 class QSpinBox;
@@ -29,6 +30,8 @@ public slots:
     void BtnExportClick();  // "导出(&E)"
 
 private:
+    void showRows(const QVector<StatSummary::CategoryRow> &rows);
+    StatComputation *m_calc = nullptr;
     const Database &m_db;
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grid = nullptr;

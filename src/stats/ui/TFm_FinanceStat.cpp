@@ -2,11 +2,12 @@
 
 #include "DataGrid.h"
 #include "MsgBox.h"
+#include "StatComputation.h"
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
-#include "WaitCursor.h"
 #include "TChartPage.h"
+#include "WaitCursor.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -66,6 +67,8 @@ TFm_FinanceStat::TFm_FinanceStat(const Database &db, const QString &firstKey, co
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
+    m_calc = new StatComputation(m_db, this);
+    layout->addWidget(m_calc->busyMark());
 
     connect(btnExport, &QPushButton::clicked, this, &TFm_FinanceStat::BtnExportClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -83,13 +86,15 @@ const StatTable &TFm_FinanceStat::table() const
 
 void TFm_FinanceStat::compute()
 {
-    m_rows.clear();
-    try {
-        WaitCursor wait;
-        m_rows = StatSummary::trend(m_db, m_start, m_end);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    const QDate start = m_start, end = m_end;
+    m_calc->run<QVector<StatSummary::TrendRow>>(
+        [start, end](const Database &db) { return StatSummary::trend(db, start, end); },
+        [this](const QVector<StatSummary::TrendRow> &rows) { showRows(rows); });
+}
+
+void TFm_FinanceStat::showRows(const QVector<StatSummary::TrendRow> &rows)
+{
+    m_rows = rows;
     m_model->setTable(StatTable::fromRows(m_rows));
     QStringList labels;
     ChartSeries income{QStringLiteral("收入"), QColor(Qt::red), {}};

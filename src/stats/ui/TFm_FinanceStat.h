@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class Database;
+class StatComputation;
 class DataGrid;
 class QTabWidget;
 class StatTableModel;
@@ -28,6 +29,8 @@ public slots:
     void BtnExportClick();  // "导出(&E)"
 
 private:
+    void showRows(const QVector<StatSummary::TrendRow> &rows);
+    StatComputation *m_calc = nullptr;
     void compute();
 
     const Database &m_db;

@@ -1,9 +1,10 @@
 #include "TFm_ProjectStat.h"
 
-#include "DM_Main.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "DM_Main.h"
 #include "MsgBox.h"
+#include "StatComputation.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
 #include "WaitCursor.h"
@@ -62,6 +63,8 @@ TFm_ProjectStat::TFm_ProjectStat(const Database &db, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
+    m_calc = new StatComputation(m_db, this);
+    layout->addWidget(m_calc->busyMark());
 
     connect(btnStat, &QPushButton::clicked, this, &TFm_ProjectStat::BtnStatClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -84,12 +87,8 @@ void TFm_ProjectStat::BtnStatClick()
         MsgBox::info(this, QStringLiteral("请输入正确的日期!"));
         return;
     }
-    QVector<StatSummary::ProjectRow> rows;
-    try {
-        WaitCursor wait;
-        rows = StatSummary::projectSummary(m_db, m_from->date(), m_to->date());
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
-    m_model->setTable(StatTable::fromRows(rows));
+    const QDate from = m_from->date(), to = m_to->date();
+    m_calc->run<QVector<StatSummary::ProjectRow>>(
+        [from, to](const Database &db) { return StatSummary::projectSummary(db, from, to); },
+        [this](const QVector<StatSummary::ProjectRow> &rows) { m_model->setTable(StatTable::fromRows(rows)); });
 }

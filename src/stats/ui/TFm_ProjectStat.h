@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class Database;
+class StatComputation;
 class DataGrid;
 class DateEdit;
 class StatTableModel;
@@ -22,6 +23,7 @@ public slots:
     void BtnStatClick();  // "统计(&S)"
 
 private:
+    StatComputation *m_calc = nullptr;
     const Database &m_db;
     DateEdit *m_from = nullptr;
     DateEdit *m_to = nullptr;

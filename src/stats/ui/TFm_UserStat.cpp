@@ -1,15 +1,16 @@
 #include "TFm_UserStat.h"
 
-#include "DM_Main.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "DM_Main.h"
 #include "MsgBox.h"
+#include "StatComputation.h"
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
-#include "WaitCursor.h"
 #include "TFm_ExportToExcel.h"
 #include "TrbPrintPreview.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -78,6 +79,8 @@ TFm_UserStat::TFm_UserStat(const Database &db, QWidget *parent)
     body->addLayout(inputs);
     body->addWidget(m_grid, 1);
     layout->addLayout(body, 1);
+    m_calc = new StatComputation(m_db, this);
+    body->addWidget(m_calc->busyMark());
 
     connect(actPrint, &QAction::triggered, this, &TFm_UserStat::BtnPrintClick);
     connect(actExport, &QAction::triggered, this, &TFm_UserStat::BtnExportClick);
@@ -102,14 +105,13 @@ void TFm_UserStat::BtnSearchClick()
         MsgBox::info(this, QStringLiteral("请输入正确的日期!"));
         return;
     }
-    m_rows.clear();
-    try {
-        WaitCursor wait;
-        m_rows = StatSummary::userSummary(m_db, m_begin->date(), m_end->date());
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
-    m_model->setTable(StatTable::fromRows(m_rows));
+    const QDate begin = m_begin->date(), end = m_end->date();
+    m_calc->run<QVector<StatSummary::UserRow>>(
+        [begin, end](const Database &db) { return StatSummary::userSummary(db, begin, end); },
+        [this](const QVector<StatSummary::UserRow> &rows) {
+            m_rows = rows;
+            m_model->setTable(StatTable::fromRows(m_rows));
+        });
 }
 
 void TFm_UserStat::BtnPrintClick()

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class Database;
+class StatComputation;
 class DataGrid;
 class DateEdit;
 class StatTableModel;
@@ -26,6 +27,7 @@ public slots:
     void BtnExportClick();  // "导出(&E)"
 
 private:
+    StatComputation *m_calc = nullptr;
     const Database &m_db;
     DateEdit *m_begin = nullptr;
     DateEdit *m_end = nullptr;

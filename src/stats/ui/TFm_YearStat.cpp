@@ -1,13 +1,14 @@
 #include "TFm_YearStat.h"
 
-#include "DM_Main.h"
 #include "DataGrid.h"
+#include "DM_Main.h"
 #include "MsgBox.h"
+#include "StatComputation.h"
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
-#include "WaitCursor.h"
 #include "TChartPage.h"
+#include "WaitCursor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -85,6 +86,8 @@ TFm_YearStat::TFm_YearStat(const Database &db, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
+    m_calc = new StatComputation(m_db, this);
+    layout->addWidget(m_calc->busyMark());
 
     connect(btnStat, &QPushButton::clicked, this, &TFm_YearStat::BtnStatClick);
     connect(btnExport, &QPushButton::clicked, this, &TFm_YearStat::BtnExportClick);
@@ -105,13 +108,14 @@ void TFm_YearStat::BtnStatClick()
 {
     const int year = m_year->value();
     const int kind = m_type->currentIndex();
-    m_rows.clear();
-    try {
-        WaitCursor wait;
-        m_rows = StatSummary::yearTable(m_db, year, kind);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    m_calc->run<QVector<StatSummary::YearRow>>(
+        [year, kind](const Database &db) { return StatSummary::yearTable(db, year, kind); },
+        [this, year](const QVector<StatSummary::YearRow> &rows) { showRows(year, rows); });
+}
+
+void TFm_YearStat::showRows(int year, const QVector<StatSummary::YearRow> &rows)
+{
+    m_rows = rows;
     m_model->setTable(StatTable::fromRows(m_rows));
     m_chart->setTitleEdit(QStringLiteral("%1年度收支分类汇总").arg(year));
     QStringList labels;

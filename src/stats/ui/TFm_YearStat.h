@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class Database;
+class StatComputation;
 class DataGrid;
 class QComboBox;
 class QSpinBox;
@@ -30,6 +31,8 @@ public slots:
     void BtnExportClick();  // "导出(&E)"
 
 private:
+    void showRows(int year, const QVector<StatSummary::YearRow> &rows);
+    StatComputation *m_calc = nullptr;
     const Database &m_db;
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grid = nullptr;

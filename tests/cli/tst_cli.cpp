@@ -177,11 +177,12 @@ void TestCli::receipt()
 {
     QFETCH(QString, engine);
     CliSet s(engine);
-    // Entries 1, 3, 5 are income: three receipts, two to a sheet.
+    // Entries 1, 3, 5 are income: three receipts, one to a sheet; the payer typed for them.
     const QString pdf = m_dir.filePath(engine + QStringLiteral("-receipts.pdf"));
-    Result r = runCli({"receipt", "--connect", s.conn(), "--entry", "1,3, 5", "--pdf", pdf});
+    Result r = runCli({"receipt", "--connect", s.conn(), "--entry", "1,3, 5", "--payer", "张三", "--pdf", pdf});
     QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.startsWith(QStringLiteral("共 2 页：")), qPrintable(r.out + r.err));
+    QVERIFY2(r.out.startsWith(QStringLiteral("共 3 页：")), qPrintable(r.out + r.err));
+    QCOMPARE(pdfText(pdf, 3).count(QStringLiteral("交款单位（人）：张三")), 3);
     QVERIFY(QFile::exists(pdf));
 
     const QList<QPair<QStringList, QString>> refused{

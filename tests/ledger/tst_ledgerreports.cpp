@@ -156,11 +156,11 @@ private slots:
         QVERIFY(!LedgerReports::entryReceipt(db, 5));   // an expense
         QVERIFY(!LedgerReports::entryReceipt(db, 99));  // gone
 
-        // Receipts print two to a sheet.
+        // Receipts print one to a sheet.
         ReceiptDocument doc({*typed, *LedgerReports::entryReceipt(db, 2), *LedgerReports::entryReceipt(db, 3)});
         const QString file = m_dir.filePath(QStringLiteral("receipts-%1.pdf").arg(engine));
         QVERIFY(doc.writePdf(file, nullptr, 300));
-        QCOMPARE(pdfPageCount(file), 2);
+        QCOMPARE(pdfPageCount(file), 3);
     }
 
 private:

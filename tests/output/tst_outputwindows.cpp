@@ -160,7 +160,7 @@ void TestOutputWindows::previewPaintsOnlyWhatIsShown()
 
 void TestOutputWindows::previewShowsReceipts()
 {
-    // The receipts go through the same preview: two to a sheet.
+    // The receipts go through the same preview: one to a sheet, its payer typed in the tool bar.
     Receipt r;
     r.payer = QStringLiteral("张三");
     r.date = QDate(2024, 3, 5);
@@ -169,10 +169,12 @@ void TestOutputWindows::previewShowsReceipts()
     r.summary = QStringLiteral("交回备用金");
     r.account = QStringLiteral("现金");
     r.operatorName = QStringLiteral("李四");
-    TrbPrintPreview p(std::make_unique<ReceiptDocument>(QVector<Receipt>{r, r, r}));
+    Receipt typed = r;
+    typed.payer.clear();
+    TrbPrintPreview p(std::make_unique<ReceiptDocument>(QVector<Receipt>{r, typed, r}));
     p.show();
     const QImage shown = p.pageView()->viewport()->grab().toImage();
-    QCOMPARE(p.pageCount(), 2);
+    QCOMPARE(p.pageCount(), 3);
     QCOMPARE(p.currentPage(), 1);
     QCOMPARE(p.pageView()->pagesPainted(), 1);
     // Something is printed on the sheet: not every pixel of its middle is white.
@@ -183,6 +185,17 @@ void TestOutputWindows::previewShowsReceipts()
             ink = sheet.pixel(x, y) != qRgb(255, 255, 255);
     QVERIFY(ink);
     QVERIFY(!shown.isNull());
+    auto *payer = child<QLineEdit>(&p, "EdtPayer");
+    QCOMPARE(payer->text(), QStringLiteral("张三"));
+    child<QToolButton>(&p, "BtnNext")->click();
+    QCOMPARE(p.currentPage(), 2);
+    QCOMPARE(payer->text(), QString());
+    QTest::keyClicks(payer, QStringLiteral("Wang Wu & Co"));
+    const auto &receipts = dynamic_cast<ReceiptDocument &>(p.document()).receipts();
+    QCOMPARE(receipts[1].payer, QStringLiteral("Wang Wu & Co"));
+    QCOMPARE(receipts[0].payer, QStringLiteral("张三"));
+    child<QToolButton>(&p, "BtnFirst")->click();
+    QCOMPARE(payer->text(), QStringLiteral("张三"));
     const QString out = qEnvironmentVariable("RADODA_SHOTS");
     if (!out.isEmpty())
         p.grab().save(out + QStringLiteral("/rbPrintPreview-receipts.png"));

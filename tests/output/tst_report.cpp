@@ -356,7 +356,7 @@ void TestReport::journalDensityAndTotals()
 
 void TestReport::receipts()
 {
-    // Every field of a receipt is printed, the amount in figures and in words; two to a sheet.
+    // Every field of a receipt is printed, the amount in figures and in words, the signature lines.
     Receipt r;
     r.company = QStringLiteral("北京金日贸易有限公司");
     r.number = QStringLiteral("收-0012");
@@ -376,19 +376,30 @@ void TestReport::receipts()
     QVERIFY(texts.contains(QStringLiteral("日期：2024年3月5日    No. 收-0012")));
     QCOMPARE(texts.first(), r.company);
 
+    for (const QString &line : {QStringLiteral("收款单位（盖章）："), QStringLiteral("会计："), QStringLiteral("出纳："),
+                                QStringLiteral("交款人：")})
+        QVERIFY(texts.contains(line));
+
+    // One receipt per sheet, in its three copies.
     Receipt second = r;
     second.payer = QStringLiteral("王五");
     second.amount = Money::fromCents(1000);
     const QString file = m_dir.filePath(QStringLiteral("receipts.pdf"));
     QString error;
     QVERIFY2(Receipts::writePdf({r, second, r}, file, &error), qPrintable(error));
-    QCOMPARE(pdfPageCount(file), 2);
-    const QString page1 = pdfText(file, 1);
-    for (QString t : texts + second.texts()) {
+    QCOMPARE(pdfPageCount(file), 3);
+    const QString page1 = pdfText(file, 1), page2 = pdfText(file, 2);
+    for (QString t : texts) {
         t.remove(QRegularExpression(QStringLiteral("\\s")));
-        QVERIFY2(page1.contains(t), qPrintable(t));
+        QCOMPARE(page1.count(t), t == QStringLiteral("收款收据") ? 3 : page1.count(QStringLiteral("收款事由：交回备用金")));
     }
-    QVERIFY(page1.contains(QStringLiteral("壹拾元整")));
+    QCOMPARE(page1.count(QStringLiteral("收款事由：交回备用金")), 3);
+    for (const QString &copy : Receipt::copyNames())
+        QVERIFY2(page1.contains(copy) && page2.contains(copy), qPrintable(copy));
+    QVERIFY(page2.contains(QStringLiteral("交款单位（人）：王五")) && !page2.contains(QStringLiteral("张三")));
+    QCOMPARE(page2.count(QStringLiteral("壹拾元整")), 3);
+    if (const QString out = qEnvironmentVariable("RADODA_SHOTS"); !out.isEmpty())
+        QFile::copy(file, out + QStringLiteral("/receipts.pdf"));
 
     // Overlong texts (a remark of 255 characters, the largest amount) stay whole inside their cells.
     Receipt longer = r;

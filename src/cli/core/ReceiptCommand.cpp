@@ -1,5 +1,5 @@
 // radoda-cli receipt: the receipts "收款收据" of income entries of the journal or of receipts
-// registered on receivables, two to an A4 sheet, as a PDF; the same fields and layout as the
+// registered on receivables, one to an A4 sheet in three copies, as a PDF; the same fields and layout as the
 // client's "打印收据".
 
 #include "CliCommands.h"
@@ -16,11 +16,13 @@ namespace Cli {
 namespace {
 
 const QString ReceiptUsage = QStringLiteral(
-    "用法：radoda-cli receipt --connect 连接串 (--entry 编号[,编号...] | --receipt 编号[,编号...]) --pdf 文件\n\n"
-    "把收款收据（每张A4纸两份）写成PDF文件，并输出页数。\n"
+    "用法：radoda-cli receipt --connect 连接串 (--entry 编号[,编号...] | --receipt 编号[,编号...])\n"
+    "                         [--payer 交款单位] --pdf 文件\n\n"
+    "把收款收据（每张A4纸一份，存根、收据、记账三联）写成PDF文件，并输出页数。\n"
     "  --connect 连接串           帐套的连接串，例如 Driver=QSQLITE;Database=/路径/帐套.db\n"
     "  --entry 编号[,编号...]     收支记录的编号（BalanceID），只能是收入记录\n"
     "  --receipt 编号[,编号...]   应收款收款登记的编号（RegID）\n"
+    "  --payer 交款单位           没有往来单位的收据的交款单位（人）\n"
     "  --pdf 文件                 要写入的PDF文件\n");
 
 // "12,15" as keys; false for anything else.
@@ -39,7 +41,8 @@ bool parseIds(const QString &text, qint64 max, QVector<qint64> *ids)
 int runReceipt(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     Options o;
-    if (!o.parse(args, {QStringLiteral("connect"), QStringLiteral("entry"), QStringLiteral("receipt"), QStringLiteral("pdf")}, {})) {
+    if (!o.parse(args, {QStringLiteral("connect"), QStringLiteral("entry"), QStringLiteral("receipt"), QStringLiteral("pdf"),
+                           QStringLiteral("payer")}, {})) {
         err << o.error() << "\n\n" << ReceiptUsage;
         return Usage;
     }
@@ -71,6 +74,8 @@ int runReceipt(const QStringList &args, QTextStream &out, QTextStream &err)
                 return Failed;
             }
             receipts.append(*r);
+            if (receipts.last().payer.isEmpty())
+                receipts.last().payer = o.value(QStringLiteral("payer")).trimmed();
         }
         ReceiptDocument doc(receipts);
         return writeDocument(doc, o.value(QStringLiteral("pdf")), out, err);

@@ -19,7 +19,16 @@ QStringList Receipt::texts() const
             QStringLiteral("人民币（大写）：") + MoneyToChinese(amount),
             QStringLiteral("￥") + amount.format(QStringLiteral(",0.00;-,0.00")),
             QStringLiteral("收款帐户：") + account,
-            QStringLiteral("经办人：") + operatorName};
+            QStringLiteral("经办人：") + operatorName,
+            QStringLiteral("收款单位（盖章）："),
+            QStringLiteral("会计："),
+            QStringLiteral("出纳："),
+            QStringLiteral("交款人：")};
+}
+
+QStringList Receipt::copyNames()
+{
+    return {QStringLiteral("第一联：存根"), QStringLiteral("第二联：收据"), QStringLiteral("第三联：记账")};
 }
 
 namespace Receipts {
@@ -59,24 +68,26 @@ void fitText(QPainter &p, const QRectF &rect, Qt::Alignment align, const QString
     p.restore();
 }
 
-// One receipt in a box of the given size (layout units), its top left at the origin.
-void paintOne(QPainter &p, const Receipt &r, const QRectF &box)
+// One copy of a receipt in a box of the given size (layout units), its top left at the origin.
+void paintOne(QPainter &p, const Receipt &r, const QString &copy, const QRectF &box)
 {
     const QStringList t = r.texts();
-    const QFont small = receiptFont(10), body = receiptFont(12), title = receiptFont(20, true);
+    const QFont small = receiptFont(10), body = receiptFont(12), title = receiptFont(18, true);
     const qreal mm = ReportEngine::UnitsPerMm;
     p.setPen(QPen(Qt::black, 5));
-    fitText(p, QRectF(box.left(), box.top(), box.width(), 8 * mm), Qt::AlignLeft | Qt::AlignVCenter, t[0], small);
-    p.setFont(title);
-    p.drawText(QRectF(box.left(), box.top() + 8 * mm, box.width(), 14 * mm), Qt::AlignHCenter | Qt::AlignVCenter, t[1]);
+    fitText(p, QRectF(box.left(), box.top(), box.width() * 0.7, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, t[0], small);
     p.setFont(small);
-    p.drawText(QRectF(box.left(), box.top() + 22 * mm, box.width(), 7 * mm), Qt::AlignRight | Qt::AlignVCenter, t[2]);
+    p.drawText(QRectF(box.left(), box.top(), box.width(), 6 * mm), Qt::AlignRight | Qt::AlignVCenter, copy);
+    p.setFont(title);
+    p.drawText(QRectF(box.left(), box.top() + 6 * mm, box.width(), 10 * mm), Qt::AlignHCenter | Qt::AlignVCenter, t[1]);
+    p.setFont(small);
+    p.drawText(QRectF(box.left(), box.top() + 16 * mm, box.width(), 6 * mm), Qt::AlignRight | Qt::AlignVCenter, t[2]);
 
     // The ruled body: payer, cause, amount in words with the figures, account and operator.
-    const QRectF table(box.left(), box.top() + 30 * mm, box.width(), 4 * 12 * mm);
+    const qreal rowH = 10 * mm;
+    const QRectF table(box.left(), box.top() + 23 * mm, box.width(), 4 * rowH);
     p.drawRect(table);
     p.setFont(body);
-    const qreal rowH = 12 * mm;
     for (int i = 1; i < 4; ++i)
         p.drawLine(QPointF(table.left(), table.top() + i * rowH), QPointF(table.right(), table.top() + i * rowH));
     const auto cell = [&](int row, qreal from, qreal to) {
@@ -91,6 +102,13 @@ void paintOne(QPainter &p, const Receipt &r, const QRectF &box)
     fitText(p, cell(2, 0.7, 1), Qt::AlignRight | Qt::AlignVCenter, t[6], receiptFont(12, true));
     fitText(p, cell(3, 0, 0.6), left, t[7], body);
     fitText(p, cell(3, 0.6, 1), left, t[8], body);
+
+    // The signature line under the table: the payee's stamp, accountant, cashier, payer.
+    const QRectF sign(box.left(), table.bottom() + 2 * mm, box.width(), 7 * mm);
+    const qreal shares[] = {0, 0.34, 0.56, 0.78, 1};
+    for (int i = 0; i < 4; ++i)
+        fitText(p, QRectF(sign.left() + shares[i] * sign.width(), sign.top(), (shares[i + 1] - shares[i]) * sign.width(), sign.height()),
+                left, t[9 + i], body);
 }
 
 } // namespace
@@ -115,24 +133,31 @@ QPageLayout ReceiptDocument::pageLayout() const
 
 int ReceiptDocument::paginate()
 {
-    return std::max<int>(1, int((m_receipts.size() + 1) / 2));
+    return std::max<int>(1, int(m_receipts.size()));
+}
+
+void ReceiptDocument::setPayer(int index, const QString &payer)
+{
+    if (index >= 0 && index < m_receipts.size())
+        m_receipts[index].payer = payer;
 }
 
 void ReceiptDocument::paintPage(QPainter &p, QPaintDevice *device, int page)
 {
     const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
     const QSizeF size(paint.width() * 10, paint.height() * 10);
-    const qreal half = size.height() / 2;
+    const qreal third = size.height() / 3;
+    if (page < 0 || page >= m_receipts.size())
+        return;
     p.save();
     p.scale(device->logicalDpiX() / UnitsPerInch, device->logicalDpiY() / UnitsPerInch);
-    for (int k = 0; k < 2; ++k) {
-        const int n = 2 * page + k;
-        if (n < 0 || n >= m_receipts.size())
-            break;
-        Receipts::paintOne(p, m_receipts[n], QRectF(0, k * half + 6 * UnitsPerMm, size.width(), half - 12 * UnitsPerMm));
-    }
-    // The cut line between the two receipts.
+    // One receipt per sheet, in three copies: the stub, the payer's receipt and the bookkeeping copy.
+    const QStringList copies = Receipt::copyNames();
+    for (int k = 0; k < 3; ++k)
+        Receipts::paintOne(p, m_receipts[page], copies[k], QRectF(0, k * third + 4 * UnitsPerMm, size.width(), third - 8 * UnitsPerMm));
+    // The cut lines between the copies.
     p.setPen(QPen(Qt::black, 3, Qt::DashLine));
-    p.drawLine(QPointF(0, half), QPointF(size.width(), half));
+    for (int k = 1; k < 3; ++k)
+        p.drawLine(QPointF(0, k * third), QPointF(size.width(), k * third));
     p.restore();
 }

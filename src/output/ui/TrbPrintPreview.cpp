@@ -2,6 +2,7 @@
 
 #include "MsgBox.h"
 #include "PageView.h"
+#include "Receipt.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolBar>
@@ -60,6 +62,7 @@ void TrbPrintPreview::build()
     m_toolBar->addSeparator();
     addButton(QStringLiteral("BtnSavePdf"), QStringLiteral("保存PDF"), QStringLiteral("将报表保存为PDF文件"), &TrbPrintPreview::savePdfAsked);
     m_toolBar->addSeparator();
+    addPayerField();
     QToolButton *close = new QToolButton(m_toolBar);
     close->setObjectName(QStringLiteral("BtnClose"));
     close->setText(QStringLiteral(" 关 闭 "));
@@ -78,6 +81,35 @@ void TrbPrintPreview::build()
     resize(1000, 760);
     m_view->setDocument(m_doc.get());
     zoomWholePage();
+}
+
+void TrbPrintPreview::addPayerField()
+{
+    // Receipts: the payer of the sheet shown, filled from the counterparty or typed here.
+    auto *receipts = dynamic_cast<ReceiptDocument *>(m_doc.get());
+    if (!receipts)
+        return;
+    m_toolBar->addWidget(new QLabel(QStringLiteral(" 交款单位（人）："), m_toolBar));
+    m_payer = new QLineEdit(m_toolBar);
+    m_payer->setObjectName(QStringLiteral("EdtPayer"));
+    m_payer->setMaxLength(100);
+    m_payer->setMinimumWidth(220);
+    m_toolBar->addWidget(m_payer);
+    m_toolBar->addSeparator();
+    connect(m_payer, &QLineEdit::textEdited, this, [this, receipts](const QString &text) {
+        receipts->setPayer(currentPage() - 1, text.trimmed());
+        m_view->updatePreview();
+    });
+}
+
+void TrbPrintPreview::showPayer()
+{
+    auto *receipts = dynamic_cast<ReceiptDocument *>(m_doc.get());
+    const int i = currentPage() - 1;
+    // Only when another sheet comes up: the text being typed stays as typed.
+    if (m_payer && receipts && i >= 0 && i < receipts->receipts().size() && i != m_payerPage)
+        m_payer->setText(receipts->receipts()[i].payer);
+    m_payerPage = i;
 }
 
 TrbPrintPreview::~TrbPrintPreview()
@@ -147,6 +179,7 @@ void TrbPrintPreview::updateStatus()
     m_btnWhole->setChecked(mode == PageView::FitInView);
     m_btnWidth->setChecked(mode == PageView::FitToWidth);
     m_btn100->setChecked(mode == PageView::CustomZoom && qFuzzyCompare(m_view->zoomFactor(), 1.0));
+    showPayer();
 }
 
 void TrbPrintPreview::zoomWholePage()

@@ -1,6 +1,7 @@
 #pragma once
 // "报表预览": the preview window of every printed report and of the receipts. Toolbar: print, the
-// three zoom modes (shown pressed), page navigation, save as PDF, close; the page viewer; a status
+// three zoom modes (shown pressed), page navigation, save as PDF, for receipts the payer
+// "交款单位（人）：" of the sheet shown (one receipt per sheet), close; the page viewer; a status
 // line. The viewer paints only the pages on screen; printing and saving paint page by page with the
 // same layout.
 
@@ -12,6 +13,7 @@
 
 class QActionGroup;
 class QLabel;
+class QLineEdit;
 class PageView;
 class QPrinter;
 class QToolBar;
@@ -59,6 +61,8 @@ protected:
 
 private:
     void build();
+    void addPayerField();
+    void showPayer();
     void updateStatus();
     void setPrinting(bool on);
     QToolButton *addButton(const QString &name, const QString &text, const QString &hint, void (TrbPrintPreview::*slot)());
@@ -67,6 +71,8 @@ private:
     QToolBar *m_toolBar = nullptr;
     PageView *m_view = nullptr;
     QLabel *m_status = nullptr;
+    QLineEdit *m_payer = nullptr;
+    int m_payerPage = -1;     // the sheet whose payer the field shows
     QToolButton *m_btnWhole = nullptr;
     QToolButton *m_btnWidth = nullptr;
     QToolButton *m_btn100 = nullptr;

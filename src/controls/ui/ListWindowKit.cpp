@@ -1,0 +1,100 @@
+#include "ListWindowKit.h"
+
+#include "DataGrid.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
+
+#include <exception>
+
+namespace ListWindow {
+
+QToolBar *commandBar(QWidget *window, const QString &objectName)
+{
+    auto *bar = new QToolBar(window);
+    bar->setObjectName(objectName);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return bar;
+}
+
+QAction *addCommand(QToolBar *bar, const QString &name, const QString &text, const std::function<void()> &run, QMenu *menu,
+                    const QString &menuText)
+{
+    QAction *a = bar->addAction(text);
+    a->setObjectName(name);
+    if (run)
+        QObject::connect(a, &QAction::triggered, a, [run] { run(); });
+    if (menu) {
+        QAction *item = menu->addAction(menuText.isEmpty() ? text : menuText);
+        const QString bare = name.startsWith(QLatin1String("Act")) ? name.mid(3) : name;
+        item->setObjectName(QStringLiteral("N_") + bare);
+        QObject::connect(item, &QAction::triggered, a, &QAction::trigger);
+        QObject::connect(a, &QAction::changed, item, [a, item] { item->setEnabled(a->isEnabled()); });
+    }
+    return a;
+}
+
+QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text)
+{
+    return addCommand(bar, QStringLiteral("ActExit"), text, [window] { closeHost(window); });
+}
+
+void closeHost(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->close();
+    else if (auto *dialog = qobject_cast<QDialog *>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+QLabel *statusLine(QWidget *window)
+{
+    if (auto *line = window->findChild<QLabel *>(QStringLiteral("StatusLine"), Qt::FindDirectChildrenOnly))
+        return line;
+    auto *line = new QLabel(window);
+    line->setObjectName(QStringLiteral("StatusLine"));
+    line->setStyleSheet(QStringLiteral("QLabel { color: #a01010; padding: 2px 6px; }"));
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->hide();
+    return line;
+}
+
+void report(QLabel *line, const QString &text)
+{
+    if (!line)
+        return;
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read)
+{
+    grid->setFooterProvider([status, read = std::move(read)] {
+        try {
+            QMap<int, Money> sums = read();
+            report(status, QString());
+            return sums;
+        } catch (const std::exception &e) {
+            // A DbError carries the user's message as its what() (this floor does not link the
+            // data layer).
+            report(status, FooterFailedMessage + QString::fromStdString(e.what()));
+            return QMap<int, Money>();
+        }
+    });
+}
+
+void reloadKeepingRow(DataGrid *grid, const QString &keyField, const std::function<void()> &reload)
+{
+    const int row = grid->currentRow();
+    const qint64 key = row < 0 ? 0 : grid->fieldValue(row, keyField).toLongLong();
+    reload();
+    grid->selectKeyOrFirst(keyField, key);
+}
+
+} // namespace ListWindow

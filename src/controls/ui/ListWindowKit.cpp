@@ -38,9 +38,9 @@ QAction *addCommand(QToolBar *bar, const QString &name, const QString &text, con
     return a;
 }
 
-QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text)
+QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text, QMenu *menu, const QString &menuText)
 {
-    return addCommand(bar, QStringLiteral("ActExit"), text, [window] { closeHost(window); });
+    return addCommand(bar, QStringLiteral("ActExit"), text, [window] { closeHost(window); }, menu, menuText);
 }
 
 void closeHost(QWidget *window)
@@ -73,9 +73,9 @@ void report(QLabel *line, const QString &text)
     line->setVisible(!text.isEmpty());
 }
 
-void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read)
+void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read, const QMap<int, Money> &whenFailed)
 {
-    grid->setFooterProvider([status, read = std::move(read)] {
+    grid->setFooterProvider([status, read = std::move(read), whenFailed] {
         try {
             QMap<int, Money> sums = read();
             report(status, QString());
@@ -84,7 +84,7 @@ void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money
             // A DbError carries the user's message as its what() (this floor does not link the
             // data layer).
             report(status, FooterFailedMessage + QString::fromStdString(e.what()));
-            return QMap<int, Money>();
+            return whenFailed;
         }
     });
 }

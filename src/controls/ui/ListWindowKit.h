@@ -30,8 +30,9 @@ QToolBar *commandBar(QWidget *window, const QString &objectName = QStringLiteral
 // follows the command's enabled state.
 QAction *addCommand(QToolBar *bar, const QString &name, const QString &text, const std::function<void()> &run = {},
                     QMenu *menu = nullptr, const QString &menuText = QString());
-// "退出(&X)" ("ActExit"): closes the window through closeHost().
-QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text = QStringLiteral("退出(&X)"));
+// "退出(&X)" ("ActExit"): closes the window through closeHost(); with a menu also "N_Exit".
+QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text = QStringLiteral("退出(&X)"),
+                         QMenu *menu = nullptr, const QString &menuText = QString());
 
 // Closes the MDI sub-window that holds `window`, or the window itself (a dialog is rejected).
 void closeHost(QWidget *window);
@@ -43,8 +44,10 @@ void report(QLabel *line, const QString &text); // empty text hides the line
 
 // Footer sums read by `read` (called on every model reset and refreshFooter()). A read that throws
 // (DbError) gives empty sums and reports FooterFailedMessage + its message in `status`; the next
-// good read clears it.
-void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read);
+// good read clears it. `whenFailed` are the sums shown then (a lazy list gives every summed column
+// a value so that the grid never walks its rows).
+void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read,
+                   const QMap<int, Money> &whenFailed = {});
 
 // Runs `reload` and selects the row whose `keyField` equals that of the current row before (the
 // first row when it is gone).

@@ -1,5 +1,6 @@
 #include "TFm_AccountManage.h"
 #include "TFm_DayBookSet.h"
+#include "ListWindowKit.h"
 #include "LookupStore.h"
 #include "ToolIcons.h"
 
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QToolBar>
@@ -58,7 +60,7 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     m_menu->addAction(m_actRecalc);
     bar->addSeparator();
     m_menu->addSeparator();
-    m_actExit = addAction(bar, QStringLiteral("ActExit"), QStringLiteral("退出(&X)"));
+    m_actExit = ListWindow::addCloseCommand(bar, this, QStringLiteral("退出(&X)"), m_menu, QStringLiteral("退出(&X)"));
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels(Fields);
@@ -82,15 +84,10 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     });
     m_grid->setModel(m_model);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterProvider([this] {
-        QMap<int, Money> sums;
-        try {
-            const auto t = m_store.totals();
-            sums.insert(m_grid->columnIndex(QStringLiteral("Money")), t.first);
-            sums.insert(m_grid->columnIndex(QStringLiteral("Balance")), t.second);
-        } catch (const DbError &) {
-        }
-        return sums;
+    ListWindow::setFooterSums(m_grid, ListWindow::statusLine(this), [this] {
+        const auto t = m_store.totals();
+        return QMap<int, Money>{{m_grid->columnIndex(QStringLiteral("Money")), t.first},
+                                {m_grid->columnIndex(QStringLiteral("Balance")), t.second}};
     });
     m_grid->setContextMenu(m_menu);
     StyleGrid(m_grid);
@@ -100,13 +97,11 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(ListWindow::statusLine(this));
 
     const bool canEdit = m_login.has(Right::EditAccounts);
     for (QAction *a : {m_actAdd, m_actDelete, m_actEdit, m_actTransfer})
         a->setEnabled(canEdit);
-    for (QAction *a : m_menu->actions())
-        if (a->property("toolbarAction").value<QAction *>())
-            a->setEnabled(a->property("toolbarAction").value<QAction *>()->isEnabled());
 
     connect(m_actAdd, &QAction::triggered, this, &TFm_AccountManage::AddClick);
     connect(m_actDelete, &QAction::triggered, this, &TFm_AccountManage::DeleteClick);
@@ -115,13 +110,6 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     connect(m_actTransferList, &QAction::triggered, this, &TFm_AccountManage::TransferListClick);
     connect(m_actPrint, &QAction::triggered, this, &TFm_AccountManage::PrintClick);
     connect(m_actRecalc, &QAction::triggered, this, &TFm_AccountManage::RecalcClick);
-    connect(m_actExit, &QAction::triggered, this, [this] {
-        // Inside the main window's workspace the sub-window is closed with it.
-        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-            parentWidget()->close();
-        else
-            close();
-    });
     connect(m_grid, &DataGrid::doubleClicked, this, [this] {
         if (m_login.has(Right::EditAccounts))
             EditClick();
@@ -135,19 +123,10 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
 
 TFm_AccountManage::~TFm_AccountManage() = default;
 
-QAction *TFm_AccountManage::addAction(QWidget *bar, const QString &name, const QString &text)
+QAction *TFm_AccountManage::addAction(QToolBar *bar, const QString &name, const QString &text)
 {
-    auto *a = new QAction(text, this);
-    a->setObjectName(name);
-    bar->addAction(a);
     // The context menu offers the same command under the menu's caption.
-    auto *m = new QAction(text.trimmed(), this);
-    m->setObjectName(QStringLiteral("N_") + name.mid(3));
-    m->setProperty("toolbarAction", QVariant::fromValue(a));
-    connect(m, &QAction::triggered, a, &QAction::trigger);
-    connect(a, &QAction::enabledChanged, m, &QAction::setEnabled);
-    m_menu->addAction(m);
-    return a;
+    return ListWindow::addCommand(bar, name, text, {}, m_menu, text.trimmed());
 }
 
 void TFm_AccountManage::loadRows()

@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QStandardItemModel;
 class DataGrid;
 
@@ -23,7 +24,7 @@ public:
     int currentAccountId() const; // 0 when the list is empty
 
 private:
-    QAction *addAction(QWidget *bar, const QString &name, const QString &text);
+    QAction *addAction(QToolBar *bar, const QString &name, const QString &text);
     void AddClick();
     void EditClick();
     void DeleteClick();

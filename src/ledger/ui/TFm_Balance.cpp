@@ -13,6 +13,7 @@
 #include "DM_Main.h"
 #include "JournalModel.h"
 #include "LedgerReports.h"
+#include "ListWindowKit.h"
 #include "LookupStore.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
@@ -108,9 +109,8 @@ TFm_Balance::~TFm_Balance()
         m_model->disconnect(this);
 }
 
-void TFm_Balance::buildUi()
+QHBoxLayout *TFm_Balance::buildToolBar()
 {
-    // Tool bar.
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
     auto *add = toolButton(this, "BtnAdd", QStringLiteral(" 添加(&A) "));
@@ -158,19 +158,18 @@ void TFm_Balance::buildUi()
     auto *exportButton = toolButton(this, "BtnExport", QStringLiteral("导出(&O)"));
     connect(exportButton, &QToolButton::clicked, this, &TFm_Balance::ExportJournal);
     auto *exit = toolButton(this, "BtnExit", QStringLiteral("退出(&X)"));
-    connect(exit, &QToolButton::clicked, this, [this] {
-        if (QWidget *w = parentWidget(); w && w->inherits("QMdiSubWindow"))
-            w->close();
-        else
-            close();
-    });
+    connect(exit, &QToolButton::clicked, this, [this] { ListWindow::closeHost(this); });
     for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, dayBook, m_btnReceipt,
                                                        import, exportButton, exit})
         bar->addWidget(w);
     bar->addStretch();
     m_editWidgets = {add, del, edit, types, custom, set, import};
+    m_editActions = {addIncome, addPayout};
+    return bar;
+}
 
-    // Filters.
+QHBoxLayout *TFm_Balance::buildFilters()
+{
     auto *filters = new QHBoxLayout;
     m_accountButton = toolButton(this, "BtnAccount", QStringLiteral("所有帐户"));
     m_accountButton->setPopupMode(QToolButton::InstantPopup);
@@ -229,8 +228,13 @@ void TFm_Balance::buildUi()
     filters->addWidget(new QLabel(QStringLiteral("说明"), this));
     filters->addWidget(m_title, 1);
     filters->addWidget(retrieve);
+    return filters;
+}
 
-    // Grid.
+void TFm_Balance::buildUi()
+{
+    QHBoxLayout *bar = buildToolBar();
+    QHBoxLayout *filters = buildFilters();
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
     StyleGrid(m_grid);
@@ -255,7 +259,7 @@ void TFm_Balance::buildUi()
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFm_Balance::updateReceiptCommand);
     updateReceiptCommand();
     m_grid->setContextMenu(m_contextMenu);
-    m_editActions = {cIncome, cPayout, cDelete, cEdit, addIncome, addPayout};
+    m_editActions << cIncome << cPayout << cDelete << cEdit;
     connect(m_grid, &DataGrid::doubleClicked, this, [this](int) {
         if (m_login.has(Right::EditJournal))
             EditCurrent();
@@ -266,6 +270,7 @@ void TFm_Balance::buildUi()
     l->addLayout(bar);
     l->addLayout(filters);
     l->addWidget(m_grid, 1);
+    l->addWidget(ListWindow::statusLine(this));
     resize(1000, 600);
 }
 
@@ -508,23 +513,25 @@ void TFm_Balance::applyCustomFields()
         m_grid->setColumnVisible(c, col.visible);
     }
     m_grid->setModel(m_model);
-    m_grid->setFooterProvider([this] {
-        // Every summed column gets its value here, so the grid never walks the rows itself.
-        QMap<int, Money> sums{{JournalModel::ColIncome, Money()}, {JournalModel::ColPayout, Money()}};
-        for (int i = 0; i < 5; ++i)
-            sums.insert(JournalModel::ColCustom1 + i, Money());
-        if (!m_model->hasQuery())
-            return sums;
-        try {
+    // Every summed column gets its value, also when the sums cannot be read, so the grid never
+    // walks the rows itself.
+    QMap<int, Money> zeros{{JournalModel::ColIncome, Money()}, {JournalModel::ColPayout, Money()}};
+    for (int i = 0; i < 5; ++i)
+        zeros.insert(JournalModel::ColCustom1 + i, Money());
+    ListWindow::setFooterSums(
+        m_grid, ListWindow::statusLine(this),
+        [this, zeros] {
+            QMap<int, Money> sums = zeros;
+            if (!m_model->hasQuery())
+                return sums;
             const JournalModel::Sums s = m_model->footerSums(m_custom.numberColumns());
             sums.insert(JournalModel::ColIncome, s.income);
             sums.insert(JournalModel::ColPayout, s.payout);
             for (int i = 0; i < 5; ++i)
                 sums.insert(JournalModel::ColCustom1 + i, s.custom[i].value_or(Money()));
-        } catch (const DbError &) {
-        }
-        return sums;
-    });
+            return sums;
+        },
+        zeros);
 }
 
 void TFm_Balance::applyRights()

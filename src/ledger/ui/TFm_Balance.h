@@ -16,6 +16,7 @@ class DateEdit;
 class JournalModel;
 class QActionGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -57,6 +58,8 @@ public:
 
 private:
     void buildUi();
+    QHBoxLayout *buildToolBar();
+    QHBoxLayout *buildFilters();
     void buildAccountMenu();
     void applyCustomFields();
     void applyRights();

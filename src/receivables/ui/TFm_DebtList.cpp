@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "DebtReports.h"
 #include "IniStore.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
 #include "StyleGrid.h"
@@ -68,38 +69,93 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     setWindowTitle(book.windowCaption);
     resize(1100, 680);
 
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_actAdd = addCommand(bar, QStringLiteral("ActAdd"), QStringLiteral(" 添加(&A) "));
-    m_actDelete = addCommand(bar, QStringLiteral("ActDelete"), QStringLiteral("删除(&D)"));
-    m_actEdit = addCommand(bar, QStringLiteral("ActEdit"), QStringLiteral("修改(&E)"));
-    bar->addSeparator();
-    m_actAudit = addCommand(bar, QStringLiteral("ActAudit"), QStringLiteral("审核(&P)"));
-    m_actUnAudit = addCommand(bar, QStringLiteral("ActUnAudit"), QStringLiteral("取消审核"));
-    bar->addSeparator();
-    m_actPrint = addCommand(bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"));
-    m_actExit = addCommand(bar, QStringLiteral("ActExit"), QStringLiteral("退出(&X)"));
-
+    QToolBar *bar = buildCommands();
     auto *filter = new QToolBar(this);
     filter->setObjectName(QStringLiteral("FilterBar"));
     buildFilterBar(filter);
+    buildDebtGrid();
+    QWidget *lower = buildSettlementPart();
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_grid);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
-    m_menu = new QMenu(this);
-    auto menuItem = [this](const char *name, const char *text, QAction *target) {
-        QAction *a = m_menu->addAction(QString::fromUtf8(text));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, target, &QAction::trigger);
-        return a;
-    };
-    m_menuAdd = menuItem("N_Add", "添加", m_actAdd);
-    m_menuDelete = menuItem("N_Delete", "删除", m_actDelete);
-    m_menuEdit = menuItem("N_Edit", "修改", m_actEdit);
-    if (book.kind == DebtKind::Receivable) { // the payables menu has no audit item
-        m_menu->addSeparator();
-        m_menuAudit = menuItem("N_Audit", "审核", m_actAudit);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(filter);
+    layout->addWidget(split, 1);
+
+    connect(m_grid, &DataGrid::doubleClicked, this, [this] {
+        if (editRight())
+            EditClick();
+    });
+    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_DebtList::ReloadReceipts);
+    if (book.kind == DebtKind::Receivable) {
+        connect(m_regGrid, &DataGrid::doubleClicked, this, [this] {
+            const int id = currentDebtId();
+            for (const DebtRecord &r : std::as_const(m_rows))
+                if (r.id == id && r.audited())
+                    MsgBox::info(this, DebtStore::AuditedEditMessage);
+        });
     }
 
+    // The stored preset; any other value leaves the list closed until the user searches.
+    const int index = ListPeriod::parseIndex(ReadIni(QStringLiteral("System"), book.listIndexKey,
+                                                     QString::number(ListPeriod::DefaultIndex)));
+    if (const auto p = ListPeriod::preset(index, QDate::currentDate())) {
+        setPeriod(*p);
+        ReloadList();
+    } else {
+        updateCommands();
+    }
+    DecorateCommands(this);
+    // Debts, settlements or entries changed (here or on another workstation): an open list reads
+    // the same period and filters again and stays on its row.
+    connect(DM_Main, &TDM_Main::journalChanged, this, [this] {
+        if (m_open)
+            ReloadList();
+    });
+}
+
+QToolBar *TFm_DebtList::buildCommands()
+{
+    using ListWindow::addCommand;
+    QToolBar *bar = ListWindow::commandBar(this);
+    m_menu = new QMenu(this);
+    const auto run = [this](void (TFm_DebtList::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    m_actAdd = addCommand(bar, QStringLiteral("ActAdd"), QStringLiteral(" 添加(&A) "), run(&TFm_DebtList::AddClick), m_menu,
+                          QStringLiteral("添加"));
+    m_actDelete = addCommand(bar, QStringLiteral("ActDelete"), QStringLiteral("删除(&D)"), run(&TFm_DebtList::DeleteClick), m_menu,
+                             QStringLiteral("删除"));
+    m_actEdit = addCommand(bar, QStringLiteral("ActEdit"), QStringLiteral("修改(&E)"), run(&TFm_DebtList::EditClick), m_menu,
+                           QStringLiteral("修改"));
+    bar->addSeparator();
+    // The payables menu has no audit item.
+    QMenu *auditMenu = m_book.kind == DebtKind::Receivable ? m_menu : nullptr;
+    if (auditMenu)
+        m_menu->addSeparator();
+    m_actAudit = addCommand(bar, QStringLiteral("ActAudit"), QStringLiteral("审核(&P)"), run(&TFm_DebtList::AuditClick), auditMenu,
+                            QStringLiteral("审核"));
+    m_actUnAudit = addCommand(bar, QStringLiteral("ActUnAudit"), QStringLiteral("取消审核"), run(&TFm_DebtList::UnAuditClick));
+    bar->addSeparator();
+    m_actPrint = addCommand(bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"), run(&TFm_DebtList::PrintClick));
+    m_actExit = ListWindow::addCloseCommand(bar, this);
+
+    // The audit commands follow the audit right; the changing commands the edit right.
+    const bool exam = m_login.has(Right::Audit);
+    m_actAudit->setEnabled(exam);
+    m_actUnAudit->setEnabled(exam);
+    for (QAction *a : {m_actAdd, m_actDelete, m_actEdit})
+        a->setEnabled(editRight());
+    return bar;
+}
+
+void TFm_DebtList::buildDebtGrid()
+{
+    const DebtBook &book = m_book;
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels(DebtFields);
     m_grid = new DataGrid(this);
@@ -134,22 +190,16 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     m_grid->setContextMenu(m_menu);
     StyleGrid(m_grid);
     m_grid->useLayoutOf(this, DataGrid::MainLayout);
+}
 
-    m_regBar = new QToolBar(this);
-    m_regBar->setObjectName(QStringLiteral("RegBar"));
-    m_regBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_actRegNew = addCommand(m_regBar, QStringLiteral("ActRegNew"), book.regButton);
-    m_actRegEdit = addCommand(m_regBar, QStringLiteral("ActRegEdit"), QStringLiteral("修改(&M)"));
-    m_actRegDelete = addCommand(m_regBar, QStringLiteral("ActRegDelete"), QStringLiteral("删除(&R)"));
-    // The receipt of money received can be printed also when the receivable is audited: it has a
-    // toolbar of its own beside the frozen one.
-    QToolBar *regPrintBar = nullptr;
-    if (book.kind == DebtKind::Receivable) {
-        regPrintBar = new QToolBar(this);
-        regPrintBar->setObjectName(QStringLiteral("RegPrintBar"));
-        regPrintBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_actRegReceipt = addCommand(regPrintBar, QStringLiteral("ActRegPrintReceipt"), QStringLiteral("打印收据"));
-    }
+QWidget *TFm_DebtList::buildSettlementPart()
+{
+    const DebtBook &book = m_book;
+    using ListWindow::addCommand;
+    m_regBar = ListWindow::commandBar(this, QStringLiteral("RegBar"));
+    m_actRegNew = addCommand(m_regBar, QStringLiteral("ActRegNew"), book.regButton, [this] { RegNewClick(); });
+    m_actRegEdit = addCommand(m_regBar, QStringLiteral("ActRegEdit"), QStringLiteral("修改(&M)"), [this] { RegEditClick(); });
+    m_actRegDelete = addCommand(m_regBar, QStringLiteral("ActRegDelete"), QStringLiteral("删除(&R)"), [this] { RegDeleteClick(); });
     m_regModel = new QStandardItemModel(this);
     m_regModel->setHorizontalHeaderLabels(RegFields);
     m_regGrid = new DataGrid(this);
@@ -180,87 +230,20 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     regBars->setContentsMargins(0, 0, 0, 0);
     regBars->setSpacing(0);
     regBars->addWidget(m_regBar);
-    if (regPrintBar)
+    // The receipt of money received can be printed also when the receivable is audited: it has a
+    // toolbar of its own beside the frozen one, and the settlements' popup menu.
+    if (book.kind == DebtKind::Receivable) {
+        QToolBar *regPrintBar = ListWindow::commandBar(this, QStringLiteral("RegPrintBar"));
+        auto *regMenu = new QMenu(this);
+        m_actRegReceipt = addCommand(regPrintBar, QStringLiteral("ActRegPrintReceipt"), QStringLiteral("打印收据"),
+                                     [this] { RegPrintReceiptClick(); }, regMenu);
+        m_regGrid->setContextMenu(regMenu);
         regBars->addWidget(regPrintBar);
+    }
     regBars->addStretch();
     lowerLayout->addLayout(regBars);
     lowerLayout->addWidget(m_regGrid, 1);
-    auto *split = new QSplitter(Qt::Vertical, this);
-    split->addWidget(m_grid);
-    split->addWidget(lower);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    layout->addWidget(filter);
-    layout->addWidget(split, 1);
-
-    connect(m_actAdd, &QAction::triggered, this, &TFm_DebtList::AddClick);
-    connect(m_actEdit, &QAction::triggered, this, &TFm_DebtList::EditClick);
-    connect(m_actDelete, &QAction::triggered, this, &TFm_DebtList::DeleteClick);
-    connect(m_actAudit, &QAction::triggered, this, &TFm_DebtList::AuditClick);
-    connect(m_actUnAudit, &QAction::triggered, this, &TFm_DebtList::UnAuditClick);
-    connect(m_actPrint, &QAction::triggered, this, &TFm_DebtList::PrintClick);
-    connect(m_actExit, &QAction::triggered, this, [this] {
-        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-            parentWidget()->close();
-        else
-            close();
-    });
-    connect(m_actRegNew, &QAction::triggered, this, &TFm_DebtList::RegNewClick);
-    connect(m_actRegEdit, &QAction::triggered, this, &TFm_DebtList::RegEditClick);
-    connect(m_actRegDelete, &QAction::triggered, this, &TFm_DebtList::RegDeleteClick);
-    if (m_actRegReceipt) {
-        connect(m_actRegReceipt, &QAction::triggered, this, &TFm_DebtList::RegPrintReceiptClick);
-        auto *regMenu = new QMenu(this);
-        QAction *pop = regMenu->addAction(QStringLiteral("打印收据"));
-        pop->setObjectName(QStringLiteral("N_RegPrintReceipt"));
-        connect(pop, &QAction::triggered, this, &TFm_DebtList::RegPrintReceiptClick);
-        connect(m_actRegReceipt, &QAction::changed, pop, [this, pop] { pop->setEnabled(m_actRegReceipt->isEnabled()); });
-        m_regGrid->setContextMenu(regMenu);
-    }
-    connect(m_grid, &DataGrid::doubleClicked, this, [this] {
-        if (editRight())
-            EditClick();
-    });
-    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_DebtList::ReloadReceipts);
-    if (book.kind == DebtKind::Receivable) {
-        connect(m_regGrid, &DataGrid::doubleClicked, this, [this] {
-            const int id = currentDebtId();
-            for (const DebtRecord &r : std::as_const(m_rows))
-                if (r.id == id && r.audited())
-                    MsgBox::info(this, DebtStore::AuditedEditMessage);
-        });
-    }
-
-    // The audit commands follow the audit right; the changing commands the edit right.
-    const bool exam = m_login.has(Right::Audit);
-    m_actAudit->setEnabled(exam);
-    m_actUnAudit->setEnabled(exam);
-    if (m_menuAudit)
-        m_menuAudit->setEnabled(exam);
-    for (QAction *a : {m_actAdd, m_actDelete, m_actEdit, m_menuAdd, m_menuDelete, m_menuEdit})
-        a->setEnabled(editRight());
-
-    // The stored preset; any other value leaves the list closed until the user searches.
-    const int index = ListPeriod::parseIndex(ReadIni(QStringLiteral("System"), book.listIndexKey,
-                                                     QString::number(ListPeriod::DefaultIndex)));
-    if (const auto p = ListPeriod::preset(index, QDate::currentDate())) {
-        setPeriod(*p);
-        ReloadList();
-    } else {
-        updateCommands();
-    }
-    DecorateCommands(this);
-    // Debts, settlements or entries changed (here or on another workstation): an open list reads
-    // the same period and filters again and stays on its row.
-    connect(DM_Main, &TDM_Main::journalChanged, this, [this] {
-        if (m_open)
-            ReloadList();
-    });
+    return lower;
 }
 
 TFm_DebtList::~TFm_DebtList()
@@ -289,13 +272,6 @@ std::unique_ptr<TFm_SettlementReg> TFm_DebtList::newRegEditor(const SettlementRe
     if (m_book.kind == DebtKind::Receivable)
         return std::make_unique<TFm_ReceiveReg>(m_store, rec, m_login, this);
     return std::make_unique<TFm_PayReg>(m_store, rec, m_login, this);
-}
-
-QAction *TFm_DebtList::addCommand(QToolBar *bar, const QString &name, const QString &text)
-{
-    QAction *a = bar->addAction(text);
-    a->setObjectName(name);
-    return a;
 }
 
 void TFm_DebtList::buildFilterBar(QToolBar *bar)

@@ -47,7 +47,9 @@ public:
     DebtStore &store() { return m_store; }
 
 private:
-    QAction *addCommand(QToolBar *bar, const QString &name, const QString &text);
+    QToolBar *buildCommands();
+    void buildDebtGrid();
+    QWidget *buildSettlementPart(); // the settlements' bars and grid
     void buildFilterBar(QToolBar *bar);
     void updateCommands();
     bool editRight() const;
@@ -88,7 +90,6 @@ private:
     QToolBar *m_regBar = nullptr;
     QAction *m_actAdd = nullptr, *m_actDelete = nullptr, *m_actEdit = nullptr, *m_actAudit = nullptr;
     QAction *m_actUnAudit = nullptr, *m_actPrint = nullptr, *m_actExit = nullptr;
-    QAction *m_menuAdd = nullptr, *m_menuDelete = nullptr, *m_menuEdit = nullptr, *m_menuAudit = nullptr;
     QAction *m_actRegNew = nullptr, *m_actRegEdit = nullptr, *m_actRegDelete = nullptr;
     QAction *m_actRegReceipt = nullptr; // receivables only
 };

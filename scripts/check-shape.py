@@ -8,7 +8,7 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 MODULES = {'ledger', 'receivables', 'reference', 'assets', 'stats', 'tools'}
-FLOORS = ['base', 'data', 'controls', 'output']  # lowest first; modules above them, app on top
+FLOORS = ['base', 'data', 'controls', 'output', 'lifecycle']  # lowest first; modules above them, app on top
 MAX_FUNCTION = 120
 MAX_FILE = 800
 SOURCE_EXT = ('.h', '.cpp', '.c', '.hpp')

@@ -25,6 +25,7 @@
 #include "TFm_Main.h"
 #include "TFm_NoteMain.h"
 #include "TFm_PeriodClose.h"
+#include "TFm_AccountSets.h"
 #include "TFm_ProjectStat.h"
 #include "TFm_RefList.h"
 #include "TFm_ReportShouldPayByProvider.h"
@@ -47,6 +48,8 @@ void RegisterModules(TFm_Main &main)
     main.registerDialog(QStringLiteral("TFm_YearStat"), [](TFm_Main *m, int) { return new TFm_YearStat(m); });
 
     // Several workstations: closing periods, the change log.
+    main.registerDialog(QStringLiteral("TFm_AccountSets"),
+                        [](TFm_Main *m, int) { return new TFm_AccountSets(m->currentLogin(), m); });
     main.registerDialog(QStringLiteral("TFm_PeriodClose"),
                         [](TFm_Main *m, int) { return new TFm_PeriodClose(m->currentLogin(), m); });
     main.registerChildWindow(QStringLiteral("TFm_ChangeLog"), [](TFm_Main *) { return new TFm_ChangeLog(); });

@@ -51,6 +51,8 @@ void TFm_Main::createActions()
                    QStringLiteral("TFm_PeriodClose"), 0, QStringLiteral("view-calendar-month,office-calendar"));
     addModuleEntry(sys, QStringLiteral("M_ChangeLog"), QStringLiteral("操作日志(&G)"), Gate::Admin,
                    QStringLiteral("TFm_ChangeLog"), 0, QStringLiteral("view-history,document-open-recent"));
+    addModuleEntry(sys, QStringLiteral("M_AccountSets"), QStringLiteral("帐套管理(&Z)"), Gate::Admin,
+                   QStringLiteral("TFm_AccountSets"), 0, QStringLiteral("document-save-all,document-save"));
     QAction *logout = addEntry(sys, QStringLiteral("M_Logout"), QStringLiteral("注销(&O)"), Gate::LoggedIn,
                                QStringLiteral("system-log-out"), QKeySequence(Qt::Key_F10));
     connect(logout, &QAction::triggered, this, &TFm_Main::Logout);

@@ -1,5 +1,7 @@
 #include "TFm_Import.h"
 
+#include "BackupRun.h"
+
 #include "DM_Main.h"
 #include "DateText.h"
 #include "LookupStore.h"
@@ -108,7 +110,16 @@ void TFm_Import::buildUi()
 
     auto *notice = new QLabel(QStringLiteral("为防止数据导入过程中出现错误,请在数据导入前备份数据库"), this);
     notice->setStyleSheet(QStringLiteral("color: red"));
-    top->addWidget(notice);
+    auto *backup = new QPushButton(QStringLiteral("备份"), this);
+    backup->setObjectName(QStringLiteral("BtnBackup"));
+    connect(backup, &QPushButton::clicked, this, [this] {
+        if (const auto w = BackupRun::backupSet(this, DM_Main->ADOC_NSM.connectionString(), m_login.AccountSetName, m_progress))
+            MsgBox::info(this, BackupRun::summary(*w));
+    });
+    auto *noticeRow = new QHBoxLayout;
+    noticeRow->addWidget(notice, 1);
+    noticeRow->addWidget(backup);
+    top->addLayout(noticeRow);
 
     auto *defaults = new QGridLayout;
     LookupStore lookup(DM_Main->ADOC_NSM);

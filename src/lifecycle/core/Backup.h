@@ -52,6 +52,10 @@ struct Restored {
 // (a database, made when missing, or schema holding no account set).
 Restored restore(const QString &file, const QString &targetConn, const Progress &progress = {});
 
+// Copies the set at connStr into a new set at targetConn (SQLite to PostgreSQL when a company moves
+// to several workstations, or back to a file): a backup into a temporary file, restored, removed.
+Restored copy(const QString &connStr, const QString &targetConn, const QString &setName, const Progress &progress = {});
+
 // SHA-256 of a file, lower-case hex (empty when it cannot be read).
 QString fileSha256(const QString &file);
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
@@ -226,6 +227,19 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
     if (progress)
         progress(counter.total, counter.total);
     return out;
+}
+
+Restored copy(const QString &connStr, const QString &targetConn, const QString &setName, const Progress &progress)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        refuse(QStringLiteral("无法创建临时文件夹：") + dir.errorString());
+    const QString file = dir.filePath(QStringLiteral("copy.") + BackupFormat::Suffix);
+    // Writing counts for a third of the work, checking and restoring for the rest.
+    write(connStr, file, setName, [&](qint64 done, qint64 total) { return !progress || progress(done, 3 * total); });
+    return restore(file, targetConn, [&](qint64 done, qint64 total) {
+        return !progress || progress(total / 2 + done, total / 2 * 3);
+    });
 }
 
 } // namespace Backup

@@ -65,6 +65,26 @@ QString NewSetTarget::postgresConnection(const QString &connStr)
     return QStringLiteral("Driver=QPSQL;") + connStr;
 }
 
+QString NewSetTarget::serverConnection(const QString &host, int port, const QString &database, const QString &user,
+                                       const QString &password)
+{
+    QString c = QStringLiteral("Driver=QPSQL;Host=%1;Database=%2;User=%3").arg(host.trimmed(), database.trimmed(), user.trimmed());
+    if (port > 0)
+        c += QStringLiteral(";Port=%1").arg(port);
+    if (!password.isEmpty())
+        c += QStringLiteral(";Password=") + password;
+    return c;
+}
+
+QString NewSetTarget::describe(const QString &connStr)
+{
+    const auto kv = Database::parseConnectionString(connStr);
+    if (!isPostgres(connStr))
+        return QStringLiteral("SQLite：") + kv.value(QStringLiteral("database"));
+    return QStringLiteral("PostgreSQL：%1:%2/%3")
+        .arg(kv.value(QStringLiteral("host")), kv.value(QStringLiteral("port"), QStringLiteral("5432")), kv.value(QStringLiteral("database")));
+}
+
 QString NewSetTarget::adminConnection(const QMap<QString, QString> &kv)
 {
     QString admin = QStringLiteral("Driver=QPSQL");

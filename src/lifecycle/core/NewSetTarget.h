@@ -27,6 +27,11 @@ public:
     // "Driver=QSQLITE;Database=<absolute path>" / "Driver=QPSQL;" + "Host=..;Port=..;Database=..;User=..;Password=..".
     static QString sqliteConnection(const QString &file);
     static QString postgresConnection(const QString &connStr);
+    // The PostgreSQL connection of the fields a window asks for (port 0: the default).
+    static QString serverConnection(const QString &host, int port, const QString &database, const QString &user,
+                                    const QString &password);
+    // What a connection names, without its password: "SQLite：/path" or "PostgreSQL：host:port/database".
+    static QString describe(const QString &connStr);
     // The same server's "postgres" database, for making and dropping databases.
     static QString adminConnection(const QMap<QString, QString> &kv);
 

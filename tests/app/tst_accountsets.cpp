@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "NewSetTarget.h"
 #include "TFm_AccountSets.h"
+#include "WindowScript.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -20,30 +21,6 @@
 using namespace logintest;
 
 namespace {
-
-// Answers the next file dialog with a file.
-void answerFileDialog(const QString &file)
-{
-    ModalScript::push([file](QDialog *d) {
-        auto *fd = qobject_cast<QFileDialog *>(d);
-        if (!fd)
-            return int(QDialog::Rejected);
-        fd->setDirectory(QFileInfo(file).path());
-        fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
-        return int(QDialog::Accepted);
-    });
-}
-
-void shoot(QWidget &w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("RADODA_SHOTS");
-    if (dir.isEmpty())
-        return;
-    w.resize(w.sizeHint().expandedTo(QSize(640, 420)));
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab().save(dir + QLatin1Char('/') + name);
-}
 
 TCurrentLogin administrator()
 {
@@ -90,7 +67,7 @@ private slots:
         const QString result = w.findChild<QLabel *>(QStringLiteral("LblResult"))->text();
         QVERIFY(result.contains(QStringLiteral("SHA-256：") + Backup::fileSha256(file)));
         QVERIFY(result.contains(QStringLiteral("大小：")));
-        shoot(w, QStringLiteral("Fm_AccountSets.png"));
+        shoot(w, QStringLiteral("Fm_AccountSets.png"), QSize(640, 420));
 
         const QString restored = dir.filePath(QStringLiteral("restored.db"));
         w.findChild<QRadioButton *>(QStringLiteral("RbSqlite"))->setChecked(true);

@@ -8,6 +8,7 @@
 #include "MsgBox.h"
 #include "TFm_ChangeLog.h"
 #include "TFm_PeriodClose.h"
+#include "WindowScript.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,20 +17,6 @@
 #include <QTest>
 
 using namespace logintest;
-
-namespace {
-// A picture of the window when RADODA_SHOTS names a folder.
-void shoot(QWidget &w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("RADODA_SHOTS");
-    if (dir.isEmpty())
-        return;
-    w.resize(w.sizeHint().expandedTo(QSize(480, 160)));
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab().save(dir + QLatin1Char('/') + name);
-}
-} // namespace
 
 class TestWorkstationWindows : public QObject {
     Q_OBJECT

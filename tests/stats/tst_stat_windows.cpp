@@ -18,6 +18,7 @@
 #include "TrbPrintPreview.h"
 #include "tst_stat_fixture.h"
 #include "TestWidgets.h"
+#include "WindowScript.h"
 #include "XlsxParts.h"
 
 #include <QComboBox>
@@ -44,19 +45,6 @@ void click(QWidget *w, const char *name)
 {
     child<QPushButton>(w, name)->click();
     waitComputed(w);
-}
-
-// Answers the next save dialog with a file.
-void answerSaveDialog(const QString &file)
-{
-    ModalScript::push([file](QDialog *d) {
-        auto *fd = qobject_cast<QFileDialog *>(d);
-        if (!fd)
-            return int(QDialog::Rejected);
-        fd->setDirectory(QFileInfo(file).path());
-        fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QFileInfo(file).fileName());
-        return int(QDialog::Accepted);
-    });
 }
 
 // Answers the next grid export dialog: file, every column.
@@ -303,7 +291,7 @@ void TestStatWindows::trendFromPeriodDialog()
         auto *grid = t->grid();
         seen << grid->footerText(grid->columnIndex("Income")) << grid->cellText(1, grid->columnIndex("Balance"))
              << grid->cellText(0, grid->columnIndex("Payout"));
-        answerSaveDialog(file);
+        answerFileDialog(file);
         click(t, "BtnExport");
         t->reject();
         return int(QDialog::Rejected);
@@ -369,7 +357,7 @@ void TestStatWindows::yearWindowAndExport()
     click(&w, "BtnStat");
 
     const QString file = m_dir.filePath(QStringLiteral("year.xlsx"));
-    answerSaveDialog(file);
+    answerFileDialog(file);
     click(&w, "BtnExport");
     QCOMPARE(MsgBox::lastShown(), QStringLiteral("数据已导出到") + file);
     QVERIFY(!TFm_Progress::current());

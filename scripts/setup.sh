@@ -5,7 +5,7 @@ PKGS=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev libqt6svg6 qt6-svg-dev
   libgl-dev libopengl-dev libegl-dev libxkbcommon-dev libqt6opengl6-dev
-  libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev libicu-dev zlib1g-dev libsqlite3-dev
+  libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev libicu-dev zlib1g-dev libsqlite3-dev libssl-dev
   postgresql
   fonts-noto-cjk fonts-wqy-zenhei xvfb xauth breeze-icon-theme
   poppler-utils qt6-translations-l10n

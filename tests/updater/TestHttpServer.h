@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.1 server on loopback for the update tests: answers each path with a scripted
 // response, records every request, and can stall (headers and part of the body, then silence) to
-// make a client's read time-out fire.
+// make a client's read time-out fire, or trickle (one byte of the body now and then, so that no read
+// time-out ever fires). The lists it gives are signed with a key of the tests' own.
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,9 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <openssl/evp.h>
 
 #include <memory>
 
@@ -22,6 +26,7 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
         bool stall = false; // send the headers and half the body, then nothing
+        int trickleMs = 0;  // send the body one byte every trickleMs
     };
     struct Request {
         QByteArray method, path, body;
@@ -98,6 +103,17 @@ private:
             s->write(head + r.body.left(r.body.size() / 2));
             return; // the rest never comes
         }
+        if (r.trickleMs > 0) {
+            s->write(head);
+            auto *timer = new QTimer(s);
+            auto sent = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, s, [s, body = r.body, sent] {
+                if (*sent < body.size())
+                    s->write(body.mid((*sent)++, 1));
+            });
+            timer->start(r.trickleMs);
+            return;
+        }
         s->write(head + r.body);
         s->disconnectFromHost();
     }
@@ -109,14 +125,55 @@ private:
     QList<Request> m_requests;
 };
 
-// A SOAP answer of GetUpdateList carrying `list` (escaped as the text of "UpdateList").
-inline QByteArray soapAnswer(const QString &ns, const QString &list)
+// The tests' own Ed25519 key pair, made once: the stand-in for the vendor's.
+inline EVP_PKEY *testSigningKey()
 {
-    QString escaped = list.toHtmlEscaped();
+    static EVP_PKEY *key = [] {
+        EVP_PKEY *k = nullptr;
+        EVP_PKEY_CTX *c = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        if (!c || EVP_PKEY_keygen_init(c) != 1 || EVP_PKEY_keygen(c, &k) != 1)
+            qFatal("cannot make an Ed25519 key");
+        EVP_PKEY_CTX_free(c);
+        return k;
+    }();
+    return key;
+}
+inline QByteArray testPublicKey()
+{
+    QByteArray out(32, '\0');
+    size_t n = size_t(out.size());
+    EVP_PKEY_get_raw_public_key(testSigningKey(), reinterpret_cast<unsigned char *>(out.data()), &n);
+    return out;
+}
+inline QByteArray testSignature(const QByteArray &message)
+{
+    QByteArray sig(64, '\0');
+    size_t n = size_t(sig.size());
+    EVP_MD_CTX *c = EVP_MD_CTX_new();
+    if (EVP_DigestSignInit(c, nullptr, nullptr, nullptr, testSigningKey()) != 1
+        || EVP_DigestSign(c, reinterpret_cast<unsigned char *>(sig.data()), &n,
+                          reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()))
+               != 1)
+        qFatal("cannot sign");
+    EVP_MD_CTX_free(c);
+    return sig;
+}
+
+// A SOAP answer of GetUpdateList carrying `list` (escaped as the text of "UpdateList") and its
+// signature; an empty signature is left out.
+inline QByteArray soapAnswer(const QString &ns, const QString &list, const QByteArray &signature)
+{
+    const QString sig = signature.isEmpty() ? QString()
+        : QStringLiteral("<UpdateListSignature>%1</UpdateListSignature>").arg(QString::fromLatin1(signature.toBase64()));
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
                           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                           "<GetUpdateListResponse xmlns=\"%1\"><GetUpdateListResult>1</GetUpdateListResult>"
-                          "<UpdateList>%2</UpdateList></GetUpdateListResponse></soap:Body></soap:Envelope>")
-        .arg(ns, escaped)
+                          "<UpdateList>%2</UpdateList>%3</GetUpdateListResponse></soap:Body></soap:Envelope>")
+        .arg(ns, list.toHtmlEscaped(), sig)
         .toUtf8();
+}
+// The same signed with the tests' key.
+inline QByteArray soapAnswer(const QString &ns, const QString &list)
+{
+    return soapAnswer(ns, list, testSignature(list.toUtf8()));
 }

@@ -69,18 +69,24 @@ struct Fixture {
         server.route("/files/radoda", {200, "program v2", {}, false});
         server.route("/files/current.dat", {200, "current v2", {}, false});
         server.route("/files/help.txt", {200, "help v2", {}, false});
+        const auto described = [](const QByteArray &content) {
+            return QStringLiteral("<SHA256>%1</SHA256><Size>%2</Size>").arg(UpdateDownloader::sha256(content)).arg(content.size());
+        };
         setList(QStringLiteral("<FileInfo><FileName>radoda</FileName><Description>主程序</Description>"
-                               "<UpdateDate>2026-12-01 08:00:00</UpdateDate><DownAddress>%1</DownAddress></FileInfo>"
+                               "<UpdateDate>2026-12-01 08:00:00</UpdateDate><DownAddress>%1</DownAddress>%4</FileInfo>"
                                "<FileInfo><FileName>current.dat</FileName><Description>数据</Description>"
-                               "<UpdateDate>2026-12-01</UpdateDate><DownAddress>%2</DownAddress></FileInfo>"
+                               "<UpdateDate>2026-12-01</UpdateDate><DownAddress>%2</DownAddress>%5</FileInfo>"
                                "<Notice>只是说明</Notice>"
                                "<FileInfo><FileName> help.txt </FileName><Description>帮助</Description>"
-                               "<UpdateDate>2026-12-01</UpdateDate><DownAddress> %3 </DownAddress><SHA256>%4</SHA256></FileInfo>")
+                               "<UpdateDate>2026-12-01</UpdateDate><DownAddress> %3 </DownAddress>%6</FileInfo>")
                     .arg(server.url(QStringLiteral("/files/radoda")), server.url(QStringLiteral("/files/current.dat")),
-                         server.url(QStringLiteral("/files/help.txt")), UpdateDownloader::sha256("help v2"))
+                         server.url(QStringLiteral("/files/help.txt")), described("program v2"), described("current v2"),
+                         described("help v2"))
                 + extraFiles);
         wizard.setProgramDir(program);
-        wizard.setServiceConfig({server.url(QStringLiteral("/webserver/onlineupdate.asmx")), kNs, QString()});
+        UpdateServiceConfig config{server.url(QStringLiteral("/webserver/onlineupdate.asmx")), kNs, QString()};
+        config.PublicKey = testPublicKey(); // the stand-in server signs with the tests' key
+        wizard.setServiceConfig(config);
         wizard.setUpdaterStarter([this](const QString &p, const QStringList &args) {
             started.append({p, args});
             return true;
@@ -173,12 +179,92 @@ private slots:
         QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("获取文件列表失败,请检查网络是否正常!")});
         QCOMPARE(f.wizard.currentStep(), 1);
         QVERIFY(child<QLabel>(&f.wizard, "LblWait")->isVisible());
-        // A list that is not XML is the same failure.
+        // A list that is not XML: the server answered wrongly, the network is fine.
         MsgBox::clearShown();
         f.setList(QStringLiteral("<FileInfo><FileName>x"));
         f.next();
-        QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("获取文件列表失败,请检查网络是否正常!")});
+        QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("升级服务器的应答不正确,无法获取文件列表!")});
         QCOMPARE(f.wizard.currentStep(), 1);
+        // A list without its signature, or signed by another key, is refused with its files.
+        for (const QByteArray &signature : {QByteArray(), testSignature("<UpdateList></UpdateList>")}) {
+            MsgBox::clearShown();
+            f.server.route("/webserver/onlineupdate.asmx",
+                           {200, soapAnswer(kNs, QStringLiteral("<UpdateList/>"), signature), {}, false});
+            f.next();
+            QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("升级文件列表的签名不正确,已拒绝本次升级!")});
+            QCOMPARE(f.wizard.currentStep(), 1);
+        }
+    }
+
+    // A file the list gives without its digest or size is not downloaded at all.
+    void undescribedFileRefused()
+    {
+        Fixture f(QStringLiteral("<FileInfo><FileName>extra.bin</FileName><DownAddress>http://127.0.0.1:1/x</DownAddress>"
+                                 "<Size>3</Size></FileInfo>"));
+        f.next();
+        f.next();
+        QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("升级列表中的文件extra.bin没有校验值或大小,不能升级!")});
+        QCOMPARE(f.wizard.currentStep(), 2);
+        QVERIFY(f.server.requests().size() == 1);
+    }
+
+    // A slow list (a byte now and then) and a file larger than the list says are refused within
+    // their deadline; the program's files stay as they were.
+    void slowAndOversizedServers_data()
+    {
+        QTest::addColumn<bool>("slowList");
+        QTest::addColumn<QByteArray>("file"); // what the server sends for "radoda"
+        QTest::addColumn<int>("trickleMs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("slow list") << true << QByteArray("program v2") << 0 << "获取文件列表失败,请检查网络是否正常!";
+        QTest::newRow("slow file") << false << QByteArray("program v2") << 200 << "超时";
+        QTest::newRow("file beyond its size") << false << QByteArray(20000, 'z') << 0 << "超过升级列表中的大小(10字节)";
+    }
+    void slowAndOversizedServers()
+    {
+        QFETCH(bool, slowList);
+        QFETCH(QByteArray, file);
+        QFETCH(int, trickleMs);
+        QFETCH(QString, message);
+        Fixture f;
+        writeFile(f.program + QStringLiteral("radoda"), "program v1");
+        {
+            QFile old(f.program + QStringLiteral("radoda")); // older than the list's: to be updated
+            QVERIFY(old.open(QIODevice::ReadWrite));
+            QVERIFY(old.setFileTime(QDateTime(QDate(2026, 11, 1), QTime(9, 0)), QFileDevice::FileModificationTime));
+        }
+        f.wizard.setDeadlines(500, 500, 1 << 30);
+        if (slowList) {
+            TestHttpServer::Response list;
+            list.body = soapAnswer(kNs, QStringLiteral("<UpdateList/>"));
+            list.trickleMs = 20;
+            f.server.route("/webserver/onlineupdate.asmx", list);
+        }
+        f.server.route("/files/radoda", {200, file, {}, false, trickleMs});
+        f.next();
+        if (!slowList)
+            f.next();
+        QCOMPARE(MsgBox::shown().size(), 1);
+        QVERIFY2(MsgBox::lastShown().contains(message), qPrintable(MsgBox::lastShown()));
+        QCOMPARE(f.wizard.currentStep(), slowList ? 1 : 2);
+        QCOMPARE(readFile(f.program + QStringLiteral("radoda")), QByteArray("program v1"));
+        QVERIFY(!QFile::exists(f.staging() + QStringLiteral("radoda")));
+        QVERIFY(QDir(f.staging()).entryList(QDir::Files).isEmpty());
+    }
+
+    // "关闭" while the list is still coming ends the request and the window at once.
+    void closeWhileListComing()
+    {
+        Fixture f;
+        TestHttpServer::Response list;
+        list.body = soapAnswer(kNs, QStringLiteral("<UpdateList/>"));
+        list.trickleMs = 50;
+        f.server.route("/webserver/onlineupdate.asmx", list);
+        QTimer::singleShot(200, &f.wizard, [&f] { child<QPushButton>(&f.wizard, "BtnClose")->click(); });
+        f.next();
+        QVERIFY(!f.wizard.isVisible());
+        QCOMPARE(f.wizard.result(), int(QDialog::Rejected));
+        QCOMPARE(MsgBox::shown(), QStringList());
     }
 
     void nothingNewer()
@@ -220,7 +306,7 @@ private slots:
     void wrongChecksumRefused()
     {
         Fixture f;
-        f.server.route("/files/help.txt", {200, "tampered", {}, false});
+        f.server.route("/files/help.txt", {200, "help v3", {}, false}); // as long as the list says, other bytes
         f.next();
         f.next();
         QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("文件help.txt校验失败,下载的内容与升级列表不符,已拒绝该文件!")});
@@ -231,7 +317,7 @@ private slots:
     void slowServer()
     {
         Fixture f;
-        f.server.route("/files/radoda", {200, QByteArray(5000, 'z'), {}, true});
+        f.server.route("/files/radoda", {200, "program v2", {}, true});
         f.wizard.setReadTimeout(300);
         f.next();
         f.next();
@@ -284,7 +370,7 @@ private slots:
     void closeWhileDownloading()
     {
         Fixture f;
-        f.server.route("/files/radoda", {200, QByteArray(5000, 'z'), {}, true}); // never completes
+        f.server.route("/files/radoda", {200, "program v2", {}, true}); // never completes
         f.next();
         QTimer::singleShot(200, &f.wizard, [&f] { child<QPushButton>(&f.wizard, "BtnClose")->click(); });
         f.next();

@@ -69,7 +69,13 @@ private slots:
         // The address, namespace and action come from the ini file.
         WriteIni(QStringLiteral("Update"), QStringLiteral("Endpoint"), server.url(QStringLiteral("/webserver/onlineupdate.asmx")));
         WriteIni(QStringLiteral("Update"), QStringLiteral("Namespace"), kNs);
-        const UpdateServiceConfig config = UpdateServiceConfig::fromIni();
+        // The list is signed with the tests' key instead of the vendor's.
+        const auto iniConfig = [] {
+            UpdateServiceConfig c = UpdateServiceConfig::fromIni();
+            c.PublicKey = testPublicKey();
+            return c;
+        };
+        const UpdateServiceConfig config = iniConfig();
         QCOMPARE(config.action(), kNs + QStringLiteral("GetUpdateList"));
         QString got;
         QString error;
@@ -108,7 +114,7 @@ private slots:
 
         // An action of its own from the ini file.
         WriteIni(QStringLiteral("Update"), QStringLiteral("SoapAction"), QStringLiteral("urn:other#Get"));
-        QVERIFY(UpdateService::getUpdateList(UpdateServiceConfig::fromIni(), got));
+        QVERIFY(UpdateService::getUpdateList(iniConfig(), got));
         QCOMPARE(server.requests().last().headers.value("soapaction"), QByteArray("\"urn:other#Get\""));
         WriteIni(QStringLiteral("Update"), QStringLiteral("SoapAction"), QString());
     }
@@ -118,28 +124,66 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message"); // part of the error text
+        QTest::addColumn<int>("failure");
+        using F = UpdateService::Failure;
+        const QString list = QStringLiteral("<UpdateList>") + fileInfo(QStringLiteral("radoda"), QStringLiteral("2026-12-01"))
+                             + QStringLiteral("</UpdateList>");
         QTest::newRow("SOAP fault") << 500
                                     << QByteArray("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                                                   "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>服务器忙</faultstring>"
                                                   "</soap:Fault></soap:Body></soap:Envelope>")
-                                    << "服务器忙";
-        QTest::newRow("not found") << 404 << QByteArray() << "";
-        QTest::newRow("not XML") << 200 << QByteArray("<html><body>hello") << "";
-        QTest::newRow("no UpdateList") << 200 << QByteArray("<a><b/></a>") << "没有文件列表";
+                                    << "服务器忙" << int(F::Network);
+        QTest::newRow("not found") << 404 << QByteArray() << "" << int(F::Network);
+        QTest::newRow("not XML") << 200 << QByteArray("<html><body>hello") << "" << int(F::Malformed);
+        QTest::newRow("no UpdateList") << 200 << QByteArray("<a><b/></a>") << "没有文件列表" << int(F::Malformed);
+        QTest::newRow("answer beyond the cap") << 200 << QByteArray(5 << 20, ' ') << "应答超过" << int(F::Network);
+        QTest::newRow("unsigned list") << 200 << soapAnswer(kNs, list, QByteArray()) << "没有签名" << int(F::Unsigned);
+        QTest::newRow("signature of another list")
+            << 200 << soapAnswer(kNs, list, testSignature("<UpdateList/>")) << "签名不正确" << int(F::Unsigned);
+        QTest::newRow("signature cut short") << 200 << soapAnswer(kNs, list, testSignature(list.toUtf8()).left(40))
+                                             << "签名不正确" << int(F::Unsigned);
     }
     void serviceFailures()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
+        QFETCH(int, failure);
         TestHttpServer server;
         server.route("/s.asmx", {status, body, {}, false});
         UpdateServiceConfig c{server.url(QStringLiteral("/s.asmx")), kNs, QString()};
+        c.PublicKey = testPublicKey();
         QString list;
         QString error;
-        QVERIFY(!UpdateService::getUpdateList(c, list, &error));
+        UpdateService::Failure kind = UpdateService::Failure::None;
+        QVERIFY(!UpdateService::getUpdateList(c, list, &error, &kind));
         QVERIFY(!error.isEmpty());
         QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(int(kind), failure);
+        QVERIFY(list.isEmpty() || kind != UpdateService::Failure::Unsigned);
+        // Signed by the tests' key, the list is refused under the vendor's.
+        server.route("/s.asmx", {200, soapAnswer(kNs, QStringLiteral("<UpdateList/>")), {}, false});
+        QVERIFY(UpdateService::getUpdateList(c, list, &error, &kind));
+        c.PublicKey.clear();
+        QVERIFY(!UpdateService::getUpdateList(c, list, &error, &kind));
+        QCOMPARE(kind, UpdateService::Failure::Unsigned);
+    }
+
+    // A server that sends a byte now and then never lets the read time-out fire: the deadline ends
+    // the request.
+    void listDeadline()
+    {
+        TestHttpServer server;
+        server.route("/s.asmx", {200, soapAnswer(kNs, QStringLiteral("<UpdateList/>")), {}, false, 20});
+        UpdateServiceConfig c{server.url(QStringLiteral("/s.asmx")), kNs, QString()};
+        c.PublicKey = testPublicKey();
+        c.DeadlineMs = 500;
+        QCOMPARE(UpdateServiceConfig().DeadlineMs, 60000);
+        QString list, error;
+        UpdateService::Failure kind = UpdateService::Failure::None;
+        QVERIFY(!UpdateService::getUpdateList(c, list, &error, &kind));
+        QVERIFY2(error.contains(QStringLiteral("超时")), qPrintable(error));
+        QCOMPARE(kind, UpdateService::Failure::Network);
     }
 
     void serviceUnreachable()
@@ -256,24 +300,61 @@ private slots:
     {
         TestHttpServer server;
         const QByteArray payload(100000, 'x');
+        const QString digest = UpdateDownloader::sha256(payload);
         server.route("/files/radoda", {200, payload, {}, false});
         server.redirect("/old/radoda", server.url(QStringLiteral("/files/radoda")));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("radoda"));
         UpdateDownloader d;
         QSignalSpy progress(&d, &UpdateDownloader::progress);
-        QByteArray data;
         QString error;
-        // A redirect is followed.
-        QVERIFY2(d.download(QUrl(server.url(QStringLiteral("/old/radoda"))), data, &error), qPrintable(error));
-        QCOMPARE(data, payload);
+        // A redirect is followed; the file takes its name once size and digest are checked.
+        QVERIFY2(d.download(QUrl(server.url(QStringLiteral("/old/radoda"))), target, payload.size(), digest, &error),
+                 qPrintable(error));
+        QCOMPARE(readFile(target), payload);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last().at(0).toLongLong(), qint64(payload.size()));
         QCOMPARE(progress.last().at(1).toLongLong(), qint64(payload.size()));
         QCOMPARE(UpdateDownloader::sha256("abc"), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-        // A missing file fails with the error's text and no data.
-        QVERIFY(!d.download(QUrl(server.url(QStringLiteral("/files/none"))), data, &error));
-        QVERIFY(data.isEmpty());
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!d.download(QUrl(QStringLiteral("ftp://h/x")), data, &error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"radoda"});
+    }
+
+    // Refused downloads leave the target as it was and nothing beside it.
+    void downloadRefusals_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("size");     // what the list says; the server sends 5000 bytes
+        QTest::addColumn<bool>("rightDigest");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing on the server") << "/files/none" << qint64(5000) << true << "";
+        QTest::newRow("not http") << "ftp://h/x" << qint64(5000) << true << "下载地址不正确";
+        QTest::newRow("wrong digest") << "/files/big" << qint64(5000) << false << "校验失败";
+        QTest::newRow("larger than the list says") << "/files/big" << qint64(100) << true << "超过升级列表中的大小(100字节)";
+        QTest::newRow("smaller than the list says") << "/files/big" << qint64(6000) << true << "校验失败";
+        QTest::newRow("a byte now and then") << "/files/trickle" << qint64(5000) << true << "超时";
+    }
+    void downloadRefusals()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, size);
+        QFETCH(bool, rightDigest);
+        QFETCH(QString, message);
+        TestHttpServer server;
+        const QByteArray payload(5000, 'z');
+        server.route("/files/big", {200, payload, {}, false});
+        server.route("/files/trickle", {200, payload, {}, false, 20});
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("radoda"));
+        writeFile(target, "old");
+        UpdateDownloader d;
+        d.setFileDeadline(500, 1 << 30);
+        QCOMPARE(d.fileDeadlineMs(0), 500);
+        const QUrl url(path.startsWith(QLatin1Char('/')) ? server.url(path) : path);
+        QString error;
+        QVERIFY(!d.download(url, target, size, rightDigest ? UpdateDownloader::sha256(payload) : QStringLiteral("00"), &error));
+        QVERIFY2(!error.isEmpty() && error.contains(message), qPrintable(error));
+        QCOMPARE(readFile(target), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"radoda"});
     }
 
     // A server that stops sending ends the download after the read time-out (shortened here).
@@ -284,11 +365,12 @@ private slots:
         UpdateDownloader d;
         QCOMPARE(d.readTimeout(), 30000);
         d.setReadTimeout(300);
-        QByteArray data;
+        QTemporaryDir dir;
         QString error;
-        QVERIFY(!d.download(QUrl(server.url(QStringLiteral("/slow"))), data, &error));
+        QVERIFY(!d.download(QUrl(server.url(QStringLiteral("/slow"))), dir.filePath(QStringLiteral("f")), 1000,
+                            UpdateDownloader::sha256(QByteArray(1000, 'y')), &error));
         QVERIFY2(error.contains(QStringLiteral("超时")), qPrintable(error));
-        QVERIFY(data.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     // HTTPS: the server's certificate is checked; once it is trusted the file arrives.
@@ -311,19 +393,21 @@ private slots:
         server.route("/files/radoda", {200, "over tls", {}, false});
         QVERIFY(server.url(QString()).startsWith(QLatin1String("https://")));
         UpdateDownloader d;
-        QByteArray data;
+        QTemporaryDir files;
+        const QString target = files.filePath(QStringLiteral("radoda"));
+        const QString digest = UpdateDownloader::sha256("over tls");
         QString error;
-        QVERIFY(!d.download(QUrl(server.url(QStringLiteral("/files/radoda"))), data, &error)); // not trusted
+        QVERIFY(!d.download(QUrl(server.url(QStringLiteral("/files/radoda"))), target, 8, digest, &error)); // not trusted
         QVERIFY(!error.isEmpty());
         const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
         QSslConfiguration trusted = before;
         trusted.addCaCertificate(cert);
         QSslConfiguration::setDefaultConfiguration(trusted);
         UpdateDownloader fresh;
-        const bool ok = fresh.download(QUrl(server.url(QStringLiteral("/files/radoda"))), data, &error);
+        const bool ok = fresh.download(QUrl(server.url(QStringLiteral("/files/radoda"))), target, 8, digest, &error);
         QSslConfiguration::setDefaultConfiguration(before);
         QVERIFY2(ok, qPrintable(error));
-        QCOMPARE(data, QByteArray("over tls"));
+        QCOMPARE(readFile(target), QByteArray("over tls"));
     }
 
     // --- staging ---------------------------------------------------------------------------------
@@ -398,7 +482,8 @@ private slots:
     }
 
     // A file that cannot be replaced is tried again every 100 ms; after 60 s of waiting it is skipped
-    // and the others are still copied. The clock here is the test's own.
+    // and the others are still copied; a file whose name a folder takes is skipped at once. The clock
+    // here is the test's own.
     void copyRetries()
     {
         QTemporaryDir dir;
@@ -406,7 +491,7 @@ private slots:
         const QString program = dir.path() + QStringLiteral("/app/");
         QVERIFY(QDir().mkpath(staging));
         QVERIFY(QDir().mkpath(program));
-        for (const char *name : {"busy", "locked", "free"})
+        for (const char *name : {"busy", "locked", "stuck", "free"})
             writeFile(staging + QLatin1String(name), name);
         // "locked" stands where a folder of that name blocks it for good.
         QVERIFY(QDir().mkpath(program + QStringLiteral("locked")));
@@ -419,13 +504,16 @@ private slots:
             const int n = ++attempts[name];
             if (name == QLatin1String("busy") && n <= 3)
                 return false; // free after three retries
+            if (name == QLatin1String("stuck"))
+                return false; // never free
             return UpdateFiles::replaceFile(source, target);
         };
         const UpdateFiles::CopyResult r = UpdateFiles::copyStaged(staging, program, rules);
-        QCOMPARE(r.skipped, QStringList{"locked"});
+        QCOMPARE(QSet<QString>(r.skipped.begin(), r.skipped.end()), (QSet<QString>{"locked", "stuck"}));
         QCOMPARE(QSet<QString>(r.copied.begin(), r.copied.end()), (QSet<QString>{"busy", "free"}));
         QCOMPARE(attempts.value("busy"), 4);
-        QCOMPARE(attempts.value("locked"), 1 + 600);
+        QCOMPARE(attempts.value("locked"), 1);
+        QCOMPARE(attempts.value("stuck"), 1 + 600);
         QCOMPARE(attempts.value("free"), 1);
         // 3 retries + 600 retries of 100 ms, and a 100 ms pause after each of the two copies.
         QCOMPARE(clock, 300 + 60000 + 200);

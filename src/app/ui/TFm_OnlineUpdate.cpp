@@ -59,6 +59,12 @@ void TFm_OnlineUpdate::setReadTimeout(int ms)
     m_config.TimeoutMs = ms;
 }
 
+void TFm_OnlineUpdate::setDeadlines(int listMs, int fileBaseMs, qint64 minBytesPerSecond)
+{
+    m_config.DeadlineMs = listMs;
+    m_downloader->setFileDeadline(fileBaseMs, minBytesPerSecond);
+}
+
 void TFm_OnlineUpdate::buildUi()
 {
     m_pages = new QStackedWidget(this);
@@ -180,19 +186,35 @@ void TFm_OnlineUpdate::fetchList()
     }
     m_wait->show();
     repaint();
-    QString xml;
+    QString xml, error;
     QList<UpdateFileInfo> files;
+    UpdateService::Failure failure = UpdateService::Failure::None;
     bool ok;
     {
+        // The wait runs the event loop: the window repaints and "关闭" stops the request.
         WaitCursor wait;
         m_busy = true;
-        ok = UpdateService::getUpdateList(m_config, xml) && UpdateList::parse(xml, files);
+        ok = UpdateService::getUpdateList(*m_downloader, m_config, xml, &error, &failure);
+        if (ok && !UpdateList::parse(xml, files, &error)) {
+            ok = false;
+            failure = UpdateService::Failure::Malformed;
+        }
         m_busy = false;
     }
     if (m_closing)
         return;
     if (!ok) {
-        MsgBox::info(this, QStringLiteral("获取文件列表失败,请检查网络是否正常!"));
+        switch (failure) {
+        case UpdateService::Failure::Malformed:
+            MsgBox::info(this, QStringLiteral("升级服务器的应答不正确,无法获取文件列表!"));
+            break;
+        case UpdateService::Failure::Unsigned:
+            MsgBox::info(this, QStringLiteral("升级文件列表的签名不正确,已拒绝本次升级!"));
+            break;
+        default:
+            MsgBox::info(this, QStringLiteral("获取文件列表失败,请检查网络是否正常!"));
+            break;
+        }
         return;
     }
     UpdateList::mark(files, m_programDir);
@@ -228,6 +250,14 @@ void TFm_OnlineUpdate::download()
         MsgBox::info(this, QStringLiteral("没有可用的更新,点击关闭按钮退出在线升级!"));
         return;
     }
+    // Only files the list describes completely are taken: a digest to check and a size to cap.
+    for (const UpdateFileInfo &f : std::as_const(m_files)) {
+        if (f.IsUpdate == 1 && (f.Sha256.isEmpty() || f.Size < 0)) {
+            MsgBox::error(this, QStringLiteral("升级列表中的文件") + f.FileName.trimmed()
+                                    + QStringLiteral("没有校验值或大小,不能升级!"));
+            return;
+        }
+    }
     const QString staging = UpdateFiles::stagingDir(m_programDir);
     QString error;
     if (!UpdateFiles::prepareStaging(staging, &error)) {
@@ -242,15 +272,8 @@ void TFm_OnlineUpdate::download()
             continue;
         const QString name = f.FileName.trimmed();
         setProgressText(QStringLiteral("下载进度:正在下载文件:") + name + QStringLiteral("..."));
-        QByteArray data;
-        ok = m_downloader->download(QUrl(f.DownAddress.trimmed()), data, &error);
-        if (ok && !f.Sha256.isEmpty() && UpdateDownloader::sha256(data) != f.Sha256) {
-            // What arrived is not the file the list describes: it never reaches the program folder.
-            error = QStringLiteral("文件") + name + QStringLiteral("校验失败,下载的内容与升级列表不符,已拒绝该文件!");
-            ok = false;
-        }
-        if (ok)
-            ok = UpdateFiles::saveStaged(staging, name, data, &error);
+        // Written beside its place and renamed only when size and digest are the list's.
+        ok = m_downloader->download(QUrl(f.DownAddress.trimmed()), staging + name, f.Size, f.Sha256, &error);
         m_progress->setMaximum(100);
         m_progress->setValue(0);
         if (!ok || m_closing)

@@ -29,6 +29,8 @@ public:
     QString programDir() const { return m_programDir; }
     void setServiceConfig(const UpdateServiceConfig &config) { m_config = config; }
     void setReadTimeout(int ms);
+    // The list's overall deadline, and a file's: fileBaseMs plus its size at minBytesPerSecond.
+    void setDeadlines(int listMs, int fileBaseMs, qint64 minBytesPerSecond);
     void setUpdaterStarter(Starter starter) { m_start = std::move(starter); }
     void setQuitClient(std::function<void()> quit) { m_quit = std::move(quit); }
 

@@ -145,7 +145,9 @@ CopyResult copyStaged(const QString &stagingDir, const QString &programDir, cons
     for (const QFileInfo &fi : entries) {
         int waited = 0;
         bool done = copy(fi.absoluteFilePath(), target + fi.fileName());
-        while (!done && waited < rules.giveUpMs) {
+        // A folder of that name is no file in use: waiting would not make it go away.
+        const bool clash = !done && QFileInfo(target + fi.fileName()).isDir();
+        while (!done && !clash && waited < rules.giveUpMs) {
             sleep(rules.retryMs);
             waited += rules.retryMs;
             done = copy(fi.absoluteFilePath(), target + fi.fileName());

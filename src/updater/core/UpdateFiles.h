@@ -45,7 +45,8 @@ struct CopyResult {
     QStringList skipped; // still failing after giveUpMs
 };
 // The updater's work: every file directly in `stagingDir` (no subfolder) copied over `programDir`,
-// each failed copy retried after retryMs until giveUpMs of waiting have passed for that file.
+// each failed copy retried after retryMs until giveUpMs of waiting have passed for that file; a
+// file whose name is taken by a folder in `programDir` is skipped at once.
 CopyResult copyStaged(const QString &stagingDir, const QString &programDir, const CopyRules &rules = {});
 
 } // namespace UpdateFiles

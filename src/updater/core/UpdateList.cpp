@@ -42,6 +42,11 @@ bool parse(const QString &xml, QList<UpdateFileInfo> &files, QString *error)
                 f.DownAddress = text;
             else if (name == QLatin1String("SHA256"))
                 f.Sha256 = text.trimmed().toLower();
+            else if (name == QLatin1String("Size")) {
+                bool ok = false;
+                const qint64 size = text.trimmed().toLongLong(&ok);
+                f.Size = ok && size >= 0 ? size : -1;
+            }
         }
         f.NameRefused = !isSafeFileName(f.FileName.trimmed());
         files.append(f);

@@ -11,7 +11,8 @@ struct UpdateFileInfo {
     QString Description;
     QDateTime UpdateDate; // invalid when missing or unreadable: the file counts as needing the update
     QString DownAddress;
-    QString Sha256;       // optional: hex digest the downloaded bytes must have
+    QString Sha256;       // hex digest the downloaded bytes must have; a file without it is not updated
+    qint64 Size = -1;     // bytes of the file; the download stops beyond it; -1 when not given
     int IsUpdate = 0;     // 1: to be downloaded
     bool NameRefused = false; // the name would leave the program's folder: never downloaded
 

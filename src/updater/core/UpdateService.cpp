@@ -1,11 +1,10 @@
 #include "UpdateService.h"
 
 #include "IniStore.h"
+#include "UpdateDownloader.h"
+#include "UpdateSignature.h"
 
 #include <QCryptographicHash>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSysInfo>
 #include <QXmlStreamReader>
@@ -72,8 +71,10 @@ QByteArray envelope(const QString &ns, int productId, const QString &machineCode
     return out;
 }
 
-bool readAnswer(const QByteArray &xml, QString &updateList, QString *error)
+bool readAnswer(const QByteArray &xml, QString &updateList, QString *error, QByteArray *signature)
 {
+    if (signature)
+        signature->clear();
     QXmlStreamReader r(xml);
     bool found = false;
     QString fault;
@@ -89,6 +90,8 @@ bool readAnswer(const QByteArray &xml, QString &updateList, QString *error)
         } else if (r.name() == QLatin1String("UpdateList") && !found) {
             updateList = r.readElementText(QXmlStreamReader::IncludeChildElements);
             found = true;
+        } else if (r.name() == QLatin1String("UpdateListSignature") && signature) {
+            *signature = QByteArray::fromBase64(r.readElementText().trimmed().toLatin1());
         }
     }
     if (r.hasError() && !found) {
@@ -109,40 +112,57 @@ bool readAnswer(const QByteArray &xml, QString &updateList, QString *error)
     return true;
 }
 
-bool getUpdateList(const UpdateServiceConfig &config, QString &updateList, QString *error)
+bool getUpdateList(UpdateDownloader &net, const UpdateServiceConfig &config, QString &updateList, QString *error,
+                   Failure *failure)
 {
+    Failure dummy;
+    Failure &kind = failure ? *failure : dummy;
+    kind = Failure::Network;
     const QUrl url(config.Endpoint);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         if (error)
             *error = QStringLiteral("升级服务地址不正确");
         return false;
     }
-    QNetworkAccessManager nam;
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
     req.setRawHeader("SOAPAction", '"' + config.action().toUtf8() + '"');
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setTransferTimeout(config.TimeoutMs);
-    QNetworkReply *reply = nam.post(req, envelope(config.Namespace, ProductID, machineCode(), QString()));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray body = reply->readAll();
-    const QNetworkReply::NetworkError err = reply->error();
-    const QString errText = reply->errorString();
-    reply->deleteLater();
+    QByteArray body;
+    QString netError;
+    bool httpFailed = false;
+    const bool answered = net.post(req, envelope(config.Namespace, ProductID, machineCode(), QString()), body,
+                                   config.MaxAnswerBytes, config.DeadlineMs, &netError, &httpFailed);
     // A SOAP fault comes with status 500 and a readable body.
-    if (err != QNetworkReply::NoError && body.isEmpty()) {
+    if (!answered && (!httpFailed || body.isEmpty())) {
         if (error)
-            *error = errText;
+            *error = netError;
         return false;
     }
-    if (!readAnswer(body, updateList, error)) {
-        if (error && err != QNetworkReply::NoError)
-            *error = errText + QStringLiteral(": ") + *error;
+    QByteArray signature;
+    if (!readAnswer(body, updateList, error, &signature)) {
+        kind = answered ? Failure::Malformed : Failure::Network;
+        if (error && !answered)
+            *error = netError + QStringLiteral(": ") + *error;
         return false;
     }
+    const QByteArray key = config.PublicKey.isEmpty() ? UpdateSignature::vendorKey() : config.PublicKey;
+    if (!UpdateSignature::verify(updateList.toUtf8(), signature, key)) {
+        kind = Failure::Unsigned;
+        updateList.clear();
+        if (error)
+            *error = signature.isEmpty() ? QStringLiteral("文件列表没有签名") : QStringLiteral("文件列表的签名不正确");
+        return false;
+    }
+    kind = Failure::None;
     return true;
+}
+
+bool getUpdateList(const UpdateServiceConfig &config, QString &updateList, QString *error, Failure *failure)
+{
+    UpdateDownloader net;
+    return getUpdateList(net, config, updateList, error, failure);
 }
 
 } // namespace UpdateService

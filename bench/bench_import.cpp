@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr int kImportRows = 10000;
@@ -112,6 +114,54 @@ static BenchRegistry::Add importSteps(650, QStringLiteral("import"), [](BenchCon
         f.close();
         runImport(ctx, QStringLiteral("import_csv_10k"), file);
     }
+});
+
+// A text file of 2.5 million rows (62 MB, as a bank's export of years might be) read for a dry run:
+// the reading streams within the spreadsheet limits, so it ends at the cell limit with the reason,
+// in bounded memory and time. Reported on stderr: the outcome and the process's peak memory.
+static BenchRegistry::Add hugeCsvStep(660, QStringLiteral("import"), [](BenchContext &ctx) {
+    const QString name = QStringLiteral("import_csv_2_5m_dry");
+    if (!ctx.wants(name))
+        return;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("huge.csv"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write(QStringLiteral("发生日期,说明,收入\r\n").toUtf8());
+        QByteArray chunk;
+        for (int i = 0; i < 2500000; ++i) {
+            chunk += QStringLiteral("2024-03-%1,流水,%2.%3\r\n")
+                         .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                         .arg(10 + i % 90)
+                         .arg(10 + i % 90)
+                         .toUtf8();
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    QString outcome;
+    ctx.measure(name, [&] {
+        ImportTable table;
+        QString error;
+        if (!importfile::read(file, table, &error)) {
+            outcome = error;
+            return;
+        }
+        EntryImporter importer(ctx.db());
+        ImportOptions opt;
+        opt.defaultAccountId = ctx.accountIds.value(0);
+        const QVector<ImportRow> rows = importer.prepare(table, importer.proposeMapping(table.headings), opt);
+        outcome = QStringLiteral("%1 rows prepared").arg(rows.size());
+    });
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "  (%s: %s; peak memory of the process %ld MB)\n", qPrintable(name), qPrintable(outcome),
+                 usage.ru_maxrss / 1024);
 });
 
 } // namespace

@@ -278,7 +278,7 @@ private slots:
 
     void textsAgainstColumns_data() { testdb::addEngines(); }
     // A summary longer than its column is refused with the same message on every engine and stores
-    // nothing; NUL characters never reach the statement.
+    // nothing; characters are code points; NUL characters never reach the statement.
     void textsAgainstColumns()
     {
         QFETCH(QString, engine);
@@ -292,6 +292,16 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("摘要不能超过120个字符，请修改！"));
         }
         QCOMPARE(b.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), before);
+        // Characters are counted as the user sees them: 120 with emoji (180 UTF-16 units) fit, 121 not.
+        const QString faces = QString(QStringLiteral("\U0001F600")).repeated(60) + QString(60, QLatin1Char('x'));
+        const qint64 withFaces = b.entry(1, cash, QDate(2024, 2, 1), Money::fromUnits(5), faces);
+        QCOMPARE(JournalStore::load(b.db(), withFaces)->Title, faces);
+        try {
+            b.entry(1, cash, QDate(2024, 2, 1), Money::fromUnits(5), faces + QStringLiteral("y"));
+            QFAIL("stored 121 characters");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("摘要不能超过120个字符，请修改！"));
+        }
         const qint64 id = b.entry(1, cash, QDate(2024, 2, 1), Money::fromUnits(5), QStringLiteral("a\u0000b'; DROP TABLE Balance; --"));
         QCOMPARE(JournalStore::load(b.db(), id)->Title, QStringLiteral("ab'; DROP TABLE Balance; --"));
     }

@@ -6,6 +6,7 @@
 #include "RtfWriter.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -201,6 +202,31 @@ private slots:
         QTextDocument doc;
         QVERIFY(RtfReader::read(rtf, &doc));
         QCOMPARE(doc.toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), text);
+    }
+
+    // A picture whose goal size and scale multiply beyond an int is shown within a page's size.
+    void hugePictureScale()
+    {
+        QImage dot(1, 1, QImage::Format_RGB32);
+        dot.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(dot.save(&buffer, "PNG"));
+        const QByteArray rtf = "{\\rtf1{\\pict\\pngblip\\picw1\\pich1\\picwgoal2147483647\\pichgoal2000000000"
+                               "\\picscalex2147483647\\picscaley1000 " + png.toHex() + "}}";
+        QTextDocument doc;
+        QVERIFY(RtfReader::read(rtf, &doc));
+        QTextImageFormat image;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isImageFormat())
+                    image = it.fragment().charFormat().toImageFormat();
+            }
+        }
+        QVERIFY(image.isValid());
+        QVERIFY2(image.width() > 0 && image.width() <= 20000, qPrintable(QString::number(image.width())));
+        QVERIFY2(image.height() > 0 && image.height() <= 20000, qPrintable(QString::number(image.height())));
     }
 
     void richEditBulletsAndCentre()

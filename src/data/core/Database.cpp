@@ -312,7 +312,10 @@ QString Database::tooLongMessage(const QString &table, const QString &column, co
                                  const QString &caption) const
 {
     const int len = columnLength(table, column);
-    const qsizetype size = value.size() - value.count(QChar(0));
+    // Characters as the engines count them: code points (an emoji is one, not two UTF-16 units),
+    // as stored: without NUL characters.
+    const QList<uint> codePoints = value.toUcs4();
+    const qsizetype size = codePoints.size() - codePoints.count(0u);
     if (len > 0 && size > len)
         return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(len);
     return QString();

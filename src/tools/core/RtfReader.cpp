@@ -613,10 +613,15 @@ private:
             return;
         QTextImageFormat f;
         f.setName(name);
-        // picwgoal/pichgoal are twips (1/15 of a pixel at 96 dpi), scaled in percent.
+        // picwgoal/pichgoal are twips (1/15 of a pixel at 96 dpi), scaled in percent; worked out in
+        // floating point (a file's large words would overflow an int) and kept to what a page shows.
         if (m_goalW > 0 && m_goalH > 0) {
-            f.setWidth(m_goalW * std::max(1, m_scaleX) / 100.0 / 15.0);
-            f.setHeight(m_goalH * std::max(1, m_scaleY) / 100.0 / 15.0);
+            static constexpr double MaxPixels = 20000.0;
+            const auto pixels = [](int goal, int scale) {
+                return std::min(MaxPixels, double(goal) * std::max(1, scale) / 100.0 / 15.0);
+            };
+            f.setWidth(pixels(m_goalW, m_scaleX));
+            f.setHeight(pixels(m_goalH, m_scaleY));
         }
         m_cursor.insertImage(f);
     }

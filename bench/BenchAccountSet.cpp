@@ -9,7 +9,28 @@
 #include <cstdio>
 #include <stdexcept>
 
-BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile)
+namespace {
+
+// Entries of the journal generated into a kept file, 0 when it holds none complete.
+int generatedEntries(const QString &file)
+{
+    if (!QFile::exists(file))
+        return 0;
+    Database db;
+    if (!db.open(QStringLiteral("Driver=QSQLITE;Database=") + file) || !db.tableExists(QStringLiteral("BenchGenerated")))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT MAX(Entries) FROM BenchGenerated")).toInt();
+}
+
+} // namespace
+
+void BenchAccountSet::markGenerated(const Database &db, int entries)
+{
+    db.exec(QStringLiteral("CREATE TABLE BenchGenerated (Entries integer)"));
+    db.exec(QStringLiteral("INSERT INTO BenchGenerated (Entries) VALUES (?)"), {entries});
+}
+
+BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile, int entries)
     : m_pgBase(pgBase)
 {
     if (!pgBase.isEmpty()) {
@@ -25,11 +46,15 @@ BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile)
         if (file.isEmpty()) {
             m_dir = std::make_unique<QTemporaryDir>();
             file = m_dir->filePath(QStringLiteral("bench.db"));
+        } else if (entries > 0 && generatedEntries(file) == entries) {
+            m_reused = true;
         } else {
             for (const char *suffix : {"", "-wal", "-shm"})
                 QFile::remove(file + QLatin1String(suffix));
         }
         m_connStr = QStringLiteral("Driver=QSQLITE;Database=") + file;
+        if (m_reused)
+            return;
     }
     Database db;
     QString err;

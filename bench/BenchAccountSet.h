@@ -10,19 +10,25 @@
 class BenchAccountSet {
 public:
     // pgBase: "Host=..;Port=..;Database=..;User=.." (empty: SQLite). keepFile: SQLite file to create
-    // and keep (replaced when it exists). Creates the tables (creation script and upgrade).
+    // and keep; a kept file generated earlier with `entries` entries (markGenerated) is used again as
+    // the last run left it, any other is replaced. Creates the tables (creation script and upgrade).
     // Throws DbError or std::runtime_error.
-    BenchAccountSet(const QString &pgBase, const QString &keepFile = QString());
+    BenchAccountSet(const QString &pgBase, const QString &keepFile = QString(), int entries = 0);
     ~BenchAccountSet();
     BenchAccountSet(const BenchAccountSet &) = delete;
     BenchAccountSet &operator=(const BenchAccountSet &) = delete;
 
     QString connStr() const { return m_connStr; }
     bool isPostgreSQL() const { return !m_pgBase.isEmpty(); }
+    // True when a kept file with the generated journal was opened again (nothing to generate).
+    bool reused() const { return m_reused; }
+    // Notes in the set that its journal of `entries` entries is complete.
+    static void markGenerated(const class Database &db, int entries);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_connStr;
     QString m_pgBase;
     QString m_schema;
+    bool m_reused = false;
 };

@@ -9,24 +9,26 @@
 #include "JournalGenerator.h"
 
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QSqlQuery>
 
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char **argv)
 {
-    // The printed reports measure fonts: a GUI application, never a display.
+    // The printed reports measure fonts and gui_stall_max opens real windows: a widget application
+    // on the offscreen platform, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Times the heavy paths of RaDoda on a generated journal."));
     p.addHelpOption();
     p.addOption({QStringLiteral("entries"), QStringLiteral("Journal entries (default 1000000)."), QStringLiteral("N"), QStringLiteral("1000000")});
     p.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL server \"Host=..;Port=..;Database=..;User=..\" (a fresh schema is used)."),
                  QStringLiteral("CONNSTR")});
-    p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE."), QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE; a kept set of the same size is used again."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("keep-export"), QStringLiteral("Keep the file written by export_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("keep-daybook"), QStringLiteral("Keep the PDF written by daybook_pdf_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("only"), QStringLiteral("Run only the lines whose name matches REGEX (generation always runs)."),
@@ -57,7 +59,7 @@ int main(int argc, char **argv)
     }
 
     try {
-        BenchAccountSet set(o.pgBase, o.keepFile);
+        BenchAccountSet set(o.pgBase, o.keepFile, o.entries);
         TDM_Main dm;
         TDM_Main::setInstance(&dm);
         QString err;
@@ -70,7 +72,17 @@ int main(int argc, char **argv)
         ctx.lastDate = JournalGenerator::lastDate();
         QElapsedTimer t;
         t.start();
-        ctx.accountIds = JournalGenerator::generate(ctx.db(), o.entries);
+        if (set.reused()) {
+            // The kept set of an earlier run: its accounts are the generated ones, in key order.
+            QSqlQuery q = ctx.db().exec(QStringLiteral("SELECT AccountID FROM Account ORDER BY AccountID"));
+            while (q.next() && ctx.accountIds.size() < JournalGenerator::AccountCount)
+                ctx.accountIds << q.value(0).toInt();
+            std::fprintf(stderr, "bench: using the kept set %s\n", qPrintable(o.keepFile));
+        } else {
+            ctx.accountIds = JournalGenerator::generate(ctx.db(), o.entries);
+            if (!o.keepFile.isEmpty())
+                BenchAccountSet::markGenerated(ctx.db(), o.entries);
+        }
         // A server keeps its statistics and visibility map current (autovacuum); do it now.
         if (ctx.db().dialect() == Dialect::PostgreSQL) {
             ctx.db().exec(QStringLiteral("VACUUM ANALYZE Balance"));

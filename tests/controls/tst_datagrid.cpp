@@ -282,6 +282,47 @@ private slots:
         QCOMPARE(calls, 2);
     }
 
+    // Sums answered later: "正在统计…" and no figure meanwhile, only the latest question's answer
+    // shown, a failure marked and reported, never a walk over the lazy rows.
+    void footerFromSourceAnsweredLater()
+    {
+        LazyModel lazy(1000, 100);
+        lazy.fetchMore({});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Name", "名称").withFooterText(QStringLiteral("合计：")),
+                         DataGridColumn::money("Amount", "金额").withSum()});
+        QList<DataGridValues::FooterDeliver> asked;
+        QList<DataGridValues::FooterFailed> failures;
+        grid.setFooterSource([&](DataGridValues::FooterDeliver deliver, DataGridValues::FooterFailed failed) {
+            asked << deliver;
+            failures << failed;
+        });
+        grid.setModel(&lazy);
+        QSignalSpy failedSpy(&grid, &DataGrid::footerFailed);
+        QCOMPARE(grid.footerText(1), QString());
+        QCOMPARE(grid.footerText(0), QStringLiteral("正在统计…"));
+        QVERIFY(grid.footerPending());
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(lazy.m_loaded, 100);
+        grid.refreshFooter(); // a newer question: the first answer no longer counts
+        grid.footerText(1);
+        QCOMPARE(asked.size(), 2);
+        asked.at(0)({{1, Money::fromUnits(1)}});
+        QCOMPARE(grid.footerText(1), QString());
+        asked.at(1)({{1, Money::fromUnits(499500)}});
+        QCOMPARE(grid.footerText(1), QStringLiteral("499,500.00"));
+        QCOMPARE(grid.footerText(0), QStringLiteral("合计："));
+        QVERIFY(!grid.footerPending());
+        grid.refreshFooter();
+        grid.footerText(1);
+        failures.at(2)(QStringLiteral("连接已断开"));
+        QCOMPARE(grid.footerText(1), QString());
+        QCOMPARE(grid.footerText(0), QStringLiteral("合计失败"));
+        QCOMPARE(failedSpy.count(), 1);
+        QCOMPARE(failedSpy.at(0).at(0).toString(), QStringLiteral("连接已断开"));
+        QCOMPARE(lazy.m_loaded, 100);
+    }
+
     void footerWithoutProviderCountsWholeLazyList()
     {
         LazyModel lazy(1000, 100);

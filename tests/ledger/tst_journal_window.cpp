@@ -143,7 +143,8 @@ private slots:
         w.ReloadJournal();
         QCOMPARE(titles(w), QStringLiteral("buy,out,50% off"));
         DataGrid *g = w.grid();
-        QCOMPARE(g->footerText(JournalModel::ColPayout), QStringLiteral("75.00"));
+        // The sums are read off the GUI thread: "正在统计…" until they come.
+        QTRY_COMPARE(g->footerText(JournalModel::ColPayout), QStringLiteral("75.00"));
         QCOMPARE(g->footerText(JournalModel::ColBalanceTypeName), QStringLiteral("合计："));
         cat->selectBlank();
         child<QComboBox>(&w, "CbOwner")->setCurrentText(QStringLiteral("o'b"));
@@ -292,7 +293,7 @@ private slots:
         child<QToolButton>(&w, "BtnCustomField")->click();
         QVERIFY(g->isColumnVisible(col));
         QCOMPARE(g->columns().at(col).caption, QStringLiteral("件数"));
-        QCOMPARE(g->footerText(col), QStringLiteral("5.00"));
+        QTRY_COMPARE(g->footerText(col), QStringLiteral("5.00"));
         QCOMPARE(g->cellText(0, col), QStringLiteral("2.5"));
         ModalScript::push([](QDialog *d) -> int {
             child<QCheckBox>(d, "CkVisible2")->setChecked(false);

@@ -95,6 +95,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         m_footer->update();
     }, Qt::QueuedConnection);
     connect(m_model, &DataGridModel::rebuilt, this, &DataGrid::afterModelReset);
+    connect(m_model, &DataGridModel::footerFailed, this, &DataGrid::footerFailed);
 
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
         const int r = m_model->sourceRowOf(idx);
@@ -454,6 +455,8 @@ void DataGrid::setFooterVisible(bool visible)
 }
 bool DataGrid::isFooterVisible() const { return !m_footer->isHidden(); }
 void DataGrid::setFooterProvider(FooterProvider provider) { m_model->setFooterProvider(std::move(provider)); }
+void DataGrid::setFooterSource(DataGridValues::FooterSource source) { m_model->setFooterSource(std::move(source)); }
+bool DataGrid::footerPending() const { return m_model->footerPending(); }
 
 void DataGrid::refreshFooter()
 {

@@ -89,6 +89,10 @@ public:
     void setFooterVisible(bool visible);
     bool isFooterVisible() const;
     void setFooterProvider(FooterProvider provider); // called on model reset and refreshFooter()
+    // The sums computed off the GUI thread (DataGridValues::FooterSource): "正在统计…" until they come,
+    // "合计失败" and footerFailed(message) when they cannot be had.
+    void setFooterSource(DataGridValues::FooterSource source);
+    bool footerPending() const;
     void refreshFooter();
     QString footerText(int column) const;
     QString shownFooterText(int column) const;   // as drawn, see shownCellText
@@ -146,6 +150,7 @@ signals:
     void rowActivated(int row);    // Enter on a record row
     void currentRowChanged(int row);
     void selectionChanged();
+    void footerFailed(const QString &message); // the footer source's reason
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -493,6 +493,39 @@ void DataGridModel::setFooterProvider(DataGridValues::FooterProvider p)
     invalidateFooter();
 }
 
+void DataGridModel::setFooterSource(DataGridValues::FooterSource source)
+{
+    m_source = std::move(source);
+    m_provider = m_source ? DataGridValues::FooterProvider([] { return QMap<int, Money>(); }) : DataGridValues::FooterProvider();
+    m_providerDirty = true;
+    invalidateFooter();
+}
+
+void DataGridModel::requestFooter()
+{
+    const quint64 request = ++m_footerRequest;
+    m_footerPending = true;
+    m_footerError.clear();
+    QPointer<DataGridModel> self(this);
+    m_source(
+        [self, request](const QMap<int, Money> &sums) {
+            if (!self || request != self->m_footerRequest)
+                return;
+            self->m_footerPending = false;
+            self->m_providerSums = sums;
+            self->invalidateFooter();
+        },
+        [self, request](const QString &message) {
+            if (!self || request != self->m_footerRequest)
+                return;
+            self->m_footerPending = false;
+            self->m_footerError = message;
+            self->m_providerSums.clear();
+            self->invalidateFooter();
+            emit self->footerFailed(message);
+        });
+}
+
 void DataGridModel::invalidateFooter()
 {
     m_footerDirty = true;
@@ -517,13 +550,20 @@ void DataGridModel::computeFooter()
     m_footer.fill(QString(), m_cols.size());
     if (m_provider && m_providerDirty) {
         m_providerDirty = false;
-        m_providerSums = m_src ? m_provider() : QMap<int, Money>();
+        if (m_source && m_src) {
+            requestFooter(); // the sums follow; the columns the source answers wait for them
+        } else {
+            ++m_footerRequest; // an answer still on its way is no longer wanted
+            m_footerPending = false;
+            m_providerSums = m_src ? m_provider() : QMap<int, Money>();
+        }
     }
+    const bool waiting = m_source && m_footerPending;
     QVector<int> local;
     for (int c = 0; c < m_cols.size(); ++c) {
         const auto f = m_cols.at(c).footer;
         if ((f == DataGridColumn::Footer::Sum || f == DataGridColumn::Footer::Count)
-            && !(m_provider && m_providerSums.contains(c)))
+            && !(m_provider && (m_source || m_providerSums.contains(c))))
             local << c;
     }
     QVector<Money> sums(m_cols.size());
@@ -547,12 +587,16 @@ void DataGridModel::computeFooter()
         const DataGridColumn &col = m_cols.at(c);
         switch (col.footer) {
         case DataGridColumn::Footer::Caption:
-            m_footer[c] = col.footerText;
+            m_footer[c] = waiting ? QStringLiteral("正在统计…") : !m_footerError.isEmpty() ? QStringLiteral("合计失败") : col.footerText;
             break;
         case DataGridColumn::Footer::Sum:
+            if ((waiting || !m_footerError.isEmpty()) && !local.contains(c))
+                break; // no figure rather than a stale or wrong one
             m_footer[c] = (local.contains(c) ? sums.at(c) : m_providerSums.value(c)).format(col.footerFormat);
             break;
         case DataGridColumn::Footer::Count:
+            if ((waiting || !m_footerError.isEmpty()) && !local.contains(c))
+                break;
             m_footer[c] = QString::number(local.contains(c) ? qint64(rows)
                                                              : m_providerSums.value(c).raw() / Money::Scale);
             break;

@@ -57,6 +57,9 @@ public:
 
     // footer
     void setFooterProvider(DataGridValues::FooterProvider p);
+    void setFooterSource(DataGridValues::FooterSource source);
+    bool footerPending() const { return m_footerPending; }
+    QString footerError() const { return m_footerError; }
     void invalidateFooter();
     void refreshFooter() { m_providerDirty = true; invalidateFooter(); }
     QString footerText(int column);          // computes when out of date
@@ -76,6 +79,8 @@ public:
 
 signals:
     void footerChanged();
+    // The footer's source could not compute the sums (the reason, for the window's status line).
+    void footerFailed(const QString &message);
     void rebuilt(); // after every reset of this model (groups and sort rebuilt)
 
 private:
@@ -108,7 +113,13 @@ private:
     bool m_resetting = false;
     bool m_pending = false;
 
+    void requestFooter();
+
     DataGridValues::FooterProvider m_provider;
+    DataGridValues::FooterSource m_source;
+    bool m_footerPending = false;
+    quint64 m_footerRequest = 0;
+    QString m_footerError;
     bool m_footerDirty = true;
     bool m_providerDirty = true;
     QMap<int, Money> m_providerSums;

@@ -27,6 +27,12 @@ enum Role {
 // Footer sums of a whole list, usually from one aggregate query: grid column index -> sum.
 // For a Count column the value is the count as whole units (Money::fromUnits(n)).
 using FooterProvider = std::function<QMap<int, Money>()>;
+// The same, answered later (a read off the GUI thread): the source is asked to compute and calls
+// `deliver` with the sums or `failed` with the reason, on the GUI thread. Only the answer to the
+// latest question is shown; the footer says "正在统计…" meanwhile.
+using FooterDeliver = std::function<void(const QMap<int, Money> &)>;
+using FooterFailed = std::function<void(const QString &)>;
+using FooterSource = std::function<void(FooterDeliver deliver, FooterFailed failed)>;
 
 inline std::optional<Money> moneyOf(const QVariant &value, MoneyStorage storage)
 {

@@ -89,6 +89,22 @@ void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money
     });
 }
 
+void setFooterSource(DataGrid *grid, QLabel *status, DataGridValues::FooterSource source)
+{
+    grid->setFooterSource([status, source = std::move(source)](DataGridValues::FooterDeliver deliver,
+                                                                DataGridValues::FooterFailed failed) {
+        source(
+            [status, deliver](const QMap<int, Money> &sums) {
+                report(status, QString());
+                deliver(sums);
+            },
+            [status, failed](const QString &message) {
+                report(status, FooterFailedMessage + message);
+                failed(message);
+            });
+    });
+}
+
 void reloadKeepingRow(DataGrid *grid, const QString &keyField, const std::function<void()> &reload)
 {
     const int row = grid->currentRow();

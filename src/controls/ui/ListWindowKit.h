@@ -4,6 +4,7 @@
 // status line when they cannot be read, and a reload that stays on the current row. Printing and
 // exporting are commands like the others; their previews live on the output floor.
 
+#include "DataGridValues.h"
 #include "Money.h"
 
 #include <QMap>
@@ -48,6 +49,10 @@ void report(QLabel *line, const QString &text); // empty text hides the line
 // a value so that the grid never walks its rows).
 void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read,
                    const QMap<int, Money> &whenFailed = {});
+
+// The same for sums read later, off the GUI thread (DataGrid::setFooterSource): "正在统计…" in the
+// footer meanwhile; a failure reported in `status` as above.
+void setFooterSource(DataGrid *grid, QLabel *status, DataGridValues::FooterSource source);
 
 // Runs `reload` and selects the row whose `keyField` equals that of the current row before (the
 // first row when it is gone).

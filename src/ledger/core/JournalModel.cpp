@@ -405,6 +405,12 @@ QString JournalModel::columnField(int column) const
 
 JournalModel::Sums JournalModel::footerSums(const std::array<bool, 5> &customNumber) const
 {
+    return footerSums(m_db, m_cond, customNumber);
+}
+
+JournalModel::Sums JournalModel::footerSums(const Database &db, const SqlCondition &cond,
+                                            const std::array<bool, 5> &customNumber)
+{
     QString sql = QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN A.Type = 1 THEN A.Money END), "
                                  "SUM(CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END)");
     for (int i = 0; i < 5; ++i) {
@@ -412,19 +418,19 @@ JournalModel::Sums JournalModel::footerSums(const std::array<bool, 5> &customNum
             continue;
         const QString f = QStringLiteral("A.CustomField%1").arg(i + 1);
         // Only texts that are numbers count; anything else is skipped.
-        sql += QStringLiteral(", SUM(CASE WHEN %1 THEN %2 END)").arg(m_db.sql().isNumericText(f), m_db.sql().numericTextValue(f));
+        sql += QStringLiteral(", SUM(CASE WHEN %1 THEN %2 END)").arg(db.sql().isNumericText(f), db.sql().numericTextValue(f));
     }
-    sql += QStringLiteral(" FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond);
-    QSqlQuery q = m_db.exec(sql, m_cond.params);
+    sql += QStringLiteral(" FROM ") + JournalQuery::fromClauseFor(cond) + where(cond);
+    QSqlQuery q = db.exec(sql, cond.params);
     Sums s;
     if (q.next()) {
         s.count = q.value(0).toLongLong();
-        s.income = m_db.money(q.value(1));
-        s.payout = m_db.money(q.value(2));
+        s.income = db.money(q.value(1));
+        s.payout = db.money(q.value(2));
         int col = 3;
         for (int i = 0; i < 5; ++i) {
             if (customNumber[i])
-                s.custom[i] = m_db.money(q.value(col++));
+                s.custom[i] = db.money(q.value(col++));
         }
     }
     return s;

@@ -107,6 +107,8 @@ public:
     // Sums of the listed entries in one aggregate query; customNumber[i] asks for the sum of custom
     // field i read as numbers. Throws DbError.
     Sums footerSums(const std::array<bool, 5> &customNumber = {}) const;
+    // The same for any condition, on any connection (a reader off the GUI thread).
+    static Sums footerSums(const Database &db, const SqlCondition &cond, const std::array<bool, 5> &customNumber);
 
     static QString columnCaption(int column);
     // Field names of the columns as the export names them ("RecId", "BalanceDate", ...).

@@ -6,6 +6,7 @@
 #include "TrbPrintPreview.h"
 
 #include "CategoryTree.h"
+#include "BackgroundReader.h"
 #include "CategoryTreeCombo.h"
 #include "DateText.h"
 #include "DataGrid.h"
@@ -66,6 +67,7 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     setWindowTitle(QStringLiteral("收支管理"));
     SetupDateFormats();
     m_model = new JournalModel(DM_Main->ADOC_NSM, this);
+    m_footerReader = new BackgroundReader(DM_Main->ADOC_NSM.connectionString(), this);
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(0);
@@ -513,25 +515,27 @@ void TFm_Balance::applyCustomFields()
         m_grid->setColumnVisible(c, col.visible);
     }
     m_grid->setModel(m_model);
-    // Every summed column gets its value, also when the sums cannot be read, so the grid never
-    // walks the rows itself.
-    QMap<int, Money> zeros{{JournalModel::ColIncome, Money()}, {JournalModel::ColPayout, Money()}};
-    for (int i = 0; i < 5; ++i)
-        zeros.insert(JournalModel::ColCustom1 + i, Money());
-    ListWindow::setFooterSums(
-        m_grid, ListWindow::statusLine(this),
-        [this, zeros] {
-            QMap<int, Money> sums = zeros;
-            if (!m_model->hasQuery())
-                return sums;
-            const JournalModel::Sums s = m_model->footerSums(m_custom.numberColumns());
-            sums.insert(JournalModel::ColIncome, s.income);
-            sums.insert(JournalModel::ColPayout, s.payout);
+    // Every summed column gets its value from one aggregate query, read off the GUI thread, so the
+    // grid never walks the rows and the window keeps answering while a long list is summed; a
+    // failed read is reported in the status line.
+    ListWindow::setFooterSource(m_grid, ListWindow::statusLine(this),
+                                [this](DataGridValues::FooterDeliver deliver, DataGridValues::FooterFailed failed) {
+        auto toSums = [](const JournalModel::Sums &s) {
+            QMap<int, Money> sums{{JournalModel::ColIncome, s.income}, {JournalModel::ColPayout, s.payout}};
             for (int i = 0; i < 5; ++i)
                 sums.insert(JournalModel::ColCustom1 + i, s.custom[i].value_or(Money()));
             return sums;
-        },
-        zeros);
+        };
+        if (!m_model->hasQuery()) {
+            deliver(toSums({}));
+            return;
+        }
+        const SqlCondition cond = m_model->condition();
+        const std::array<bool, 5> numbers = m_custom.numberColumns();
+        m_footerReader->read<JournalModel::Sums>(
+            [cond, numbers](const Database &db) { return JournalModel::footerSums(db, cond, numbers); },
+            [deliver, toSums](JournalModel::Sums s) { deliver(toSums(s)); }, failed);
+    });
 }
 
 void TFm_Balance::applyRights()

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+class BackgroundReader;
 class CategoryTreeCombo;
 class DataGrid;
 class DateEdit;
@@ -77,6 +78,7 @@ private:
     bool m_fullReload = false;
     BalanceCustomFieldDef m_custom;
     JournalModel *m_model = nullptr;
+    BackgroundReader *m_footerReader = nullptr; // footer sums
     DataGrid *m_grid = nullptr;
     QToolButton *m_accountButton = nullptr;
     QMenu *m_accountMenu = nullptr;

@@ -1,0 +1,122 @@
+// gui_stall_max: the longest time the GUI thread's event loop does not run (a 10 ms timer's longest
+// gap) while the real journal window (offscreen) opens, jumps to the end, sorts by amount and filters
+// a year, and while the statistics window computes the ten-year trend. Each phase's own figure goes
+// to stderr.
+
+#include "BenchContext.h"
+#include "BenchRegistry.h"
+#include "CurrentLogin.h"
+#include "DataGrid.h"
+#include "DateEdit.h"
+#include "JournalModel.h"
+#include "TFm_Balance.h"
+#include "TFm_FinanceStat.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `action` from the event loop and keeps the loop turning until `settled` holds (or 120 s),
+// then a little longer; returns the longest gap between two ticks of a 10 ms timer meanwhile.
+double longestGap(const std::function<void()> &action, const std::function<bool()> &settled)
+{
+    QElapsedTimer since;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, double(since.nsecsElapsed()) / 1e9);
+        since.restart();
+    });
+    QEventLoop loop;
+    QElapsedTimer total;
+    bool acted = false;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (acted && (settled() || total.elapsed() > 120000))
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        if (acted && (settled() || total.elapsed() > 120000))
+            watch.stop();
+    });
+    since.start();
+    total.start();
+    tick.start();
+    watch.start();
+    QTimer::singleShot(0, [&] {
+        since.restart();
+        action();
+        acted = true;
+    });
+    loop.exec();
+    // The action itself ran between two ticks: its own time counts as a gap too.
+    return qMax(longest, double(since.nsecsElapsed()) / 1e9 - 0.3);
+}
+
+bool busyMarksHidden(QWidget *w)
+{
+    for (QLabel *mark : w->findChildren<QLabel *>(QStringLiteral("LblBusy")))
+        if (mark->isVisibleTo(w))
+            return false;
+    return true;
+}
+
+static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &ctx) {
+    if (!ctx.wants(QStringLiteral("gui_stall_max")))
+        return;
+    TCurrentLogin login;
+    login.LoginOk = true;
+    login.UserName = QStringLiteral("bench");
+    login.BalanceViewRight = 1;
+    login.BalanceEditRight = 1;
+
+    double worst = 0;
+    auto phase = [&worst](const char *name, const std::function<void()> &action, const std::function<bool()> &settled) {
+        const double gap = longestGap(action, settled);
+        std::fprintf(stderr, "  (gui_stall_max: %s %.3f s)\n", name, gap);
+        worst = qMax(worst, gap);
+    };
+
+    std::unique_ptr<TFm_Balance> journal;
+    phase("journal open", [&] {
+        journal = std::make_unique<TFm_Balance>(login);
+        journal->resize(1200, 800);
+        journal->show();
+        journal->ShowAllRecords();
+    }, [&] { return journal && journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get()); });
+    phase("jump to the end", [&] { journal->grid()->setCurrentRow(journal->journalModel()->rowCount() - 1); },
+          [&] { return busyMarksHidden(journal.get()); });
+    phase("sort by amount", [&] { journal->grid()->sortByColumn(JournalModel::ColIncome, Qt::DescendingOrder); },
+          [&] { return busyMarksHidden(journal.get()); });
+    phase("filter a year", [&] {
+        journal->grid()->sortByColumn(-1, Qt::AscendingOrder);
+        const int year = ctx.lastDate.year() - 1;
+        journal->findChild<DateEdit *>(QStringLiteral("EdDateFrom"))->setDate(QDate(year, 1, 1));
+        journal->findChild<DateEdit *>(QStringLiteral("EdDateTo"))->setDate(QDate(year, 12, 31));
+        journal->ReloadJournal();
+    }, [&] { return journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get()); });
+    journal.reset();
+
+    std::unique_ptr<TFm_FinanceStat> trend;
+    const QString first = ctx.firstDate.toString(QStringLiteral("yyyyMM"));
+    const QString last = ctx.lastDate.toString(QStringLiteral("yyyyMM"));
+    const QString after = ctx.lastDate.addMonths(1).toString(QStringLiteral("yyyyMM"));
+    phase("ten-year trend", [&] {
+        trend = std::make_unique<TFm_FinanceStat>(ctx.db(), first, after, last);
+        trend->show();
+    }, [&] { return trend && busyMarksHidden(trend.get()); });
+    trend.reset();
+
+    std::printf("gui_stall_max %.3f\n", worst);
+    std::fflush(stdout);
+});
+
+} // namespace

@@ -149,6 +149,58 @@ private slots:
         QVERIFY(s.store.checkPassword(old, QStringLiteral("abc")));
     }
 
+    // The bodies of a protected category are unreadable in the database: encrypted with a key from
+    // its password, readable once the password was entered, sealed again with a new password and
+    // plain without one; plain bodies of older data are sealed when the password is next entered.
+    void protectedNotesEncrypted_data() { testdb::addEngines(); }
+    void protectedNotesEncrypted()
+    {
+        QFETCH(QString, engine);
+        NoteSet s(engine);
+        const auto raw = [&](int id) {
+            return s.db.scalar(QStringLiteral("SELECT Content FROM NoteMain WHERE NoteID = ?"), {id}).toString();
+        };
+        const auto sealed = [&](int id) { return raw(id).startsWith(QStringLiteral("$n1$")) && !raw(id).contains(QStringLiteral("rtf")); };
+        const int cat = s.category(QStringLiteral("机密"));
+        const int earlier = s.note(cat, QStringLiteral("早先的记事"));
+        QVERIFY(!sealed(earlier));
+        using R = NoteStore::SetPasswordResult;
+        QCOMPARE(s.store.setPassword(cat, QString(), QStringLiteral("pw1"), QStringLiteral("pw1")), R::Done);
+        const int later = s.note(cat, QStringLiteral("秘密内容"));
+        QVERIFY(sealed(earlier) && sealed(later));
+        QCOMPARE(s.store.load(later)->Content, QStringLiteral("{\\rtf1 秘密内容}"));
+        // Another session: locked until the password is entered.
+        NoteStore::forgetKeys();
+        NoteRecord edited = *s.store.load(later);
+        QCOMPARE(edited.Content, QString());
+        edited.Content = QStringLiteral("x");
+        try {
+            s.store.update(edited);
+            QFAIL("stored into a locked category");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), NoteStore::LockedMessage);
+        }
+        QVERIFY(!s.store.checkPassword(cat, QStringLiteral("pw2")));
+        QVERIFY(s.store.checkPassword(cat, QStringLiteral("pw1")));
+        QCOMPARE(s.store.load(earlier)->Content, QStringLiteral("{\\rtf1 早先的记事}"));
+        // A new password seals again; without one the bodies are plain.
+        QCOMPARE(s.store.setPassword(cat, QStringLiteral("pw1"), QStringLiteral("pw2"), QStringLiteral("pw2")), R::Done);
+        NoteStore::forgetKeys();
+        QVERIFY(sealed(later));
+        QVERIFY(s.store.checkPassword(cat, QStringLiteral("pw2")));
+        QCOMPARE(s.store.load(later)->Content, QStringLiteral("{\\rtf1 秘密内容}"));
+        QCOMPARE(s.store.setPassword(cat, QStringLiteral("pw2"), QString(), QString()), R::Done);
+        QCOMPARE(raw(later), QStringLiteral("{\\rtf1 秘密内容}"));
+        // Older data: a plain password and a plain body, sealed when the password is next entered.
+        const int legacy = s.category(QStringLiteral("旧类别"), 0, QStringLiteral("abc"));
+        const int old = int(s.db.insert(QStringLiteral("INSERT INTO NoteMain (NoteTypeID, Subject, Content) VALUES (?,?,?)"),
+                                        {legacy, QStringLiteral("旧记事"), QStringLiteral("{\\rtf1 old}")}, QStringLiteral("NoteID")));
+        QVERIFY(!sealed(old));
+        QVERIFY(s.store.checkPassword(legacy, QStringLiteral("abc")));
+        QVERIFY(sealed(old));
+        QCOMPARE(s.store.load(old)->Content, QStringLiteral("{\\rtf1 old}"));
+    }
+
     void removeCategoryTakesEverythingBelow_data() { testdb::addEngines(); }
     void removeCategoryTakesEverythingBelow()
     {

@@ -1,7 +1,10 @@
 #include "NoteStore.h"
 
+#include "NoteCipher.h"
+
 #include "NotePassword.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -113,6 +116,51 @@ void NoteStore::removeCategory(int typeId)
     tx.commit();
 }
 
+namespace {
+
+// The keys of the protected categories opened in this session, by their stored password hash.
+QHash<QString, QByteArray> &openKeys()
+{
+    static QHash<QString, QByteArray> keys;
+    return keys;
+}
+
+} // namespace
+
+void NoteStore::forgetKeys()
+{
+    openKeys().clear();
+}
+
+QByteArray NoteStore::openKey(int typeId) const
+{
+    const auto c = category(typeId);
+    return c && c->isProtected() ? openKeys().value(c->PassWord) : QByteArray();
+}
+
+void NoteStore::resealNotes(int typeId, const QByteArray &oldKey, const QByteArray &newKey)
+{
+    QVector<QPair<int, QString>> bodies;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT NoteID, Content FROM NoteMain WHERE NoteTypeID = ? ORDER BY NoteID"), {typeId});
+    while (q.next())
+        bodies.append({q.value(0).toInt(), q.value(1).toString()});
+    for (const auto &[id, body] : bodies) {
+        QString plain = body;
+        if (NoteCipher::isSealed(body) && oldKey == newKey)
+            continue; // already as it should be
+        if (NoteCipher::isSealed(body)) {
+            const auto opened = NoteCipher::open(body, oldKey);
+            if (!opened)
+                continue; // sealed with a key this password does not give: left as it is
+            plain = *opened;
+        }
+        if (plain.isEmpty() && !NoteCipher::isSealed(body))
+            continue;
+        const QString stored = newKey.isEmpty() ? plain : NoteCipher::seal(plain, newKey);
+        m_db.exec(QStringLiteral("UPDATE NoteMain SET Content = ? WHERE NoteID = ?"), {stored, id});
+    }
+}
+
 bool NoteStore::checkPassword(int typeId, const QString &typed)
 {
     const auto c = category(typeId);
@@ -122,11 +170,20 @@ bool NoteStore::checkPassword(int typeId, const QString &typed)
         return true;
     if (!NotePassword::matches(c->PassWord, typed))
         return false;
+    Database::Transaction tx(m_db);
     if (!NotePassword::isHash(c->PassWord)) {
         // Only replace the very plain text that was checked, not a password changed meanwhile.
         m_db.exec(QStringLiteral("UPDATE NoteType SET PassWord = ? WHERE TypeID = ? AND PassWord = ?"),
                   {NotePassword::hash(typed), typeId, c->PassWord});
     }
+    const auto now = category(typeId);
+    if (now && NotePassword::isHash(now->PassWord) && NotePassword::matches(now->PassWord, typed)) {
+        const QByteArray key = NoteCipher::key(now->PassWord, typed);
+        openKeys().insert(now->PassWord, key);
+        // Notes kept in plain text by older data are encrypted now that the key is known.
+        resealNotes(typeId, key, key);
+    }
+    tx.commit();
     return true;
 }
 
@@ -141,11 +198,17 @@ NoteStore::SetPasswordResult NoteStore::setPassword(int typeId, const QString &o
         return SetPasswordResult::WrongOld;
     if (newPassword != confirmation)
         return SetPasswordResult::Mismatch;
-    if (m_db.execAffected(QStringLiteral("UPDATE NoteType SET PassWord = ? WHERE TypeID = ?"),
-                          {NotePassword::hash(newPassword), typeId})
-        == 0)
+    const QString stored = NotePassword::hash(newPassword);
+    if (m_db.execAffected(QStringLiteral("UPDATE NoteType SET PassWord = ? WHERE TypeID = ?"), {stored, typeId}) == 0)
         return SetPasswordResult::Gone;
+    // The bodies follow the password: sealed with the new key, or plain without a password.
+    const QByteArray oldKey = NotePassword::isHash(c->PassWord) ? NoteCipher::key(c->PassWord, oldTyped) : QByteArray();
+    const QByteArray newKey = stored.isEmpty() ? QByteArray() : NoteCipher::key(stored, newPassword);
+    resealNotes(typeId, oldKey, newKey);
     tx.commit();
+    openKeys().remove(c->PassWord);
+    if (!newKey.isEmpty())
+        openKeys().insert(stored, newKey);
     return SetPasswordResult::Done;
 }
 
@@ -181,7 +244,22 @@ std::optional<NoteRecord> NoteStore::load(int noteId) const
     r.NoteDate = Database::dateTime(q.value(3));
     r.Property = q.value(4).toString();
     r.Content = q.value(5).toString();
+    if (NoteCipher::isSealed(r.Content)) {
+        // Readable only once its category's password was entered in this session.
+        r.Content = NoteCipher::open(r.Content, openKey(r.NoteTypeID)).value_or(QString());
+    }
     return r;
+}
+
+QString NoteStore::storedBody(const NoteRecord &rec) const
+{
+    const auto c = category(rec.NoteTypeID);
+    if (!c || !c->isProtected())
+        return rec.Content;
+    const QByteArray key = openKeys().value(c->PassWord);
+    if (key.isEmpty())
+        throw DbError(LockedMessage);
+    return NoteCipher::seal(rec.Content, key);
 }
 
 QString NoteStore::validate(const NoteRecord &rec) const
@@ -210,7 +288,7 @@ int NoteStore::add(NoteRecord &rec)
         throw DbError(CategoryGoneMessage);
     const qint64 id = m_db.insert(
         QStringLiteral("INSERT INTO NoteMain (NoteTypeID, Subject, NoteDate, Property, Content) VALUES (?,?,?,?,?)"),
-        {rec.NoteTypeID, rec.Subject, m_db.toDbDateTime(rec.NoteDate), rec.Property, rec.Content},
+        {rec.NoteTypeID, rec.Subject, m_db.toDbDateTime(rec.NoteDate), rec.Property, storedBody(rec)},
         QStringLiteral("NoteID"));
     tx.commit();
     rec.NoteID = int(id);
@@ -223,7 +301,7 @@ void NoteStore::update(const NoteRecord &rec)
         throw DbError(problem);
     if (m_db.execAffected(QStringLiteral("UPDATE NoteMain SET Subject = ?, NoteDate = ?, Property = ?, Content = ? "
                                          "WHERE NoteID = ?"),
-                          {rec.Subject, m_db.toDbDateTime(rec.NoteDate), rec.Property, rec.Content, rec.NoteID})
+                          {rec.Subject, m_db.toDbDateTime(rec.NoteDate), rec.Property, storedBody(rec), rec.NoteID})
         == 0)
         throw DbError(NoteGoneMessage);
 }

@@ -39,6 +39,7 @@ public:
     static inline const QString PasswordMismatchMessage = QStringLiteral("两次输入的新密码不一致，请重新输入！");
     static inline const QString CategoryGoneMessage = QStringLiteral("该类别已不存在，可能已被其他用户删除。");
     static inline const QString NoteGoneMessage = QStringLiteral("该记事已不存在，可能已被其他用户删除。");
+    static inline const QString LockedMessage = QStringLiteral("请先输入该类别的访问密码！");
     static QStringList properties(); // "重要记事", "一般记事"
 
     // --- categories -----------------------------------------------------------------------------
@@ -58,26 +59,40 @@ public:
 
     // --- access passwords -------------------------------------------------------------------------
     // True when the typed text opens the category (always for an unprotected one). A plain password
-    // kept by older data that matches is rewritten as a hash.
+    // kept by older data that matches is rewritten as a hash. The bodies of a protected category's
+    // notes are kept encrypted (NoteCipher): its key is held for this session from here on, and
+    // bodies still in plain text are encrypted now.
     bool checkPassword(int typeId, const QString &typed);
+    // Forgets the keys of the categories opened so far (their bodies read empty again).
+    static void forgetKeys();
     enum class SetPasswordResult { Done, WrongOld, Mismatch, Gone };
     // "设置访问密码": the old password must open the category (when it has one), the new one must
-    // be typed twice alike; an empty new password removes the protection.
+    // be typed twice alike; an empty new password removes the protection. The bodies are encrypted
+    // again with the new password (or decrypted without one).
     SetPasswordResult setPassword(int typeId, const QString &oldTyped, const QString &newPassword,
                                   const QString &confirmation);
 
     // --- notes ------------------------------------------------------------------------------------
     // The notes of a category without their bodies, in key order.
     QVector<NoteRecord> notes(int typeId) const;
+    // A protected category's body reads empty until its password was entered in this session.
     std::optional<NoteRecord> load(int noteId) const;
     // The editor's checks in order; the message to show, or an empty text when the note is fine.
     QString validate(const NoteRecord &rec) const;
-    // Stores a new note (its category must still exist); sets rec.NoteID. Throws DbError.
+    // Stores a new note (its category must still exist; a protected one opened, LockedMessage
+    // otherwise); sets rec.NoteID. Throws DbError.
     int add(NoteRecord &rec);
     // Stores an edited note. Throws DbError (also when it was deleted meanwhile).
     void update(const NoteRecord &rec);
     bool remove(int noteId);
 
 private:
+    QByteArray openKey(int typeId) const;
+    // The body as stored: encrypted in a protected category (throws LockedMessage when not opened).
+    QString storedBody(const NoteRecord &rec) const;
+    // Every body of the category read with oldKey (plain ones as they are) and written with newKey
+    // (plain without one).
+    void resealNotes(int typeId, const QByteArray &oldKey, const QByteArray &newKey);
+
     const Database &m_db;
 };

@@ -7,6 +7,9 @@
 #include "XlsxParts.h"
 
 #include <QFile>
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -31,6 +34,7 @@ private slots:
     void brokenFiles();
     void dateFormats_data();
     void dateFormats();
+    void serialDates();
     void columnLetters();
     void numberTexts_data();
     void numberTexts();
@@ -434,6 +438,34 @@ void TestSpreadsheet::dateFormats()
     QFETCH(QString, code);
     QFETCH(bool, isDate);
     QCOMPARE(SpreadsheetReader::isDateFormat(id, code), isDate);
+}
+
+// Date serials around the 29 February 1900 that spreadsheet programs count but that never was:
+// serial 60 reads as that text (which no date reading takes for another day), its neighbours as
+// their days.
+void TestSpreadsheet::serialDates()
+{
+    const QString file = m_dir.filePath(QStringLiteral("serials.xlsx"));
+    QuaZip zip(file);
+    QVERIFY(zip.open(QuaZip::mdCreate));
+    const QList<QPair<QString, QByteArray>> parts{
+        {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"s\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/styles.xml", "<styleSheet><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>59</v></c>"
+                                     "<c r=\"B1\" s=\"1\"><v>60</v></c><c r=\"C1\" s=\"1\"><v>61</v></c></row></sheetData></worksheet>"}};
+    for (const auto &[name, xml] : parts) {
+        QuaZipFile part(&zip);
+        QVERIFY(part.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+        part.write(xml);
+        part.close();
+    }
+    zip.close();
+    SpreadsheetReader r;
+    QString err;
+    QVERIFY2(r.open(file, &err), qPrintable(err));
+    QCOMPARE(r.value(1, 1), QVariant(QDate(1900, 2, 28)));
+    QCOMPARE(r.value(1, 2), QVariant(QStringLiteral("1900-02-29")));
+    QCOMPARE(r.value(1, 3), QVariant(QDate(1900, 3, 1)));
 }
 
 void TestSpreadsheet::columnLetters()

@@ -25,6 +25,8 @@ private slots:
     void exportColumnWidths_data();
     void exportColumnWidths();
     void exportPrintLayout();
+    void printedAtNinePoints_data();
+    void printedAtNinePoints();
     void sheetNames_data();
     void sheetNames();
     void exportBeyondSheetRows();
@@ -301,6 +303,38 @@ void TestSpreadsheet::exportPrintLayout()
     QVERIFY(r.open(file));
     QCOMPARE(r.rowCount(), 301);
     QCOMPARE(r.text(301, 4), QStringLiteral("303.00"));
+}
+
+void TestSpreadsheet::printedAtNinePoints_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("pages");
+    // A column of w characters prints (w * 7 + 5) * 0.75 points wide at full size; A4 landscape
+    // within half-inch margins holds 769.68 points, and the text may shrink to 9 of its 10 points.
+    QTest::newRow("yearly table") << 15 << 9.0 << 1;      // 15 * 51.0 = 765 points
+    QTest::newRow("just over") << 17 << 9.0 << 2;         // 867 * 0.9 = 780.3 > 769.68
+    QTest::newRow("twice as wide") << 30 << 12.0 << 3;    // 30 * 66.75 * 0.9 = 1802.25 -> 2.34 pages
+}
+
+void TestSpreadsheet::printedAtNinePoints()
+{
+    QFETCH(int, columns);
+    QFETCH(double, width);
+    QFETCH(int, pages);
+    const QString file = m_dir.filePath(QStringLiteral("wide-%1.xlsx").arg(columns));
+    XlsxWriter w(file);
+    w.setListLayout(1);
+    w.setColumnWidth(1, columns, width);
+    for (int c = 1; c <= columns; ++c)
+        w.writeHeader(1, c, QStringLiteral("列%1").arg(c));
+    QVERIFY(w.close());
+    QCOMPARE(w.pagesWide(), pages);
+    const QString sheet = xlsxparts::part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+    if (pages > 1)
+        QVERIFY2(sheet.contains(QStringLiteral("fitToWidth=\"%1\"").arg(pages)), qPrintable(sheet.right(600)));
+    else
+        QVERIFY(!sheet.contains(QStringLiteral("fitToWidth=")));
 }
 
 void TestSpreadsheet::sheetNames_data()

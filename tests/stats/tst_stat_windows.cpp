@@ -4,6 +4,7 @@
 #include "ChartRenderer.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "LookupStore.h"
 #include "MsgBox.h"
 #include "SpreadsheetReader.h"
 #include "TChartPage.h"
@@ -208,12 +209,17 @@ void TestStatWindows::operatorWindowPrintAndExport()
             printed << ReportData::cellText(data.rows[1][2], data.columns[2].format)
                     << ReportData::cellText(data.rows[2][4], data.columns[4].format)
                     << ReportData::cellText(data.rows[2][2], data.columns[2].format);
+            // Headed by the company and the period, closed by the sums.
+            printed << data.company << data.subtitle << data.summary.value(0).label << data.summary.value(0).value
+                    << data.summary.value(0).more.value(0).second << data.summary.value(0).more.value(1).second;
         }
         return int(QDialog::Rejected);
     });
     child<QAction>(&w, "ActPrint")->trigger();
     QCOMPARE(pages, 1);
-    QCOMPARE(printed, (QStringList{"按经办人员统计", "3", "序号", "经办人员", "收入", "支出", "差额", "100.25", "-30.00", ""}));
+    QCOMPARE(printed, (QStringList{"按经办人员统计", "3", "序号", "经办人员", "收入", "支出", "差额", "100.25", "-30.00", "",
+                                   LookupStore(s.db).companyName(), "期间：全部日期    经办人员：全部", "合计：", "105.25", "30.00",
+                                   "75.25"}));
 
     const QString file = m_dir.filePath(QStringLiteral("users.xlsx"));
     answerGridExport(file);
@@ -363,7 +369,7 @@ void TestStatWindows::yearWindowAndExport()
     QVERIFY(!TFm_Progress::current());
     SpreadsheetReader r;
     QVERIFY(r.open(file));
-    QCOMPARE(r.text(1, 1), QStringLiteral("年度收支分类汇总"));
+    QCOMPARE(r.text(1, 1), QStringLiteral("%1年度收支分类汇总（收入和支出）").arg(year));
     QCOMPARE(rowTexts(r, 2), (QStringList{"序号", "收支分类", "一月", "二月", "三月", "四月", "五月", "六月", "七月", "八月", "九月", "十月",
                                           "十一月", "十二月", "总计"}));
     QCOMPARE(rowTexts(r, 3), (QStringList{"1", "销售", "100.50", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
@@ -376,6 +382,9 @@ void TestStatWindows::yearWindowAndExport()
     QVERIFY(xlsxparts::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("$2:$2</definedName>")));
     QVERIFY(sheet.contains(QStringLiteral("orientation=\"landscape\"")));
     QCOMPARE(r.value(4, 15), QVariant(-20.0));
+    // Closed by the sums of every month and of the year.
+    QCOMPARE(rowTexts(r, 5), (QStringList{"", "合计", "100.50", "0.00", "0.00", "0.00", "0.00", "0.00", "-20.00", "0.00", "0.00", "0.00",
+                                          "0.00", "0.00", "80.50"}));
 
     // An empty table exports nothing and says nothing.
     child<QSpinBox>(&w, "SpinEdit1")->setValue(2000);

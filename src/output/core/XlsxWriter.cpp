@@ -36,6 +36,7 @@ struct XlsxApi {
     decltype(&::worksheet_set_landscape) worksheet_set_landscape = nullptr;
     decltype(&::worksheet_set_paper) worksheet_set_paper = nullptr;
     decltype(&::worksheet_fit_to_pages) worksheet_fit_to_pages = nullptr;
+    decltype(&::worksheet_set_margins) worksheet_set_margins = nullptr;
     decltype(&::worksheet_set_footer) worksheet_set_footer = nullptr;
     decltype(&::lxw_strerror) lxw_strerror = nullptr;
     bool ok = false;
@@ -75,6 +76,7 @@ struct XlsxApi {
         bind(worksheet_set_landscape, "worksheet_set_landscape");
         bind(worksheet_set_paper, "worksheet_set_paper");
         bind(worksheet_fit_to_pages, "worksheet_fit_to_pages");
+        bind(worksheet_set_margins, "worksheet_set_margins");
         bind(worksheet_set_footer, "worksheet_set_footer");
         bind(lxw_strerror, "lxw_strerror");
     }
@@ -201,6 +203,9 @@ void XlsxWriter::setListLayout(int headerRow)
     check(api().worksheet_repeat_rows(m_sheet, lxw_row_t(headerRow - 1), lxw_row_t(headerRow - 1)));
     api().worksheet_set_landscape(m_sheet);
     api().worksheet_set_paper(m_sheet, 9); // A4
+    api().worksheet_set_margins(m_sheet, MarginInches, MarginInches, 0.75, 0.75);
+    m_listLayout = true;
+    m_pagesWide = 1;
     api().worksheet_fit_to_pages(m_sheet, 1, 0);
     check(api().worksheet_set_footer(m_sheet, "&C第 &P 页，共 &N 页"));
 }
@@ -335,6 +340,8 @@ void XlsxWriter::applyColumnWidths()
             fmt[c] = plain;
         }
     }
+    if (m_listLayout)
+        fitPagesWide(width);
     // Neighbours of the same width and format share one column range.
     for (int c = 0; c < n;) {
         int e = c;
@@ -344,6 +351,19 @@ void XlsxWriter::applyColumnWidths()
             check(api().worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(e), width[c], fmt[c]));
         c = e + 1;
     }
+}
+
+void XlsxWriter::fitPagesWide(const QVector<double> &widths)
+{
+    // A column of w characters is w * 7 + 5 pixels (96 per inch) on screen. The sheet is fitted to
+    // as many pages wide as keep the printed text at MinPrintPoints or more.
+    double points = 0;
+    for (double w : widths)
+        points += (w > 0 ? std::floor(w * 7 + 5) : 64) * 0.75;
+    const double page = (297 / 25.4 - 2 * MarginInches) * 72;
+    const double minScale = std::min(1.0, MinPrintPoints / std::max(1.0, m_fontSize));
+    m_pagesWide = std::max(1, int(std::ceil(points * minScale / page - 1e-9)));
+    api().worksheet_fit_to_pages(m_sheet, uint16_t(m_pagesWide), 0);
 }
 
 void XlsxWriter::setColumnWidth(const QString &range, double width)

@@ -48,9 +48,13 @@ public:
     // Applied when the file is closed.
     void setContentWidths(double minWidth, double maxWidth);
     // Row headerRow holds the list's captions: the rows down to it stay in view (frozen panes) and it
-    // is printed at the top of every page; the sheet prints landscape on A4, one page wide, with the
-    // page number in the footer.
+    // is printed at the top of every page; the sheet prints landscape on A4, as few pages wide as
+    // keep its text at 9 points or more (one page for most lists), with the page number in the footer.
     void setListLayout(int headerRow);
+    // The pages the printed sheet is fitted to across (known once the file is closed).
+    int pagesWide() const { return m_pagesWide; }
+    static constexpr double MinPrintPoints = 9;
+    static constexpr double MarginInches = 0.5;
     // A caption of the header row: bold and centred.
     void writeHeader(int row, int col, const QString &text);
 
@@ -92,12 +96,15 @@ private:
     void fitNumber(int col, double value, const QString &numFormat);
     void fitMoney(int col, Money value, const QString &numFormat);
     void applyColumnWidths();
+    void fitPagesWide(const QVector<double> &widths);
 
     QString m_fileName;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QString m_fontName = QStringLiteral("宋体");
     double m_fontSize = 10;
+    bool m_listLayout = false;
+    int m_pagesWide = 1;
     QHash<QString, lxw_format *> m_formats;
     lxw_format *m_fast[KindCount][4] = {};
     int m_firstError = 0;

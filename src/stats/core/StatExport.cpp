@@ -1,5 +1,6 @@
 #include "StatExport.h"
 
+#include "DateText.h"
 #include "XlsxWriter.h"
 
 namespace StatExport {
@@ -71,8 +72,8 @@ bool writeTrend(const QString &fileName, const QVector<StatSummary::TrendRow> &r
     return finish(w, stopped, error);
 }
 
-bool writeYear(const QString &fileName, const QVector<StatSummary::YearRow> &rows, const SheetExport::Progress &progress,
-               QString *error, const QString &sheetName)
+bool writeYear(const QString &fileName, const QVector<StatSummary::YearRow> &rows, int year, int kind,
+               const SheetExport::Progress &progress, QString *error, const QString &sheetName)
 {
     XlsxWriter w(fileName, false, sheetName.isEmpty() ? QStringLiteral("年度收支分类汇总") : sheetName);
     if (!open(w, error))
@@ -81,45 +82,83 @@ bool writeYear(const QString &fileName, const QVector<StatSummary::YearRow> &row
     w.setColumnWidth(QStringLiteral("B:B"), 12.63);
     // Every month column is 9 wide (July too: a narrower column shows its amounts as "####").
     w.setColumnWidth(QStringLiteral("C:O"), 9);
-    w.mergeText(QStringLiteral("A1:O1"), QStringLiteral("年度收支分类汇总"));
+    w.mergeText(QStringLiteral("A1:O1"), yearTitle(year, kind));
     headers(w, {QStringLiteral("序号"), QStringLiteral("收支分类"), QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"),
                 QStringLiteral("四月"), QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
                 QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月"), QStringLiteral("总计")});
     bool stopped = false;
+    std::array<Money, 12> months{};
+    Money total;
     for (int i = 0; i < rows.size(); ++i) {
         const StatSummary::YearRow &r = rows[i];
         const int row = i + 3;
         w.writeValue(row, 1, i + 1);
         w.writeText(row, 2, r.TypeName);
-        for (int m = 0; m < 12; ++m)
+        for (int m = 0; m < 12; ++m) {
             w.writeMoney(row, 3 + m, r.months[m], YearMoneyFormat);
+            months[m] += r.months[m];
+        }
         w.writeMoney(row, 15, r.Total, YearMoneyFormat);
+        total += r.Total;
         if (progress && !progress(i + 1)) {
             stopped = true;
             break;
         }
     }
+    if (!stopped) {
+        // The closing line: the sums of every month and of the year.
+        const int row = int(rows.size()) + 3;
+        w.writeText(row, 2, QStringLiteral("合计"));
+        for (int m = 0; m < 12; ++m)
+            w.writeMoney(row, 3 + m, months[m], YearMoneyFormat);
+        w.writeMoney(row, 15, total, YearMoneyFormat);
+    }
     return finish(w, stopped, error);
 }
 
-ReportData userReport(const QVector<StatSummary::UserRow> &rows, const QDate &printDate)
+QString yearTitle(int year, int kind)
+{
+    const QString what = kind == 1 ? QStringLiteral("收入") : kind == 2 ? QStringLiteral("支出") : QStringLiteral("收入和支出");
+    return QStringLiteral("%1年度收支分类汇总（%2）").arg(year).arg(what);
+}
+
+QString periodText(const QDate &from, const QDate &to)
+{
+    if (!from.isValid() && !to.isValid())
+        return QStringLiteral("全部日期");
+    const auto day = [](const QDate &d, const QString &open) { return d.isValid() ? d.toString(ShortDateFormat) : open; };
+    return day(from, QStringLiteral("起")) + QStringLiteral(" 至 ") + day(to, QStringLiteral("今"));
+}
+
+ReportData userReport(const QVector<StatSummary::UserRow> &rows, const QString &company, const QDate &from, const QDate &to,
+                      const QDate &printDate)
 {
     ReportData d;
     d.title = QStringLiteral("按经办人员统计");
+    d.company = company;
+    d.subtitle = QStringLiteral("期间：%1    经办人员：全部").arg(periodText(from, to));
     d.paper = QPageSize::A4;
     d.footer = ReportFooter::PrintDate;
     d.printDate = printDate;
-    const QString fmt = QStringLiteral("0.00;-0.00");
+    // One amount format on the lines and the total.
+    const QString fmt = QStringLiteral(",0.00;-,0.00");
     d.addColumn(QStringLiteral("序号"), 6, Qt::AlignCenter);
     d.addColumn(QStringLiteral("经办人员"), 20);
     d.addColumn(QStringLiteral("收入"), 14, Qt::AlignRight, fmt);
     d.addColumn(QStringLiteral("支出"), 14, Qt::AlignRight, fmt);
     d.addColumn(QStringLiteral("差额"), 14, Qt::AlignRight, fmt);
     int n = 0;
+    Money income, payout, balance;
     for (const auto &r : rows) {
         const auto cell = [](const std::optional<Money> &m) { return m ? QVariant::fromValue(*m) : QVariant(); };
         d.rows.append({++n, r.UserName, cell(r.Income), cell(r.Payout), QVariant::fromValue(r.Balance)});
+        income += r.Income.value_or(Money());
+        payout += r.Payout.value_or(Money());
+        balance += r.Balance;
     }
+    ReportSummaryLine total{QStringLiteral("合计："), income.format(fmt), 2};
+    total.more = {{3, payout.format(fmt)}, {4, balance.format(fmt)}};
+    d.summary.append(total);
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "DateEdit.h"
 #include "DM_Main.h"
 #include "MsgBox.h"
+#include "LookupStore.h"
 #include "StatComputation.h"
 #include "StatExport.h"
 #include "StatWindowParts.h"
@@ -108,15 +109,24 @@ void TFm_UserStat::BtnSearchClick()
     const QDate begin = m_begin->date(), end = m_end->date();
     m_calc->run<QVector<StatSummary::UserRow>>(
         [begin, end](const Database &db) { return StatSummary::userSummary(db, begin, end); },
-        [this](const QVector<StatSummary::UserRow> &rows) {
+        [this, begin, end](const QVector<StatSummary::UserRow> &rows) {
             m_rows = rows;
+            m_rowsFrom = begin;
+            m_rowsTo = end;
             m_model->setTable(StatTable::fromRows(m_rows));
         });
 }
 
 void TFm_UserStat::BtnPrintClick()
 {
-    TrbPrintPreview::showReport(this, StatExport::userReport(m_rows));
+    QString company;
+    try {
+        company = LookupStore(m_db).companyName();
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return;
+    }
+    TrbPrintPreview::showReport(this, StatExport::userReport(m_rows, company, m_rowsFrom, m_rowsTo));
 }
 
 void TFm_UserStat::BtnExportClick()

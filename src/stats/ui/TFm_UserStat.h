@@ -4,6 +4,7 @@
 
 #include "StatTable.h"
 
+#include <QDate>
 #include <QDialog>
 
 class Database;
@@ -34,4 +35,5 @@ private:
     DataGrid *m_grid = nullptr;
     StatTableModel *m_model = nullptr;
     QVector<StatSummary::UserRow> m_rows;
+    QDate m_rowsFrom, m_rowsTo;   // the period the rows were computed for
 };

@@ -51,8 +51,10 @@ void TFm_YearStat::ask(int year, int, int typeIndex)
 {
     computation()->run<QVector<StatSummary::YearRow>>(
         [year, typeIndex](const Database &db) { return StatSummary::yearTable(db, year, typeIndex); },
-        [this, year](const QVector<StatSummary::YearRow> &rows) {
+        [this, year, typeIndex](const QVector<StatSummary::YearRow> &rows) {
             m_rows = rows;
+            m_rowsYear = year;
+            m_rowsKind = typeIndex;
             Reading r;
             r.table = StatTable::fromRows(m_rows);
             r.chartTitle = QStringLiteral("%1年度收支分类汇总").arg(year);
@@ -67,8 +69,10 @@ void TFm_YearStat::ask(int year, int, int typeIndex)
 void TFm_YearStat::exportTable()
 {
     const QVector<StatSummary::YearRow> rows = m_rows;
+    const int year = m_rowsYear, kind = m_rowsKind;
     StatWindowParts::runExport(this, int(rows.size()), QStringLiteral("年度收支分类汇总"),
-                               [&rows](const QString &file, const SheetExport::Progress &progress, QString *error) {
-                                   return StatExport::writeYear(file, rows, progress, error, QStringLiteral("年度收支分类汇总"));
+                               [&rows, year, kind](const QString &file, const SheetExport::Progress &progress, QString *error) {
+                                   return StatExport::writeYear(file, rows, year, kind, progress, error,
+                                                                QStringLiteral("年度收支分类汇总"));
                                });
 }

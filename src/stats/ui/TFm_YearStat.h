@@ -19,4 +19,5 @@ protected:
 
 private:
     QVector<StatSummary::YearRow> m_rows;
+    int m_rowsYear = 0, m_rowsKind = 0;   // what the rows were computed for
 };

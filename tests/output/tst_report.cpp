@@ -68,6 +68,7 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void journalPagination_data();
     void journalPagination();
+    void previewDrawsBold();
     void wrappingTakesRoom();
     void emptyReportHasOnePage();
     void journalFromModel();
@@ -352,6 +353,29 @@ void TestReport::journalDensityAndTotals()
     QCOMPARE(d.columns[4].caption, QStringLiteral("收入"));
     QCOMPARE(d.summary[1].column, 5);
     QCOMPARE(d.columns[5].caption, QStringLiteral("支出"));
+}
+
+// The preview's sheets show bold lines bold, as the PDF does (the report face has no bold style of
+// its own: the PDF writer strokes it, the preview must thicken it too).
+void TestReport::previewDrawsBold()
+{
+    const auto ink = [](bool bold) {
+        ReportData d;
+        d.footer = ReportFooter::None;
+        d.addColumn(QStringLiteral("摘要"), 10);
+        for (int i = 0; i < 20; ++i)
+            d.rows.append({QStringLiteral("本月合计本年累计结转下年")});
+        d.boldRows = QVector<bool>(20, bold);
+        d.ruled = false;
+        const QImage page = ReportEngine(d).pageImage(0, 96);
+        qint64 dark = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                dark += 255 - qGray(page.pixel(x, y));
+        return dark;
+    };
+    const qint64 regular = ink(false), bold = ink(true);
+    QVERIFY2(bold > regular * 1.15, qPrintable(QStringLiteral("%1 / %2").arg(bold).arg(regular)));
 }
 
 void TestReport::receipts()

@@ -75,6 +75,18 @@ QString ReportEngine::fontFamily()
     return family;
 }
 
+bool ReportEngine::hasBoldStyle()
+{
+    static const bool bold = [] {
+        for (const QString &style : QFontDatabase::styles(fontFamily())) {
+            if (style.contains(QLatin1String("Bold"), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }();
+    return bold;
+}
+
 QFont ReportEngine::font(qreal points, bool bold) const
 {
     // Sized in layout units (pixels of the layout), so measuring needs no device.
@@ -370,6 +382,8 @@ void ReportEngine::drawLines(QPainter &p, const QRectF &rect, const QStringList 
             else if (align & Qt::AlignHCenter)
                 x = rect.left() + (rect.width() - w) / 2;
             p.drawText(QPointF(x, y + fm.ascent()), line);
+            if (m_thicken && f.bold()) // a second stroke, as the PDF writer strokes a face without bold
+                p.drawText(QPointF(x + f.pixelSize() / 28.0, y + fm.ascent()), line);
         }
         y += fm.height();
     }
@@ -393,6 +407,9 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
     paginate();
     if (pageIndex < 0 || pageIndex >= m_pages.size())
         return;
+    // A face without a bold style is made bold by the PDF writer (stroked outlines); on screen and
+    // in images the glyphs are drawn again a little to the right instead.
+    m_thicken = !dynamic_cast<QPagedPaintDevice *>(device) && !hasBoldStyle();
     if (m_record) {
         m_painted[pageIndex].clear();
         m_paintedRows[pageIndex].clear();

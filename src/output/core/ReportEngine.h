@@ -61,6 +61,8 @@ public:
 
     // The body font family: a CJK face whose PDF text extracts as the printed characters.
     static QString fontFamily();
+    // Whether that face has a bold style of its own (else bold is drawn by thickening).
+    static bool hasBoldStyle();
 
 private:
     struct Page {
@@ -103,4 +105,5 @@ private:
     QVector<QVector<QStringList>> m_paintedRows;
     bool m_laidOut = false;
     bool m_record = true;
+    bool m_thicken = false;   // bold drawn twice: an image or screen, a face without bold
 };

@@ -24,6 +24,7 @@ public:
         QString keepFile;    // SQLite only
         QString keepExport;  // the file written by export_100k is kept here
         QString keepDaybook; // the PDF written by daybook_pdf_100k is kept here
+        QString restorePg;   // PostgreSQL server restore_1m_pg restores into (empty: not run)
         QRegularExpression only; // runs only the lines whose name matches (empty: all)
     };
 

@@ -31,6 +31,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE; a kept set of the same size is used again."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("keep-export"), QStringLiteral("Keep the file written by export_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("keep-daybook"), QStringLiteral("Keep the PDF written by daybook_pdf_100k in FILE."), QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("restore-pg"), QStringLiteral("PostgreSQL server restore_1m_pg restores the backup into (a new database)."),
+                 QStringLiteral("CONNSTR")});
     p.addOption({QStringLiteral("only"), QStringLiteral("Run only the lines whose name matches REGEX (generation always runs)."),
                  QStringLiteral("REGEX")});
     p.process(app);
@@ -46,6 +48,7 @@ int main(int argc, char **argv)
     o.keepFile = p.value(QStringLiteral("keep"));
     o.keepExport = p.value(QStringLiteral("keep-export"));
     o.keepDaybook = p.value(QStringLiteral("keep-daybook"));
+    o.restorePg = p.value(QStringLiteral("restore-pg"));
     if (!o.pgBase.isEmpty() && !o.keepFile.isEmpty()) {
         std::fprintf(stderr, "--keep applies to SQLite only\n");
         return 2;

@@ -13,12 +13,14 @@
 #include "TFm_DebtEdit.h"
 #include "TFm_ReportShouldReceiveByCustomer.h"
 #include "TFm_SettlementReg.h"
+#include "BusyMark.h"
 #include "TestWidgets.h"
 #include "TrbPrintPreview.h"
 #include "tst_debt_fixture.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -227,9 +229,11 @@ private slots:
         QVERIFY(!p.findChild<QAction *>(QStringLiteral("N_Audit")));
     }
 
+    void outstandingWindow_data() { testdb::addEngines(); }
     void outstandingWindow()
     {
-        WindowBook b(QStringLiteral("sqlite"));
+        QFETCH(QString, engine);
+        WindowBook b(engine);
         DebtStore s(b.dm, DebtBook::receivables());
         for (const auto &[name, days, should] : {std::tuple{QStringLiteral("甲"), 10, 100}, std::tuple{QStringLiteral("甲"), 400, 50},
                                                  std::tuple{QStringLiteral("乙%"), 40, 30}}) {
@@ -238,6 +242,7 @@ private slots:
         }
         TFm_ReportShouldReceiveByCustomer w;
         QCOMPARE(w.windowTitle(), QStringLiteral("应收款统计(按客户)"));
+        waitUntilLoaded(&w);
         auto *grid = child<DataGrid>(&w, QStringLiteral("GridOutstanding"));
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("差额"))), QStringLiteral("180.00"));
@@ -246,6 +251,8 @@ private slots:
         QCOMPARE(aging->footerText(aging->columnIndex(QStringLiteral("31-90天"))), QStringLiteral("30.00"));
         child<QLineEdit>(&w, QStringLiteral("EdtName"))->setText(QStringLiteral("%"));
         child<QPushButton>(&w, QStringLiteral("BtnSum"))->click();
+        QVERIFY(child<QLabel>(&w, QStringLiteral("LblBusy"))->isVisibleTo(&w));
+        waitUntilLoaded(&w);
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("客户名称"))), QStringLiteral("乙%"));
         QCOMPARE(aging->rowCount(), 1);

@@ -8,7 +8,6 @@
 #include "TFm_ExportToExcel.h"
 #include "ToolIcons.h"
 #include "TrbPrintPreview.h"
-#include "WaitCursor.h"
 
 #include <QAction>
 #include <QLabel>
@@ -44,7 +43,7 @@ QStringList bucketFields()
 } // namespace
 
 TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *parent)
-    : QWidget(parent), m_book(book), m_store(DM_Main->ADOC_NSM, book)
+    : QWidget(parent), m_book(book), m_loader(new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this))
 {
     setObjectName(book.kind == DebtKind::Receivable ? QStringLiteral("Fm_ReportShouldReceiveByCustomer")
                                                     : QStringLiteral("Fm_ReportShouldPayByProvider"));
@@ -82,6 +81,7 @@ TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *pare
     auto *sum = new QPushButton(QStringLiteral("汇总(&F)"), filter);
     sum->setObjectName(QStringLiteral("BtnSum"));
     filter->addWidget(sum);
+    filter->addWidget(m_loader->busyMark());
     connect(sum, &QPushButton::clicked, this, &TFm_OutstandingReport::SumClick);
     connect(m_name, &QLineEdit::returnPressed, this, &TFm_OutstandingReport::SumClick);
 
@@ -133,22 +133,33 @@ TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *pare
 
 void TFm_OutstandingReport::SumClick()
 {
+    // The store is made on the reader's own connection; the book is one of the two static ones.
+    const DebtKind kind = m_book.kind;
+    const QString name = m_name->text();
+    const QDate today = QDate::currentDate();
+    m_loader->load<Pages>(
+        [kind, name, today](const Database &db) {
+            OutstandingStore store(db, DebtBook::of(kind));
+            return Pages{store.byCounterparty(name), store.aging(name, today)};
+        },
+        [this, today](Pages pages) { showPages(pages, today); },
+        [this, today](const QString &message) {
+            showPages(Pages(), today);
+            MsgBox::error(this, message);
+        });
+}
+
+void TFm_OutstandingReport::showPages(const Pages &pages, const QDate &today)
+{
     // The current counterparty of each page stays current.
     const auto currentName = [](DataGrid *grid) {
         const int row = grid->currentRow();
         return row < 0 ? QVariant() : grid->model()->index(row, 0).data(Qt::EditRole);
     };
     const QVariant keep = currentName(m_grid), keepAging = currentName(m_agingGrid);
-    m_today = QDate::currentDate();
-    try {
-        WaitCursor wait;
-        m_rows = m_store.byCounterparty(m_name->text());
-        m_aging = m_store.aging(m_name->text(), m_today);
-    } catch (const DbError &e) {
-        m_rows.clear();
-        m_aging.clear();
-        MsgBox::error(this, e.message());
-    }
+    m_today = today;
+    m_rows = pages.rows;
+    m_aging = pages.aging;
     m_model->removeRows(0, m_model->rowCount());
     for (const OutstandingRow &r : std::as_const(m_rows))
         m_model->appendRow(rowItems({r.name, QVariant::fromValue(r.should), QVariant::fromValue(r.settled), QVariant::fromValue(r.balance)}));

@@ -82,7 +82,7 @@ static BenchRegistry::Add sharingSteps(950, QStringLiteral("workstations"), [](B
             QElapsedTimer t;
             t.start();
             BalanceEntry e = entryOn(last, account, i);
-            JournalStore::saveEntry(a, e, {});
+            JournalStore::saveEntry(a, e);
             if (!heard)
                 loop.exec();
             QObject::disconnect(c);
@@ -111,7 +111,7 @@ static BenchRegistry::Add sharingSteps(950, QStringLiteral("workstations"), [](B
             const double c0 = cpuSeconds();
             for (int i = 0; i < n; ++i) {
                 BalanceEntry e = entryOn(last, account, i);
-                JournalStore::saveEntry(a, e, {});
+                JournalStore::saveEntry(a, e);
             }
             cpuSaves = cpuSeconds() - c0;
         });

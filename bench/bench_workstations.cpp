@@ -43,14 +43,14 @@ void workstation(const QString &connStr, QList<int> accounts, QDate from, quint3
                     e.AccountID = account;
                     e.Amount = amount;
                     e.Title = QStringLiteral("并发");
-                    JournalStore::saveEntry(dm, e, {});
+                    JournalStore::saveEntry(dm, e);
                     mine << e.BalanceID;
                 } else if (kind < 6) {
                     const qint64 id = mine.at(rnd.bounded(mine.size()));
                     if (auto e = JournalStore::load(dm.ADOC_NSM, id)) {
                         e->BalanceDate = date;
                         e->Amount = amount;
-                        JournalStore::saveEntry(dm, *e, {});
+                        JournalStore::saveEntry(dm, *e);
                     }
                 } else if (kind < 7) {
                     JournalStore::deleteEntries(dm, {mine.takeAt(rnd.bounded(mine.size()))}, from.addDays(60));

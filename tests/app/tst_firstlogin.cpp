@@ -8,6 +8,7 @@
 #include "TFm_Main.h"
 #include "TestDb.h"
 #include "UserInfoStore.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -16,14 +17,10 @@
 
 class TestFirstLogin : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
+    void init() { testwin::Environment::reset(); }
 
     void hint_data()
     {

@@ -20,6 +20,7 @@
 #include "TNavBar.h"
 #include "UserInfoStore.h"
 #include "TestWidgets.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,25 +37,58 @@
 #include <QTest>
 #include <QThread>
 
+#include <QSqlDriver>
+
 #include <atomic>
 #include <thread>
 
+#ifdef RADODA_SQLITE_API
+#include <sqlite3.h>
+#endif
+
 using namespace logintest;
+
+namespace {
+
+#ifdef RADODA_SQLITE_API
+// Sets *flag when the connection has to wait for another one's write lock, then keeps waiting (at
+// most about ten seconds, like the program's own wait).
+int flagAndWait(void *flag, int count)
+{
+    static_cast<std::atomic<bool> *>(flag)->store(true);
+    QThread::msleep(1);
+    return count < 10000 ? 1 : 0;
+}
+#endif
+
+// Lets the test see a SQLite connection wait for the write lock (a server shows it in
+// pg_stat_activity instead). False when that cannot be watched.
+bool watchWriteWait(Database &db, std::atomic<bool> *flag)
+{
+    if (db.dialect() != Dialect::SQLite)
+        return true;
+#ifdef RADODA_SQLITE_API
+    const QVariant h = db.handle().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3_busy_handler(*static_cast<sqlite3 *const *>(h.data()), flagAndWait, flag);
+    return true;
+#else
+    Q_UNUSED(flag);
+    return false;
+#endif
+}
+
+} // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
         QFile::remove(IniPath());
         QDir(CfgDir()).removeRecursively();
         WriteRegistryValue(QStringLiteral("LoginName"), QString());
@@ -168,8 +202,9 @@ private slots:
     }
 
     // Two workstations open a new account set at the same moment: one administrator is stored. The
-    // first one's transaction is held open until the second waits for it (PostgreSQL: seen in
-    // pg_stat_activity; SQLite: its write lock makes the second wait in any case).
+    // first one's transaction is held open until the second waits for the write lock (PostgreSQL:
+    // seen in pg_stat_activity; SQLite: its busy handler runs) or has finished; without the lock
+    // the second has read "no administrator" by then and stores another one.
     void adminCreatedOnceConcurrently_data() { testdb::addEngines(); }
     void adminCreatedOnceConcurrently()
     {
@@ -178,12 +213,13 @@ private slots:
         auto first = empty.connect();
         Schema::createAccountSet(*first);
         std::atomic<int> second{-1}; // 1 stored, 0 found one, 2 failed
+        std::atomic<bool> waiting{false};
         {
             Database::Transaction tx(*first);
             QVERIFY(UserInfoStore::EnsureDefaultAdmin(*first));
             std::thread other([&] {
                 Database db;
-                if (!db.open(empty.connStr()))
+                if (!db.open(empty.connStr()) || !watchWriteWait(db, &waiting))
                     return void(second = 2);
                 try {
                     second = UserInfoStore::EnsureDefaultAdmin(db) ? 1 : 0;
@@ -191,12 +227,12 @@ private slots:
                     second = 2;
                 }
             });
-            if (engine == QLatin1String("pg")) {
-                auto watch = empty.connect();
-                while (second == -1
-                       && watch->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
-                                                       "AND query LIKE '%pg_advisory_xact_lock(7253141,%'")).toInt() == 0)
-                    QThread::msleep(5);
+            auto watch = empty.connect();
+            while (second == -1 && !waiting) {
+                if (engine == QLatin1String("pg"))
+                    waiting = watch->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                           "AND query LIKE '%pg_advisory_xact_lock(7253141,%'")).toInt() > 0;
+                QThread::msleep(2);
             }
             tx.commit();
             other.join();

@@ -9,6 +9,7 @@
 #include "ServiceDatagram.h"
 #include "TFm_Login.h"
 #include "TestDb.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -87,14 +88,10 @@ QString setName(int i) { return QStringLiteral("帐套%1").arg(i); }
 
 class TestLoginService : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
+    void init() { testwin::Environment::reset(); }
 
     // Every switch of the account set in the login dialog connects the chosen set and lists its users.
     void switchingAccountSets()

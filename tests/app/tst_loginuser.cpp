@@ -18,6 +18,7 @@
 #include "TNavBar.h"
 #include "UserInfoStore.h"
 #include "TestWidgets.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,18 +42,12 @@ using namespace logintest;
 
 class TestLoginUser : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
         QFile::remove(IniPath());
         QDir(CfgDir()).removeRecursively();
         WriteRegistryValue(QStringLiteral("LoginName"), QString());

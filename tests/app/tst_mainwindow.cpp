@@ -11,6 +11,7 @@
 #include "TFM_Splash.h"
 #include "AppPaths.h"
 #include "IniStore.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QDialog>
@@ -84,18 +85,12 @@ public:
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
         QFile::remove(IniPath());
     }
 

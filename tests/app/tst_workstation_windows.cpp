@@ -9,6 +9,7 @@
 #include "TFm_ChangeLog.h"
 #include "TFm_PeriodClose.h"
 #include "WindowScript.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,19 +21,12 @@ using namespace logintest;
 
 class TestWorkstationWindows : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        MsgBox::clearAnswers();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     void closeAndReopenInWindow_data() { testdb::addEngines(); }

@@ -10,6 +10,7 @@
 #include "TFm_CapitalType.h"
 #include "SpreadsheetReader.h"
 #include "TestDb.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -71,16 +72,9 @@ QStringList footer(const TFm_CapitalReg &w)
 class TstAssets : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        MsgBox::clearAnswers();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     void storeRoundTripAndChecks_data() { testdb::addEngines(); }
@@ -255,7 +249,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 QTEST_MAIN(TstAssets)

@@ -7,6 +7,43 @@
 class TestDialect : public QObject {
     Q_OBJECT
 private slots:
+    // The dialect's prepared loop: bound values and NULLs go in and come out exact, a bind after a
+    // run starts the next run, an error names the statement. SQLite runs it on its own library.
+    void preparedLoop_data() { testdb::addEngines(); }
+    void preparedLoop()
+    {
+        QFETCH(QString, engine);
+        testdb::EmptyDb empty(engine);
+        auto db = empty.connect();
+        QCOMPARE(db->sql().hasNativeLoop(), engine == QLatin1String("sqlite"));
+        db->exec(QStringLiteral("CREATE TABLE T (K integer, M %1, S varchar(20))").arg(db->sql().moneyColumnType()));
+        const Money big = *Money::parse(QStringLiteral("-10099999985324.4568"));
+        {
+            const auto ins = db->prepareLoop(QStringLiteral("INSERT INTO T (K, M, S) VALUES (?, ?, ?)"));
+            for (int k = 1; k <= 3; ++k) {
+                ins->bindInt(0, k);
+                ins->bind(1, k == 2 ? db->sql().moneyNull() : db->toDb(k == 1 ? big : Money::fromCents(k)));
+                ins->bind(2, k == 3 ? QVariant() : QVariant(QStringLiteral("第%1行").arg(k)));
+                ins->execOnce();
+            }
+        }
+        const auto sel = db->prepareLoop(QStringLiteral("SELECT K, M, S FROM T WHERE K >= ? ORDER BY K"));
+        for (int from : {1, 3}) {
+            sel->bindInt(0, from);
+            QList<qint64> keys;
+            while (sel->next()) {
+                keys << sel->int64(0);
+                if (sel->int64(0) == 1)
+                    QCOMPARE(sel->money(1), std::optional<Money>(big));
+                QCOMPARE(sel->isNull(1), sel->int64(0) == 2);
+                QCOMPARE(sel->isNull(2), sel->int64(0) == 3);
+            }
+            QCOMPARE(keys, from == 1 ? (QList<qint64>{1, 2, 3}) : (QList<qint64>{3}));
+            QVERIFY(!sel->next());
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, db->prepareLoop(QStringLiteral("SELECT NoSuchColumn FROM T"))->next());
+    }
+
     void samePiecesSameResults_data() { testdb::addEngines(); }
     void samePiecesSameResults()
     {

@@ -9,6 +9,7 @@
 #include "TFm_AccountEdit.h"
 #include "TFm_AccountManage.h"
 #include "TestAccountSet.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,15 +57,9 @@ struct AccSet : testdb::AccountSetDb {
 class TstAccounts : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     void newAccountGetsOpeningEntry_data()
@@ -256,7 +251,7 @@ private slots:
     void accountWindow()
     {
         AccSet s(QStringLiteral("sqlite"));
-        TDM_Main::setInstance(&s.dm);
+        const testwin::CurrentDataModule current(s.dm);
         const int a = s.account(QStringLiteral("现金"), Money::fromUnits(100));
         s.account(QStringLiteral("银行"), Money::fromUnits(50));
         TCurrentLogin login;
@@ -360,11 +355,10 @@ private slots:
         for (const char *name : {"ActAdd", "ActDelete", "ActEdit", "ActTransfer"})
             QVERIFY2(!v.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
         QVERIFY(v.findChild<QAction *>(QStringLiteral("ActTransferList"))->isEnabled());
-        TDM_Main::setInstance(nullptr);
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 QTEST_MAIN(TstAccounts)

@@ -12,6 +12,7 @@
 #include "TFm_BalanceEdit.h"
 #include "tst_journal_fixture.h"
 #include "TestWidgets.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,19 +81,16 @@ void fill(QDialog *d, const QString &date, const QString &amount, int account, c
 
 class TstBalanceEdit : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
     void initTestCase()
     {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
         JournalQuery::setTodayProvider([] { return QDate(2024, 3, 20); });
     }
     void init()
     {
-        MsgBox::setScriptMode(true);
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     // Validation keeps the dialog open with its input; a valid entry is stored and balanced.

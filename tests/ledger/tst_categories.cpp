@@ -7,6 +7,7 @@
 #include "StoreRefusal.h"
 #include "TFm_BalanceType.h"
 #include "TestAccountSet.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -56,15 +57,9 @@ QStringList names(const QVector<CategoryRecord> &rows)
 class TstCategories : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     void sortNumRepairGivesKeyOrder_data() { testdb::addEngines(); }
@@ -246,7 +241,7 @@ private slots:
     void window()
     {
         CatSet s(QStringLiteral("sqlite"));
-        TDM_Main::setInstance(&s.dm);
+        const testwin::CurrentDataModule current(s.dm);
         s.db().exec(QStringLiteral("UPDATE BalanceType SET SortNum=0"));
         TFm_BalanceType w(s.db());
         w.show();
@@ -333,11 +328,10 @@ private slots:
         MsgBox::clearShown();
         TFm_BalanceType lost(s.db());
         QCOMPARE(MsgBox::shown().size(), 1);
-        TDM_Main::setInstance(nullptr);
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 QTEST_MAIN(TstCategories)

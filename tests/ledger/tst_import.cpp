@@ -12,6 +12,7 @@
 #include "TFm_Import.h"
 #include "TestWidgets.h"
 #include "tst_journal_fixture.h"
+#include "WindowTest.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -630,7 +631,7 @@ private slots:
     void windows()
     {
         ImportSet s(QStringLiteral("sqlite"));
-        TDM_Main::setInstance(&s.dm);
+        const testwin::CurrentDataModule current(s.dm);
         MsgBox::ScriptScope script;
         s.entry(QDate(2024, 3, 1), 1, 100, s.bank, 0, QStringLiteral("货款"));
         QTemporaryDir dir;
@@ -698,7 +699,6 @@ private slots:
             QVERIFY(MsgBox::lastShown().startsWith(QStringLiteral("无法读取数据")));
             QCOMPARE(dlg.mappingGrid()->rowCount(), 0);
         }
-        TDM_Main::setInstance(nullptr);
     }
 };
 

@@ -11,7 +11,6 @@
 Q_DECLARE_METATYPE(JournalFilter)
 Q_DECLARE_METATYPE(BalanceSearchInput)
 Q_DECLARE_METATYPE(JournalQuery::Period)
-Q_DECLARE_METATYPE(JournalStore::Previous)
 Q_DECLARE_METATYPE(RecalcPlan)
 
 namespace {
@@ -297,34 +296,6 @@ private slots:
         QCOMPARE(m.index(lastRow, JournalModel::ColBalance).data(Qt::EditRole).value<Money>(), s.accountBalance(a));
     }
 
-    void planAfterOk_data()
-    {
-        QTest::addColumn<JournalStore::Previous>("prev");
-        QTest::addColumn<int>("account");
-        QTest::addColumn<QDate>("date");
-        QTest::addColumn<RecalcPlan>("plan");
-        const QDate d1(2024, 3, 1), d2(2024, 3, 9);
-        QTest::newRow("new entry") << JournalStore::Previous{} << 5 << d2 << RecalcPlan{{{5, d2}}, d2, false};
-        QTest::newRow("new entry without account") << JournalStore::Previous{} << 0 << d2 << RecalcPlan{{}, d2, false};
-        QTest::newRow("same account, later date") << JournalStore::Previous{true, 5, d1} << 5 << d2 << RecalcPlan{{{5, d1}}, d1, false};
-        QTest::newRow("moved to another account, earlier date")
-            << JournalStore::Previous{true, 5, d2} << 6 << d1 << RecalcPlan{{{5, d2}, {6, d1}}, d1, false};
-        QTest::newRow("moved away from any account")
-            << JournalStore::Previous{true, 5, d1} << 0 << d2 << RecalcPlan{{{5, d1}}, d1, false};
-        QTest::newRow("had no account, later date")
-            << JournalStore::Previous{true, 0, d1} << 6 << d2 << RecalcPlan{{{6, d2}}, d1, false};
-    }
-    void planAfterOk()
-    {
-        QFETCH(JournalStore::Previous, prev);
-        QFETCH(int, account);
-        QFETCH(QDate, date);
-        QFETCH(RecalcPlan, plan);
-        QCOMPARE(JournalStore::planAfterOk(prev, account, date), plan);
-        plan.refreshJournal = true;
-        QCOMPARE(JournalStore::planAfterSaveAndAdd(prev, account, date), plan);
-    }
-
     // Three entries of two accounts: the total from the earliest date (today at the latest), each
     // account from its own earliest; all in one transaction.
     void deleteAcrossAccounts_data()
@@ -354,12 +325,6 @@ private slots:
             QCOMPARE(plan, RecalcPlan());
             QVERIFY(!s.balanceErrors().isEmpty());
         }
-        // The total from today at the latest; an undated entry comes first, so with one the total
-        // runs from the first entry.
-        QCOMPARE(JournalStore::planAfterDelete({{1, QDate(2030, 1, 1)}}, QDate(2024, 3, 28)),
-                 (RecalcPlan{{{1, QDate(2030, 1, 1)}}, QDate(2024, 3, 28), false}));
-        QCOMPARE(JournalStore::planAfterDelete({{1, QDate(2030, 1, 1)}, {0, QDate()}}, QDate(2024, 3, 28)),
-                 (RecalcPlan{{{1, QDate(2030, 1, 1)}}, QDate(), false, true}));
     }
 
     // Moving an entry to another account and an earlier date; OK with the setting off leaves the
@@ -388,13 +353,12 @@ private slots:
         // An entry of a transfer is edited like any other; its origin stays.
         s.db().exec(QStringLiteral("UPDATE Balance SET OperType = 101, PriKey = 7 WHERE BalanceID = ?"), {id});
         BalanceEntry e = *JournalStore::load(s.db(), id);
-        const JournalStore::Previous prev{true, e.AccountID, e.BalanceDate};
-        QCOMPARE(prev.accountId, s.cash);
+        QCOMPARE(e.AccountID, s.cash);
         e.AccountID = s.bank;
         e.BalanceDate = QDate(2024, 3, 2);
         e.Amount = Money::fromUnits(70);
         e.Title = QStringLiteral("moved");
-        saveAndAdd ? JournalStore::saveAndAddEntry(s.dm, e, prev) : JournalStore::saveEntry(s.dm, e, prev);
+        saveAndAdd ? JournalStore::saveAndAddEntry(s.dm, e) : JournalStore::saveEntry(s.dm, e);
         const BalanceEntry back = *JournalStore::load(s.db(), id);
         QCOMPARE(back.AccountID, s.bank);
         QCOMPARE(back.BalanceDate, QDate(2024, 3, 2));
@@ -437,11 +401,11 @@ private slots:
         e.AccountID = a;
         e.Amount = Money::fromUnits(3);
         e.Title = QStringLiteral("refuse");
-        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveEntry(s.dm, e, {}));
+        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveEntry(s.dm, e));
         QCOMPARE(e.BalanceID, qint64(0));
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), 0);
         e.Title = QStringLiteral("fine");
-        JournalStore::saveEntry(s.dm, e, {});
+        JournalStore::saveEntry(s.dm, e);
         QVERIFY(e.BalanceID > 0);
         QCOMPARE(s.accountBalance(a), Money::fromUnits(-3));
     }
@@ -456,11 +420,10 @@ private slots:
         const int a = s.account(QStringLiteral("现金"));
         const qint64 id = s.entry(QDate(2024, 5, 1), 2, 3, a, 0, QStringLiteral("gone"));
         BalanceEntry e = *JournalStore::load(s.db(), id);
-        const JournalStore::Previous prev{true, e.AccountID, e.BalanceDate};
         s.db().exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {id});
         e.Amount = Money::fromUnits(4);
-        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveEntry(s.dm, e, prev));
-        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveAndAddEntry(s.dm, e, prev));
+        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveEntry(s.dm, e));
+        QVERIFY_THROWS_EXCEPTION(DbError, JournalStore::saveAndAddEntry(s.dm, e));
         QCOMPARE(e.BalanceID, id);
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt(), 0);
     }

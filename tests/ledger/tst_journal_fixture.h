@@ -1,7 +1,8 @@
 #pragma once
-// A small account set for the journal tests: accounts, a category tree, entries, and an independent
-// check of the running balances.
+// A small account set for the journal tests: accounts, a category tree, entries, and the check of
+// the running balances (BalanceOracle).
 
+#include "BalanceOracle.h"
 #include "TestAccountSet.h"
 
 #include <QSqlQuery>
@@ -54,29 +55,6 @@ struct JournalSet : testdb::AccountSetDb {
     {
         return db().money(db().scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountID = ?"), {account}));
     }
-    // Every stored running balance against a walk in entry order; "" when all agree.
-    QString balanceErrors() const
-    {
-        QSqlQuery q = db().exec(QStringLiteral("SELECT BalanceID, Type, Money, AccountID, AccountBalance, TotalBalance FROM Balance "
-                                               "ORDER BY BalanceDate, BalanceID"));
-        Money total;
-        QMap<int, Money> perAccount;
-        QStringList errors;
-        while (q.next()) {
-            const Money m = db().money(q.value(2));
-            const Money signedM = q.value(1).toInt() == 1 ? m : -m;
-            total += signedM;
-            const int a = q.value(3).toInt();
-            perAccount[a] += signedM;
-            if (db().money(q.value(5)) != total)
-                errors << QStringLiteral("total of %1").arg(q.value(0).toLongLong());
-            if (a > 0 && db().money(q.value(4)) != perAccount[a])
-                errors << QStringLiteral("account balance of %1").arg(q.value(0).toLongLong());
-        }
-        for (auto it = perAccount.cbegin(); it != perAccount.cend(); ++it) {
-            if (it.key() > 0 && accountBalance(it.key()) != it.value())
-                errors << QStringLiteral("Account.Balance of %1").arg(it.key());
-        }
-        return errors.join(QStringLiteral(", "));
-    }
+    // Every stored running balance against the independent recomputation; "" when all agree.
+    QString balanceErrors() const { return testdb::balanceMismatch(db()); }
 };

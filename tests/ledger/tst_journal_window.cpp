@@ -16,6 +16,7 @@
 #include "TrbPrintPreview.h"
 #include "tst_journal_fixture.h"
 #include "TestWidgets.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,19 +77,16 @@ QString titles(TFm_Balance &w)
 
 class TstJournalWindow : public QObject {
     Q_OBJECT
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 
 private slots:
     void initTestCase()
     {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
         JournalQuery::setTodayProvider([] { return QDate(2024, 3, 17); }); // a Sunday
     }
     void init()
     {
-        MsgBox::setScriptMode(true);
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
         TFm_BalanceSet::setShowTransInfo(true);
     }
 
@@ -377,7 +375,7 @@ private slots:
         child<QToolButton>(&w, "BtnPrint")->click();
         QCOMPARE(pages, 1);
 
-        const QString file = m_home.filePath(QStringLiteral("journal.xlsx"));
+        const QString file = m_env.filePath(QStringLiteral("journal.xlsx"));
         ModalScript::push([&](QDialog *d) -> int {
             child<QLineEdit>(d, "EdtFileName")->setText(file);
             child<QPushButton>(d, "BtnNext")->click();

@@ -9,6 +9,7 @@
 #include "TFm_TransferList.h"
 #include "TestAccountSet.h"
 #include "TransferStore.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,15 +84,9 @@ struct TrSet : testdb::AccountSetDb {
 class TstTransfers : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     void createWritesBothEntries_data() { testdb::addEngines(); }
@@ -274,7 +269,7 @@ private slots:
     void transferDialogAndList()
     {
         TrSet s(QStringLiteral("sqlite"));
-        TDM_Main::setInstance(&s.dm);
+        const testwin::CurrentDataModule current(s.dm);
         {
             TFm_AccountTransfer dlg;
             auto *src = dlg.findChild<QComboBox *>(QStringLiteral("CbxSourceAccount"));
@@ -345,11 +340,10 @@ private slots:
             QCOMPARE(dlg.findChild<QLineEdit *>(QStringLiteral("EdtMoney"))->text(), QStringLiteral("5"));
             TFm_AccountTransfer again; // opening without a connection does not fail either
         }
-        TDM_Main::setInstance(nullptr);
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 QTEST_MAIN(TstTransfers)

@@ -1,6 +1,7 @@
 // The write path shared by every store: notices after commit, serialized writers on one account
 // set, exact balances at every size, texts checked against their columns.
 #include "AccountStore.h"
+#include "BalanceOracle.h"
 #include "DM_Main.h"
 #include "JournalStore.h"
 #include "Schema.h"
@@ -42,65 +43,12 @@ struct Book {
         e.AccountID = account;
         e.Amount = amount;
         e.Title = title;
-        JournalStore::saveAndAddEntry(dm, e, {});
+        JournalStore::saveAndAddEntry(dm, e);
         return e.BalanceID;
     }
 };
 
-// Every stored running balance against the exact sums of the rows in entry order (undated first).
-QString balanceMismatch(const Database &db)
-{
-    QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, BalanceDate, Type, Money, AccountID, TotalBalance, AccountBalance "
-                                         "FROM Balance"));
-    struct Row {
-        qint64 id;
-        QDate date;
-        Money signedAmount;
-        int account;
-        Money total, acc;
-    };
-    QVector<Row> rows;
-    while (q.next()) {
-        // A floating value in a money column would make every later sum of the engine inexact.
-        for (int c : {3, 5, 6})
-            if (q.value(c).typeId() == QMetaType::Double)
-                return QStringLiteral("entry %1: floating value %2").arg(q.value(0).toString(), q.value(c).toString());
-        const Money m = db.money(q.value(3));
-        rows.append({q.value(0).toLongLong(), Database::date(q.value(1)), q.value(2).toInt() == 1 ? m : -m,
-                     q.value(4).toInt(), db.money(q.value(5)), db.money(q.value(6))});
-    }
-    std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        if (a.date.isValid() != b.date.isValid())
-            return !a.date.isValid();
-        if (a.date != b.date)
-            return a.date < b.date;
-        return a.id < b.id;
-    });
-    Money total;
-    QMap<int, Money> perAccount;
-    for (const Row &r : std::as_const(rows)) {
-        total += r.signedAmount;
-        if (r.total != total)
-            return QStringLiteral("entry %1: total %2, exact %3").arg(r.id).arg(r.total.toDecimalString(), total.toDecimalString());
-        if (r.account > 0) {
-            perAccount[r.account] += r.signedAmount;
-            if (r.acc != perAccount[r.account])
-                return QStringLiteral("entry %1: account balance %2, exact %3")
-                    .arg(r.id)
-                    .arg(r.acc.toDecimalString(), perAccount[r.account].toDecimalString());
-        }
-    }
-    QSqlQuery a = db.exec(QStringLiteral("SELECT AccountID, Balance FROM Account"));
-    while (a.next()) {
-        if (a.value(1).typeId() == QMetaType::Double)
-            return QStringLiteral("account %1: floating value %2").arg(a.value(0).toString(), a.value(1).toString());
-        if (db.money(a.value(1)) != perAccount.value(a.value(0).toInt()))
-            return QStringLiteral("account %1: balance %2, exact %3")
-                .arg(a.value(0).toInt())
-                .arg(db.money(a.value(1)).toDecimalString(), perAccount.value(a.value(0).toInt()).toDecimalString());
-    }
-    return QString();
-}
+using testdb::balanceMismatch;
 
 } // namespace
 
@@ -160,10 +108,10 @@ private slots:
         const qint64 undated = b.entry(1, bank, QDate(), Money::fromUnits(1000));
         b.entry(2, bank, QDate(2024, 4, 1), Money::fromUnits(5));
         QCOMPARE(balanceMismatch(b.db()), QString());
-        JournalStore::deleteEntries(b.dm, {undated}, QDate(2024, 5, 1));
-        QCOMPARE(balanceMismatch(b.db()), QString());
-        QCOMPARE(JournalStore::planAfterDelete({{bank, QDate()}}, QDate(2024, 5, 1)),
+        // The deleted entry was undated: its account and the total run from the first entry.
+        QCOMPARE(JournalStore::deleteEntries(b.dm, {undated}, QDate(2024, 5, 1)),
                  (RecalcPlan{{{bank, QDate()}}, QDate(), false, true}));
+        QCOMPARE(balanceMismatch(b.db()), QString());
     }
 
     void serializedWriters_data() { testdb::addEngines(); }
@@ -193,7 +141,7 @@ private slots:
                 BalanceEntry e = JournalStore::newEntry(1, QDate(2024, 3, 1));
                 e.AccountID = other;
                 e.Amount = Money::fromUnits(1000);
-                JournalStore::saveAndAddEntry(dm, e, {});
+                JournalStore::saveAndAddEntry(dm, e);
             } catch (const DbError &e) {
                 bError = e.message();
             }

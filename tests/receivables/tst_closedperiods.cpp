@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <iterator>
+
 using namespace debttest;
 
 namespace {
@@ -38,12 +40,12 @@ struct Closed : Book {
         BalanceEntry e = JournalStore::newEntry(2, InClosed);
         e.AccountID = cash;
         e.Amount = yuan(10);
-        JournalStore::saveEntry(dm, e, {});
+        JournalStore::saveEntry(dm, e);
         oldEntry = e.BalanceID;
         e = JournalStore::newEntry(2, InOpen);
         e.AccountID = cash;
         e.Amount = yuan(20);
-        JournalStore::saveEntry(dm, e, {});
+        JournalStore::saveEntry(dm, e);
         openEntry = e.BalanceID;
         oldTransfer = transfer(InClosed);
         openTransfer = transfer(InOpen);
@@ -72,6 +74,206 @@ struct Closed : Book {
         return TransferStore(dm).create(t);
     }
 };
+
+// The counts of the tables a refused write must leave alone, and the old entry as the log shows it.
+struct Baseline {
+    QMap<QString, int> rows;
+    QString oldEntry;
+
+    void take(Closed &set)
+    {
+        for (const char *t : {"Balance", "AccountTransfer", "Account", "AccountReceivable", "AccountPayable", "ReceiveReg",
+                              "ChangeLog"})
+            rows[QString::fromLatin1(t)] = set.count(QString::fromLatin1(t));
+        oldEntry = ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry);
+    }
+};
+
+// Stores a row after reopening the books, closes them again and takes the baseline anew.
+template <class Store>
+auto storedWhileOpen(Closed &set, Baseline &before, Store store)
+{
+    ClosedPeriod::reopen(set.db(), QDate(), true);
+    const auto stored = store();
+    ClosedPeriod::close(set.db(), Closing, true, QDate(2026, 12, 13));
+    before.take(set);
+    return stored;
+}
+
+BalanceEntry entryOf(Closed &set, qint64 id)
+{
+    return *JournalStore::load(set.db(), id);
+}
+
+ImportTable twoImportRows()
+{
+    ImportTable table;
+    table.headings = {QStringLiteral("发生日期"), QStringLiteral("收入")};
+    table.rows = {{QStringLiteral("2026-03-20"), QStringLiteral("5")}, {QStringLiteral("2026-04-20"), QStringLiteral("6")}};
+    return table;
+}
+
+ImportOptions importOptions(Closed &set)
+{
+    ImportOptions opt;
+    opt.defaultAccountId = set.cash;
+    return opt;
+}
+
+// Every path that writes dated rows, each trying one write the closed period forbids: the store
+// throws DbError with the refusal. A path returns a text only when a step before that write went
+// wrong.
+struct RefusalPath {
+    const char *name;
+    QString (*run)(Closed &set, Baseline &before);
+    const char *messagePrefix = "";
+};
+
+const RefusalPath refusalPaths[] = {
+    {"entry add", [](Closed &set, Baseline &) {
+         BalanceEntry e = JournalStore::newEntry(1, Closing);
+         e.AccountID = set.cash;
+         e.Amount = yuan(1);
+         JournalStore::saveEntry(set.dm, e);
+         return QString();
+     }},
+    {"entry edit", [](Closed &set, Baseline &) {
+         BalanceEntry e = entryOf(set, set.oldEntry);
+         e.Title = QStringLiteral("改摘要");
+         JournalStore::saveEntry(set.dm, e);
+         return QString();
+     }},
+    {"entry move in", [](Closed &set, Baseline &) {
+         BalanceEntry e = entryOf(set, set.openEntry);
+         e.BalanceDate = InClosed;
+         JournalStore::saveEntry(set.dm, e);
+         return QString();
+     }},
+    {"entry delete", [](Closed &set, Baseline &) {
+         JournalStore::deleteEntries(set.dm, {set.openEntry, set.oldEntry}, QDate(2026, 12, 13));
+         return QString();
+     }},
+    {"transfer add", [](Closed &set, Baseline &) {
+         set.transfer(InClosed);
+         return QString();
+     }},
+    {"transfer edit", [](Closed &set, Baseline &) {
+         TransferStore store(set.dm);
+         TransferRecord t = *store.load(set.openTransfer);
+         t.TransferDate = InClosed;
+         store.update(t);
+         return QString();
+     }},
+    {"transfer move out", [](Closed &set, Baseline &) {
+         TransferStore store(set.dm);
+         TransferRecord t = *store.load(set.oldTransfer);
+         t.TransferDate = InOpen;
+         store.update(t);
+         return QString();
+     }},
+    {"transfer delete", [](Closed &set, Baseline &) {
+         TransferStore(set.dm).remove(set.oldTransfer);
+         return QString();
+     }},
+    {"account add", [](Closed &set, Baseline &) {
+         AccountRecord a;
+         a.AccountName = QStringLiteral("新帐户");
+         a.StartDate = InClosed;
+         a.Money = yuan(50);
+         AccountStore(set.dm).add(a);
+         return QString();
+     }},
+    {"account opening amount", [](Closed &set, Baseline &before) {
+         AccountStore store(set.dm);
+         AccountRecord a = storedWhileOpen(set, before, [&] {
+             AccountRecord r;
+             r.AccountName = QStringLiteral("老帐户");
+             r.StartDate = QDate(2026, 1, 1);
+             r.Money = yuan(50);
+             store.add(r);
+             return r;
+         });
+         // Renaming keeps the opening entry as it is, so it is allowed...
+         a.AccountName = QStringLiteral("老帐户二");
+         store.update(a);
+         if (set.count(QStringLiteral("ChangeLog")) != before.rows[QStringLiteral("ChangeLog")] + 1)
+             return QStringLiteral("the rename left no log row");
+         before.take(set);
+         // ...changing the opening amount in the closed period is not.
+         a.Money = yuan(60);
+         store.update(a);
+         return QString();
+     }},
+    {"receivable add", [](Closed &set, Baseline &) {
+         DebtRecord d = debt(set.cash, Closing, yuan(9));
+         DebtStore(set.dm, DebtBook::receivables()).save(d, set.login);
+         return QString();
+     }},
+    {"receivable edit", [](Closed &set, Baseline &) {
+         DebtStore store(set.dm, DebtBook::receivables());
+         DebtRecord d = *store.load(set.oldDebt);
+         d.HappenDate = InOpen;
+         store.save(d, set.login);
+         return QString();
+     }},
+    {"receivable delete", [](Closed &set, Baseline &) {
+         // its first settlement lies in the closed period
+         DebtStore(set.dm, DebtBook::receivables()).remove(set.openDebt);
+         return QString();
+     }},
+    {"payable add", [](Closed &set, Baseline &) {
+         DebtRecord d = debt(set.cash, InClosed, yuan(9), yuan(0));
+         DebtStore(set.dm, DebtBook::payables()).save(d, set.login);
+         return QString();
+     }},
+    {"settlement add", [](Closed &set, Baseline &) {
+         SettlementRecord s = settlement(set.openDebt, set.cash, InClosed, yuan(1));
+         DebtStore(set.dm, DebtBook::receivables()).saveSettlement(s, set.login);
+         return QString();
+     }},
+    {"settlement edit", [](Closed &set, Baseline &) {
+         DebtStore store(set.dm, DebtBook::receivables());
+         SettlementRecord s = *store.loadSettlement(set.oldReg);
+         s.RegDate = InOpen;
+         store.saveSettlement(s, set.login);
+         return QString();
+     }},
+    {"settlement move in", [](Closed &set, Baseline &) {
+         DebtStore store(set.dm, DebtBook::receivables());
+         SettlementRecord s = *store.loadSettlement(set.openReg);
+         s.RegDate = InClosed;
+         store.saveSettlement(s, set.login);
+         return QString();
+     }},
+    {"settlement delete", [](Closed &set, Baseline &) {
+         DebtStore(set.dm, DebtBook::receivables()).removeSettlement(set.oldReg);
+         return QString();
+     }},
+    {"import", [](Closed &set, Baseline &) {
+         EntryImporter imp(set.db());
+         const ImportTable table = twoImportRows();
+         // The preview shows the row of the closed period refused...
+         QVector<ImportRow> rows = imp.prepare(table, imp.proposeMapping(table.headings), importOptions(set));
+         if (rows[0].refused != ClosedPeriod::ClosedMessage || !rows[1].refused.isEmpty())
+             return QStringLiteral("preview: ") + rows[0].refused + QLatin1Char('/') + rows[1].refused;
+         // ...and a batch prepared before the close is refused as a whole.
+         rows[0].refused.clear();
+         rows[0].include = true;
+         imp.store(set.dm, rows, QStringLiteral("in.csv"), importOptions(set));
+         return QString();
+     }, "导入出错：第2行，"},
+    {"import undo", [](Closed &set, Baseline &before) {
+         EntryImporter imp(set.db());
+         const ImportTable table = twoImportRows();
+         const qint64 batch = storedWhileOpen(set, before, [&] {
+             return imp.store(set.dm, imp.prepare(table, imp.proposeMapping(table.headings), importOptions(set)),
+                              QStringLiteral("in.csv"), importOptions(set)).batchId;
+         });
+         EntryImporter::undoBatch(set.dm, batch);
+         return QString();
+     }},
+};
+
 } // namespace
 
 class TestClosedPeriods : public QObject {
@@ -82,152 +284,30 @@ private slots:
     void everyPathRefuses_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("path"); // index in refusalPaths
         for (const QString &e : engines()) {
-            for (const char *p : {"entry add", "entry edit", "entry move in", "entry delete", "transfer add", "transfer edit",
-                                  "transfer move out", "transfer delete", "account add", "account opening amount",
-                                  "receivable add", "receivable edit", "receivable delete", "payable add",
-                                  "settlement add", "settlement edit", "settlement move in", "settlement delete",
-                                  "import", "import undo"})
-                QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(p))) << e << QString::fromLatin1(p);
+            for (int i = 0; i < int(std::size(refusalPaths)); ++i)
+                QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(refusalPaths[i].name))) << e << i;
         }
     }
     void everyPathRefuses()
     {
         QFETCH(QString, engine);
-        QFETCH(QString, path);
+        QFETCH(int, path);
         Closed set(engine);
-        TDM_Main &dm = set.dm;
-        DebtStore receivables(dm, DebtBook::receivables());
-        const QStringList tables{QStringLiteral("Balance"), QStringLiteral("AccountTransfer"), QStringLiteral("Account"),
-                                 QStringLiteral("AccountReceivable"), QStringLiteral("AccountPayable"),
-                                 QStringLiteral("ReceiveReg"), QStringLiteral("ChangeLog")};
-        QMap<QString, int> before;
-        for (const QString &t : tables)
-            before[t] = set.count(t);
-        QString entriesBefore = ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry);
-
+        Baseline before;
+        before.take(set);
         QString refusal;
         try {
-            if (path == QLatin1String("entry add")) {
-                BalanceEntry e = JournalStore::newEntry(1, Closing);
-                e.AccountID = set.cash;
-                e.Amount = yuan(1);
-                JournalStore::saveEntry(dm, e, {});
-            } else if (path.startsWith(QLatin1String("entry"))) {
-                if (path == QLatin1String("entry delete")) {
-                    JournalStore::deleteEntries(dm, {set.openEntry, set.oldEntry}, QDate(2026, 12, 13));
-                } else {
-                    BalanceEntry e = *JournalStore::load(set.db(), path.endsWith(QLatin1String("in")) ? set.openEntry : set.oldEntry);
-                    if (path.endsWith(QLatin1String("in")))
-                        e.BalanceDate = InClosed;
-                    else
-                        e.Title = QStringLiteral("改摘要");
-                    JournalStore::saveEntry(dm, e, {});
-                }
-            } else if (path == QLatin1String("transfer add")) {
-                set.transfer(InClosed);
-            } else if (path.startsWith(QLatin1String("transfer"))) {
-                TransferStore store(dm);
-                if (path == QLatin1String("transfer delete")) {
-                    store.remove(set.oldTransfer);
-                } else {
-                    TransferRecord t = *store.load(path.endsWith(QLatin1String("out")) ? set.oldTransfer : set.openTransfer);
-                    t.TransferDate = path.endsWith(QLatin1String("out")) ? InOpen : InClosed;
-                    store.update(t);
-                }
-            } else if (path.startsWith(QLatin1String("account"))) {
-                AccountStore store(dm);
-                AccountRecord a;
-                if (path == QLatin1String("account add")) {
-                    a.AccountName = QStringLiteral("新帐户");
-                    a.StartDate = InClosed;
-                    a.Money = yuan(50);
-                    store.add(a);
-                } else {
-                    a.AccountName = QStringLiteral("老帐户");
-                    a.StartDate = QDate(2026, 1, 1);
-                    a.Money = yuan(50);
-                    set.settings(true, true);
-                    ClosedPeriod::reopen(set.db(), QDate(), true);
-                    store.add(a);
-                    ClosedPeriod::close(set.db(), Closing, true, QDate(2026, 12, 13));
-                    for (const QString &t : tables)
-                        before[t] = set.count(t);
-                    entriesBefore = ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry);
-                    // Renaming keeps the opening entry as it is, so it is allowed...
-                    a.AccountName = QStringLiteral("老帐户二");
-                    store.update(a);
-                    QCOMPARE(set.count(QStringLiteral("ChangeLog")), before[QStringLiteral("ChangeLog")] + 1);
-                    before[QStringLiteral("ChangeLog")] += 1;
-                    before[QStringLiteral("Account")] = set.count(QStringLiteral("Account"));
-                    // ...changing the opening amount in the closed period is not.
-                    a.Money = yuan(60);
-                    store.update(a);
-                }
-            } else if (path == QLatin1String("receivable add")) {
-                DebtRecord d = debt(set.cash, Closing, yuan(9));
-                receivables.save(d, set.login);
-            } else if (path == QLatin1String("receivable edit")) {
-                DebtRecord d = *receivables.load(set.oldDebt);
-                d.HappenDate = InOpen;
-                receivables.save(d, set.login);
-            } else if (path == QLatin1String("receivable delete")) {
-                receivables.remove(set.openDebt); // its first settlement lies in the closed period
-            } else if (path == QLatin1String("payable add")) {
-                DebtStore payables(dm, DebtBook::payables());
-                DebtRecord d = debt(set.cash, InClosed, yuan(9), yuan(0));
-                payables.save(d, set.login);
-            } else if (path == QLatin1String("settlement add")) {
-                SettlementRecord s = settlement(set.openDebt, set.cash, InClosed, yuan(1));
-                receivables.saveSettlement(s, set.login);
-            } else if (path == QLatin1String("settlement edit")) {
-                SettlementRecord s = *receivables.loadSettlement(set.oldReg);
-                s.RegDate = InOpen;
-                receivables.saveSettlement(s, set.login);
-            } else if (path == QLatin1String("settlement move in")) {
-                SettlementRecord s = *receivables.loadSettlement(set.openReg);
-                s.RegDate = InClosed;
-                receivables.saveSettlement(s, set.login);
-            } else if (path == QLatin1String("settlement delete")) {
-                receivables.removeSettlement(set.oldReg);
-            } else if (path.startsWith(QLatin1String("import"))) {
-                EntryImporter imp(set.db());
-                ImportOptions opt;
-                opt.defaultAccountId = set.cash;
-                ImportTable table;
-                table.headings = {QStringLiteral("发生日期"), QStringLiteral("收入")};
-                table.rows = {{QStringLiteral("2026-03-20"), QStringLiteral("5")}, {QStringLiteral("2026-04-20"), QStringLiteral("6")}};
-                if (path == QLatin1String("import undo")) {
-                    ClosedPeriod::reopen(set.db(), QDate(), true);
-                    const qint64 batch = imp.store(dm, imp.prepare(table, imp.proposeMapping(table.headings), opt),
-                                                   QStringLiteral("in.csv"), opt).batchId;
-                    ClosedPeriod::close(set.db(), Closing, true, QDate(2026, 12, 13));
-                    for (const QString &t : tables)
-                        before[t] = set.count(t);
-                    entriesBefore = ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry);
-                    EntryImporter::undoBatch(dm, batch);
-                } else {
-                    // The preview shows the row of the closed period refused...
-                    QVector<ImportRow> rows = imp.prepare(table, imp.proposeMapping(table.headings), opt);
-                    QCOMPARE(rows[0].refused, ClosedPeriod::ClosedMessage);
-                    QVERIFY(rows[1].refused.isEmpty());
-                    // ...and a batch prepared before the close is refused as a whole.
-                    rows[0].refused.clear();
-                    rows[0].include = true;
-                    imp.store(dm, rows, QStringLiteral("in.csv"), opt);
-                }
-            }
+            refusal = refusalPaths[path].run(set, before);
         } catch (const DbError &e) {
             refusal = e.message();
         }
-        if (path == QLatin1String("import"))
-            QCOMPARE(refusal, QStringLiteral("导入出错：第2行，") + ClosedPeriod::ClosedMessage);
-        else
-            QCOMPARE(refusal, ClosedPeriod::ClosedMessage);
-        for (const QString &t : tables)
-            QCOMPARE(set.count(t), before[t]);
-        QCOMPARE(ChangeLog::snapshot(set.db(), QStringLiteral("Balance"), QStringLiteral("BalanceID"), set.oldEntry), entriesBefore);
+        QCOMPARE(refusal, QString::fromUtf8(refusalPaths[path].messagePrefix) + ClosedPeriod::ClosedMessage);
+        Baseline after;
+        after.take(set);
+        QCOMPARE(after.rows, before.rows);
+        QCOMPARE(after.oldEntry, before.oldEntry);
     }
 
     // One log row per written row, in the store's transaction, for each kind of write.

@@ -13,6 +13,7 @@
 #include "TFm_CustomerInfo.h"
 #include "TFm_Customersearch.h"
 #include "TFm_ExportAddress.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -67,16 +68,9 @@ void scriptEditor(const QString &name, const QString &remark = QString())
 class TstCustomers : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        MsgBox::clearAnswers();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     void kindCaptions_data()
@@ -447,7 +441,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 

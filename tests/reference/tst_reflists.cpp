@@ -9,6 +9,7 @@
 #include "LookupStore.h"
 #include "TFm_CompanyInfo.h"
 #include "TFm_RefList.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,16 +55,9 @@ QStringList listed(const TFm_RefList &w)
 class TstRefLists : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        qputenv("RADODA_HOME", m_home.path().toUtf8());
-        MsgBox::setScriptMode(true);
-    }
     void init()
     {
-        MsgBox::clearShown();
-        MsgBox::clearAnswers();
-        ModalScript::clear();
+        testwin::Environment::reset();
     }
 
     // The documented differences, one row per list.
@@ -403,7 +397,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 QTEST_MAIN(TstRefLists)

@@ -9,6 +9,7 @@
 #include "TFm_Calendar.h"
 #include "TFm_DiaryDetail.h"
 #include "TestDb.h"
+#include "WindowTest.h"
 
 #include <QAction>
 #include <QLabel>
@@ -60,7 +61,6 @@ void answerDiary(const QString &text, const char *button = "BtnOk", QString *see
 class TstDiary : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { qputenv("RADODA_HOME", m_home.path().toUtf8()); }
 
     void oneEntryPerDay_data() { testdb::addEngines(); }
     void oneEntryPerDay()
@@ -201,7 +201,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
+    testwin::Environment m_env;
 };
 
 QTEST_MAIN(TstDiary)

@@ -3,6 +3,7 @@
 // the footer sums of acquisition and present value, the editors' checks, storing and deleting.
 
 #include "Database.h"
+#include "FieldLimits.h"
 #include "Money.h"
 #include "ReportData.h"
 
@@ -54,6 +55,7 @@ public:
     void save(CapitalRecord &rec); // insert (sets the key) or update; throws DbError
     bool remove(int capitalId);    // false when it was already gone
     int columnLength(const QString &column) const; // CapitalAsserts column; -1 when unlimited
+    static FieldLimits limits() { return FieldLimits(QStringLiteral("CapitalAsserts")); } // the editor's inputs
 
     // --- types -----------------------------------------------------------------------------------
     QVector<CapitalTypeRecord> types() const; // key order

@@ -49,13 +49,7 @@ TFm_CapitalRegEdit::TFm_CapitalRegEdit(CapitalStore &store, const CapitalRecord 
     m_state->setObjectName(QStringLiteral("CbState"));
     m_state->setEditable(true);
     m_state->setCurrentText(rec.State);
-    int stateLen = -1;
-    try {
-        stateLen = store.columnLength(QStringLiteral("State"));
-    } catch (const DbError &) {
-    }
-    if (stateLen > 0)
-        m_state->lineEdit()->setMaxLength(stateLen);
+    CapitalStore::limits().limit(m_state->lineEdit(), QStringLiteral("State"));
     m_cost = new AmountEdit(this);
     m_cost->setObjectName(QStringLiteral("EdtCost"));
     m_cost->setValue(rec.Cost);
@@ -107,14 +101,7 @@ QLineEdit *TFm_CapitalRegEdit::lineEdit(const QString &name, const QString &colu
 {
     auto *e = new QLineEdit(text, this);
     e->setObjectName(name);
-    int len = -1;
-    try {
-        len = m_store.columnLength(column);
-    } catch (const DbError &) {
-    }
-    if (len > 0)
-        e->setMaxLength(len);
-    return e;
+    return CapitalStore::limits().limit(e, column);
 }
 
 void TFm_CapitalRegEdit::BtnOkClick()

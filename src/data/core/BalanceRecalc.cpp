@@ -1,6 +1,5 @@
 #include "BalanceRecalc.h"
 
-#include "BalanceRowCursor.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -198,7 +197,7 @@ QString orderBy(const Database &db, const QString &prefix = QString())
     return db.sql().orderNullsFirst(prefix + QStringLiteral("BalanceDate"), prefix + QStringLiteral("BalanceID"));
 }
 
-void bindMoney(const Database &db, BalanceRowCursor &c, int pos, Money m)
+void bindMoney(const Database &db, PreparedLoop &c, int pos, Money m)
 {
     if (db.sql().moneyIsInteger())
         c.bindInt(pos, m.raw()); // the stored form: ten-thousandths
@@ -218,29 +217,29 @@ qint64 writeRowwise(const Database &db, const Scope &scope, const QDate &from, M
     }
     std::vector<std::pair<qint64, qint64>> changes; // BalanceID, new value (raw)
     {
-        BalanceRowCursor q(db, QStringLiteral("SELECT BalanceID, Type, Money, %1 FROM Balance WHERE %2%3 ORDER BY %4")
-                                   .arg(scope.column(), scope.cond(), dateCond, orderBy(db)));
+        const auto q = db.prepareLoop(QStringLiteral("SELECT BalanceID, Type, Money, %1 FROM Balance WHERE %2%3 ORDER BY %4")
+                                        .arg(scope.column(), scope.cond(), dateCond, orderBy(db)));
         for (int i = 0; i < p.size(); ++i)
-            q.bind(i, p.at(i));
+            q->bind(i, p.at(i));
         Money running = start;
-        while (q.next()) {
-            const Money m = q.money(2).value_or(Money());
-            if (!q.isNull(1) && q.int64(1) == 1)
+        while (q->next()) {
+            const Money m = q->money(2).value_or(Money());
+            if (!q->isNull(1) && q->int64(1) == 1)
                 running += m;
             else
                 running -= m;
-            if (q.money(3) != running)
-                changes.emplace_back(q.int64(0), running.raw());
+            if (q->money(3) != running)
+                changes.emplace_back(q->int64(0), running.raw());
         }
         *final = running;
     }
     if (changes.empty())
         return 0;
-    BalanceRowCursor upd(db, QStringLiteral("UPDATE Balance SET %1 = ? WHERE BalanceID = ?").arg(scope.column()));
+    const auto upd = db.prepareLoop(QStringLiteral("UPDATE Balance SET %1 = ? WHERE BalanceID = ?").arg(scope.column()));
     for (const auto &[id, value] : changes) {
-        bindMoney(db, upd, 0, Money::fromRaw(value));
-        upd.bindInt(1, id);
-        upd.execOnce();
+        bindMoney(db, *upd, 0, Money::fromRaw(value));
+        upd->bindInt(1, id);
+        upd->execOnce();
     }
     return qint64(changes.size());
 }
@@ -338,22 +337,22 @@ qint64 writeAllRowwise(const Database &db, const QDate &from, Money totalStart, 
         for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
             running.insert(it.key(), it->start);
         Money total = totalStart;
-        BalanceRowCursor q(db, QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance "
-                                              "FROM Balance%1 ORDER BY %2")
-                                   .arg(from.isValid() ? QStringLiteral(" WHERE BalanceDate >= ?") : QString(), orderBy(db)));
+        const auto q = db.prepareLoop(QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance "
+                                                     "FROM Balance%1 ORDER BY %2")
+                                          .arg(from.isValid() ? QStringLiteral(" WHERE BalanceDate >= ?") : QString(), orderBy(db)));
         if (from.isValid())
-            q.bind(0, db.toDb(from));
+            q->bind(0, db.toDb(from));
         // Accounts follow each other in runs only by chance; remember the last one looked up.
         qint64 lastAccount = -1;
         Money *r = nullptr;
-        while (q.next()) {
-            const Money m = q.money(3).value_or(Money());
-            const Money sm = (!q.isNull(2) && q.int64(2) == 1) ? m : -m;
+        while (q->next()) {
+            const Money m = q->money(3).value_or(Money());
+            const Money sm = (!q->isNull(2) && q->int64(2) == 1) ? m : -m;
             total += sm;
-            std::optional<Money> account = q.money(5);
-            bool changed = q.money(4) != total;
-            if (!q.isNull(1)) { // an entry without an account has no account balance
-                const qint64 acc = q.int64(1);
+            std::optional<Money> account = q->money(5);
+            bool changed = q->money(4) != total;
+            if (!q->isNull(1)) { // an entry without an account has no account balance
+                const qint64 acc = q->int64(1);
                 if (acc != lastAccount || !r) {
                     r = &running[acc];
                     lastAccount = acc;
@@ -365,20 +364,20 @@ qint64 writeAllRowwise(const Database &db, const QDate &from, Money totalStart, 
                 }
             }
             if (changed)
-                changes.push_back({q.int64(0), total.raw(), account});
+                changes.push_back({q->int64(0), total.raw(), account});
         }
     }
     if (changes.empty())
         return 0;
-    BalanceRowCursor upd(db, QStringLiteral("UPDATE Balance SET TotalBalance = ?, AccountBalance = ? WHERE BalanceID = ?"));
+    const auto upd = db.prepareLoop(QStringLiteral("UPDATE Balance SET TotalBalance = ?, AccountBalance = ? WHERE BalanceID = ?"));
     for (const Change &c : changes) {
-        bindMoney(db, upd, 0, Money::fromRaw(c.total));
+        bindMoney(db, *upd, 0, Money::fromRaw(c.total));
         if (c.account)
-            bindMoney(db, upd, 1, *c.account);
+            bindMoney(db, *upd, 1, *c.account);
         else
-            upd.bind(1, QVariant());
-        upd.bindInt(2, c.id);
-        upd.execOnce();
+            upd->bind(1, QVariant());
+        upd->bindInt(2, c.id);
+        upd->execOnce();
     }
     return qint64(changes.size());
 }
@@ -499,7 +498,7 @@ bool startsAgree(const Database &db, const QDate &from, AllSums &s, Money &total
 
 void BalanceRecalc::rebuildMonthSums(const Database &db)
 {
-    if (db.sql().balanceMonthSumStatements().isEmpty())
+    if (db.sql().balanceMonthSumTriggers().isEmpty())
         return;
     Database::Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM BalanceMonthSum"));

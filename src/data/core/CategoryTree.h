@@ -4,6 +4,7 @@
 // within the siblings, saving the editor's record, and the refused deletions.
 
 #include "Database.h"
+#include "FieldLimits.h"
 #include "Kinds.h"
 
 #include <QString>
@@ -26,6 +27,7 @@ public:
     explicit CategoryTree(const Database &db);
 
     static constexpr int MaxLevel = 3;
+    static FieldLimits limits() { return FieldLimits(QStringLiteral("BalanceType")); } // the editor's inputs
     static inline const QString NewCategoryName = QStringLiteral("新增分类");
     static inline const QString InUseMessage = QStringLiteral("该收支分类在收支管理中已被使用,不能被删除!");
     static inline const QString ConfirmDeleteMessage = QStringLiteral("您确认要删除当前分类吗?");

@@ -2,53 +2,15 @@
 
 #include "Database.h"
 #include "OperationContext.h"
-#include "Schema.h"
+#include "SchemaDef.h"
 
 #include <QHash>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
 
 namespace {
-
-// Column names as the creation scripts spell them (a server reports them in lower case), and the
-// money columns, both read once from the scripts so that the log reads the same on every engine.
-struct Columns {
-    QHash<QString, QString> canonical; // lower case -> as declared
-    QSet<QString> money;               // lower case
-};
-
-const Columns &columns()
-{
-    static const Columns c = [] {
-        Columns out;
-        static const QRegularExpression line(QStringLiteral("^\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+([A-Za-z]+)"),
-                                             QRegularExpression::MultilineOption);
-        for (Dialect d : {Dialect::SQLite, Dialect::PostgreSQL}) {
-            auto it = line.globalMatch(Schema::createScript(d));
-            while (it.hasNext()) {
-                const auto m = it.next();
-                const QString name = m.captured(1);
-                out.canonical.insert(name.toLower(), name);
-                if (d == Dialect::PostgreSQL && m.captured(2).compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0)
-                    out.money.insert(name.toLower());
-            }
-        }
-        // Columns the schema upgrade adds.
-        for (const char *name : {"ExamRight", "AccountViewRight", "AccountEditRight", "BalanceViewRight",
-                                 "BalanceEditRight", "ReceiveViewRight", "ReceiveEditRight", "PayViewRight",
-                                 "PayEditRight", "CapitalViewRight", "CapitalEditRight", "BalanceReportRight",
-                                 "ReceiveReportRight", "PayReportRight", "BalanceTypeID", "GroupName", "ItemName",
-                                 "ItemValue"}) {
-            const QString n = QString::fromLatin1(name);
-            out.canonical.insert(n.toLower(), n);
-        }
-        return out;
-    }();
-    return c;
-}
 
 QString fit(const QString &text, int length)
 {
@@ -78,7 +40,7 @@ QJsonValue jsonValue(const Database &db, const QString &column, const QVariant &
     const QString lower = column.toLower();
     if (lower == QLatin1String("password"))
         return QStringLiteral("******");
-    if (columns().money.contains(lower))
+    if (SchemaDef::isMoneyColumn(lower))
         return db.money(value).toPlainString();
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -114,7 +76,7 @@ QString snapshot(const Database &db, const QString &table, const QString &keyCol
         const QString name = rec.fieldName(i);
         const QJsonValue v = jsonValue(db, name, q.value(i));
         if (!v.isUndefined())
-            o.insert(columns().canonical.value(name.toLower(), name), v);
+            o.insert(SchemaDef::columnName(name), v);
     }
     return json(o);
 }
@@ -259,16 +221,6 @@ QString tableCaption(const QString &table)
         {QStringLiteral("SysConfig"), QStringLiteral("系统设置")},
     };
     return captions.value(table, table);
-}
-
-void createTable(const Database &db)
-{
-    db.exec(QStringLiteral("CREATE TABLE ChangeLog (%1, LogTime %2, UserName varchar(50), Workstation varchar(100), "
-                           "Source varchar(100), TableName varchar(50), RecordKey varchar(100), Action varchar(10), "
-                           "BeforeData text, AfterData text)")
-                .arg(db.sql().identityColumn(QStringLiteral("LogID")), db.sql().dateTimeColumnType()));
-    db.exec(QStringLiteral("CREATE INDEX IX_ChangeLog_Time ON ChangeLog (LogTime)"));
-    db.exec(QStringLiteral("CREATE INDEX IX_ChangeLog_Row ON ChangeLog (TableName, RecordKey)"));
 }
 
 } // namespace ChangeLog

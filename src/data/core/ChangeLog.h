@@ -64,7 +64,4 @@ QStringList tables(const Database &db);
 // The name a table goes by in the window ("Balance" -> "收支记录"); the table name when unknown.
 QString tableCaption(const QString &table);
 
-// Creates the table (schema upgrade).
-void createTable(const Database &db);
-
 } // namespace ChangeLog

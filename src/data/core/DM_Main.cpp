@@ -1,8 +1,8 @@
 #include "DM_Main.h"
 
-#include "BalanceRecalc.h"
 #include "ChangeLog.h"
 #include "ChangeWatcher.h"
+#include "Schema.h"
 #include "ServiceClient.h"
 
 #include <QSet>
@@ -13,180 +13,6 @@
 namespace {
 
 TDM_Main *s_instance = nullptr;
-
-// The rights added to UserInfo by the upgrade, in the order they are added.
-const QStringList &rightColumns()
-{
-    static const QStringList cols = {
-        QStringLiteral("AccountViewRight"), QStringLiteral("AccountEditRight"),
-        QStringLiteral("BalanceViewRight"), QStringLiteral("BalanceEditRight"),
-        QStringLiteral("ReceiveViewRight"), QStringLiteral("ReceiveEditRight"),
-        QStringLiteral("PayViewRight"), QStringLiteral("PayEditRight"),
-        QStringLiteral("CapitalViewRight"), QStringLiteral("CapitalEditRight"),
-        QStringLiteral("BalanceReportRight"), QStringLiteral("ReceiveReportRight"),
-        QStringLiteral("PayReportRight")};
-    return cols;
-}
-
-// Tables that receive the category column BalanceTypeID.
-const QStringList &categoryTables()
-{
-    static const QStringList t = {QStringLiteral("ReceiveReg"), QStringLiteral("PayReg"),
-                                  QStringLiteral("AccountReceivable"), QStringLiteral("AccountPayable")};
-    return t;
-}
-
-bool isEmptyTable(const Database &db, const QString &table)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong() == 0;
-}
-
-// What the upgrade still has to do on a database.
-struct UpgradePlan {
-    bool seedSex = false;
-    bool seedTypes = false;
-    bool seedBanks = false;
-    bool seedCustomField = false;
-    QStringList categoryColumn; // tables lacking BalanceTypeID
-    bool examRight = false;
-    QStringList rights;         // right columns missing from UserInfo
-    bool sysConfig = false;
-    bool importBatch = false;   // the record of imports (ImportBatch, ImportBatchEntry)
-    bool monthSums = false;     // the journal's monthly sums and their triggers
-    bool changeLog = false;     // the change log (操作日志)
-
-    bool any() const
-    {
-        return seedSex || seedTypes || seedBanks || seedCustomField || !categoryColumn.isEmpty() || examRight
-            || !rights.isEmpty() || sysConfig || importBatch || monthSums || changeLog;
-    }
-};
-
-UpgradePlan probe(const Database &db)
-{
-    UpgradePlan p;
-    p.seedSex = isEmptyTable(db, QStringLiteral("SexDic"));
-    p.seedTypes = isEmptyTable(db, QStringLiteral("BalanceType"));
-    p.seedBanks = isEmptyTable(db, QStringLiteral("BankInfo"));
-    p.seedCustomField = isEmptyTable(db, QStringLiteral("BalanceCustomField"));
-    for (const QString &t : categoryTables()) {
-        if (!db.hasColumn(t, QStringLiteral("BalanceTypeID")))
-            p.categoryColumn << t;
-    }
-    const QStringList userCols = db.columnsOf(QStringLiteral("UserInfo"));
-    p.examRight = !userCols.contains(QStringLiteral("ExamRight"), Qt::CaseInsensitive);
-    for (const QString &c : rightColumns()) {
-        if (!userCols.contains(c, Qt::CaseInsensitive))
-            p.rights << c;
-    }
-    p.sysConfig = !db.tableExists(QStringLiteral("SysConfig"));
-    p.importBatch = !db.tableExists(QStringLiteral("ImportBatch"));
-    p.monthSums = !db.sql().balanceMonthSumStatements().isEmpty() && !db.tableExists(QStringLiteral("BalanceMonthSum"));
-    p.changeLog = !db.tableExists(QStringLiteral("ChangeLog"));
-    return p;
-}
-
-void addIntegerColumn(const Database &db, const QString &table, const QString &column)
-{
-    db.exec(db.sql().addColumn(table, column, QStringLiteral("integer")));
-}
-
-void createSysConfig(const Database &db)
-{
-    const QString idColumn = db.sql().identityColumn(QStringLiteral("ID"));
-    db.exec(QStringLiteral("CREATE TABLE SysConfig (%1, GroupName varchar(50), ItemName varchar(50), "
-                           "ItemValue varchar(100))").arg(idColumn));
-    // One row per setting, also when two workstations read a new setting at the same moment.
-    db.exec(QStringLiteral("CREATE UNIQUE INDEX IX_SysConfig_Item ON SysConfig (GroupName, ItemName)"));
-}
-
-// One row per import of entries, and the entries each import stored (for undoing it).
-void createImportBatch(const Database &db)
-{
-    db.exec(QStringLiteral("CREATE TABLE ImportBatch (%1, FileName varchar(255), UserNum integer, "
-                           "Workstation varchar(50), ImportTime varchar(19), RowCount integer)")
-                .arg(db.sql().identityColumn(QStringLiteral("BatchID"))));
-    db.exec(QStringLiteral("CREATE TABLE ImportBatchEntry (BatchID integer NOT NULL, BalanceID integer NOT NULL)"));
-    db.exec(QStringLiteral("CREATE INDEX IX_ImportBatchEntry_Batch ON ImportBatchEntry (BatchID)"));
-}
-
-// Serialises concurrent upgrades of one database; called first in the upgrade's transaction.
-void lockForUpgrade(const Database &db)
-{
-    for (const QString &s : db.sql().upgradeLockStatements())
-        db.exec(s);
-}
-
-void applyUpgrade(const Database &db, const UpgradePlan &p)
-{
-    // 1. reference tables
-    if (p.seedSex) {
-        db.exec(QStringLiteral("INSERT INTO SexDic (SexID, SexName) VALUES (?, ?)"), {1, QStringLiteral("男")});
-        db.exec(QStringLiteral("INSERT INTO SexDic (SexID, SexName) VALUES (?, ?)"), {0, QStringLiteral("女")});
-    }
-    if (p.seedTypes) {
-        struct Seed {
-            const char16_t *name;
-            int type;
-            int isStat;
-        };
-        static const Seed seeds[] = {{u"销售回款", 1, 1}, {u"资金转入", 1, 0}, {u"初始余额", 1, 0}, {u"采购付款", 2, 1},
-                                     {u"资金转出", 2, 0}, {u"办公用品", 2, 0}, {u"差旅费", 2, 0}};
-        for (const Seed &s : seeds) {
-            db.exec(QStringLiteral("INSERT INTO BalanceType (BalanceTypeName, ParentBalanceTypeID, Type, IsStat, "
-                                   "IsSystemType) VALUES (?, 0, ?, ?, 1)"),
-                    {QString::fromUtf16(s.name), s.type, s.isStat});
-        }
-    }
-    if (p.seedBanks) {
-        static const char16_t *const banks[] = {u"中国银行", u"中国工商银行", u"中国建设银行", u"中国农业银行", u"交通银行"};
-        for (const char16_t *b : banks)
-            db.exec(QStringLiteral("INSERT INTO BankInfo (BankName) VALUES (?)"), {QString::fromUtf16(b)});
-    }
-    // 2. the custom-field row
-    if (p.seedCustomField) {
-        db.exec(QStringLiteral("INSERT INTO BalanceCustomField (FieldName1, FieldName2, FieldName3, FieldName4, FieldName5, "
-                               "Visible1, Visible2, Visible3, Visible4, Visible5, Type1, Type2, Type3, Type4, Type5) "
-                               "VALUES (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1)"),
-                {QStringLiteral("自定义字段一"), QStringLiteral("自定义字段二"), QStringLiteral("自定义字段三"),
-                 QStringLiteral("自定义字段四"), QStringLiteral("自定义字段五")});
-    }
-    // 3. category column of receivables, payables and their settlements (each table checked alone)
-    for (const QString &t : p.categoryColumn)
-        addIntegerColumn(db, t, QStringLiteral("BalanceTypeID"));
-    // 4. audit right: user 1 holds it, nobody else
-    if (p.examRight) {
-        addIntegerColumn(db, QStringLiteral("UserInfo"), QStringLiteral("ExamRight"));
-        db.exec(QStringLiteral("UPDATE UserInfo SET ExamRight = 0"));
-        db.exec(QStringLiteral("UPDATE UserInfo SET ExamRight = 1 WHERE UserID = 1"));
-    }
-    // 5. module rights: user 1 holds every new right, nobody else
-    if (!p.rights.isEmpty()) {
-        QStringList zero, one;
-        for (const QString &c : p.rights) {
-            addIntegerColumn(db, QStringLiteral("UserInfo"), c);
-            zero << c + QStringLiteral(" = 0");
-            one << c + QStringLiteral(" = 1");
-        }
-        db.exec(QStringLiteral("UPDATE UserInfo SET ") + zero.join(QStringLiteral(", ")));
-        db.exec(QStringLiteral("UPDATE UserInfo SET ") + one.join(QStringLiteral(", ")) + QStringLiteral(" WHERE UserID = 1"));
-    }
-    // 6. the settings table
-    if (p.sysConfig)
-        createSysConfig(db);
-    // 7. the record of imports
-    if (p.importBatch)
-        createImportBatch(db);
-    // 7. the journal's monthly sums, filled from the entries already there
-    if (p.monthSums) {
-        for (const QString &s : db.sql().balanceMonthSumStatements())
-            db.exec(s);
-        BalanceRecalc::rebuildMonthSums(db);
-    }
-    // 8. the change log
-    if (p.changeLog)
-        ChangeLog::createTable(db);
-}
 
 void checkSettingText(const QString &group, const QString &item, const QString &value)
 {
@@ -315,14 +141,7 @@ void TDM_Main::StartChangeWatch()
 
 void TDM_Main::UpgradeSchema(const Database &db)
 {
-    // Read-only on a current database.
-    if (!probe(db).any())
-        return;
-    Database::Transaction tx(db);
-    lockForUpgrade(db);
-    // Another connection may have upgraded meanwhile: look again under the lock.
-    applyUpgrade(db, probe(db));
-    tx.commit();
+    Schema::upgrade(db);
 }
 
 QString TDM_Main::ReadSysConfig(const Database &db, const QString &group, const QString &item, const QString &defaultValue)

@@ -49,8 +49,8 @@ public:
     int connStringTimeoutMs = 3000;
 
     // --- schema and settings -------------------------------------------------------------------
-    // Completes the schema of a connection: seed rows, late columns, SysConfig. Checks before each
-    // change; on a current database it only reads. Throws DbError.
+    // Completes the schema of a connection (Schema::upgrade): described tables and columns it lacks,
+    // seed rows. Checks before each change; on a current database it only reads. Throws DbError.
     static void UpgradeSchema(const Database &db);
     // Settings shared by the workstations (table SysConfig). Reading a missing item inserts it with
     // the default, exactly once (a unique index keeps one row per item even when two workstations

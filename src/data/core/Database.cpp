@@ -1,6 +1,5 @@
 #include "Database.h"
 
-#include "BalanceRowCursor.h"
 #include "DateText.h"
 #include "DriverMessages.h"
 
@@ -192,13 +191,13 @@ void Database::insertRows(const QString &head, const QString &row, const QVector
 {
     const int perRow = int(row.count(QLatin1Char('?')));
     if (!m_sql->manyRowsPerStatement()) {
-        BalanceRowCursor one(*this, head + row);
+        const auto one = prepareLoop(head + row);
         for (int i = 0; i < int(rows.size()); ++i) {
             const QVariantList &values = rows.at(i);
             for (int v = 0; v < values.size(); ++v)
-                one.bind(v, boundValue(values.at(v)));
+                one->bind(v, boundValue(values.at(v)));
             try {
-                one.execOnce();
+                one->execOnce();
             } catch (const DbError &) {
                 if (failed)
                     *failed = qMakePair(i, i);

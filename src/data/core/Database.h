@@ -3,6 +3,7 @@
 // Statements take bound parameters only; no value is ever pasted into SQL text.
 
 #include "Money.h"
+#include "PreparedLoop.h"
 #include "SqlDialect.h"
 
 #include <QDate>
@@ -70,7 +71,9 @@ public:
     // last index of the rows of the failing statement.
     void insertRows(const QString &head, const QString &row, const QVector<QVariantList> &rows,
                     QPair<int, int> *failed = nullptr) const;
-    // Runs a script of statements separated by ';' at line ends (creation scripts). Throws DbError.
+    // A prepared statement for a tight loop of binds and runs (SqlDialect::prepareLoop). Throws DbError.
+    std::unique_ptr<PreparedLoop> prepareLoop(const QString &sql) const { return m_sql->prepareLoop(handle(), sql); }
+    // Runs a script of statements separated by ';' at line ends. Throws DbError.
     void execScript(const QString &script) const;
 
     bool tableExists(const QString &table) const;

@@ -1,5 +1,7 @@
 #include "SqlDialect.h"
 
+#include "PreparedLoop.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -149,6 +151,42 @@ QString SqlDialect::identityColumn(const QString &name) const
     return name + QStringLiteral(" int IDENTITY (1, 1) NOT NULL PRIMARY KEY");
 }
 
+std::unique_ptr<PreparedLoop> SqlDialect::prepareLoop(const QSqlDatabase &db, const QString &sql) const
+{
+    if (hasNativeLoop()) {
+        if (auto native = PreparedLoops::nativeSqlite(db, sql))
+            return native;
+    }
+    return PreparedLoops::qtSql(db, sql, moneyStorage());
+}
+
+bool SqlDialect::hasNativeLoop() const
+{
+    return m_engine == Dialect::SQLite && PreparedLoops::haveNativeSqlite();
+}
+
+QString SqlDialect::moneyColumnType() const
+{
+    return moneyIsInteger() ? QStringLiteral("INTEGER") : QStringLiteral("numeric(19,4)");
+}
+
+QString SqlDialect::dateColumnType() const
+{
+    return m_engine == Dialect::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("TEXT");
+}
+
+QString SqlDialect::blobColumnType() const
+{
+    return m_engine == Dialect::PostgreSQL ? QStringLiteral("bytea") : QStringLiteral("BLOB");
+}
+
+QString SqlDialect::tableOptions(int fillPercent) const
+{
+    if (m_engine != Dialect::PostgreSQL || fillPercent >= 100)
+        return QString();
+    return QStringLiteral(" WITH (fillfactor=%1)").arg(fillPercent);
+}
+
 QString SqlDialect::addColumn(const QString &table, const QString &column, const QString &type) const
 {
     switch (m_engine) {
@@ -205,6 +243,15 @@ QString SqlDialect::tableExistsQuery() const
     if (m_engine == Dialect::SQLite)
         return QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table', 'view') "
                               "AND lower(name) = lower(?)");
+    return QString();
+}
+
+QString SqlDialect::tableNamesQuery() const
+{
+    if (m_engine == Dialect::PostgreSQL)
+        return QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()");
+    if (m_engine == Dialect::SQLite)
+        return QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')");
     return QString();
 }
 
@@ -273,7 +320,7 @@ QString SqlDialect::monthKey(const QString &dateColumn) const
     return QStringLiteral("COALESCE(substr(%1, 1, 7), '')").arg(dateColumn);
 }
 
-QStringList SqlDialect::balanceMonthSumStatements() const
+QStringList SqlDialect::balanceMonthSumTriggers() const
 {
     // The sign rule of the running balances: Type 1 adds, every other Type subtracts, NULL is 0.
     const auto row = [this](const QString &r, bool negate) {
@@ -285,9 +332,7 @@ QStringList SqlDialect::balanceMonthSumStatements() const
     switch (m_engine) {
     case Dialect::SQLite: {
         const QString add = QStringLiteral(" ON CONFLICT (AccountID, Month) DO UPDATE SET Total = Total + excluded.Total;");
-        return {QStringLiteral("CREATE TABLE BalanceMonthSum (AccountID integer NOT NULL, Month varchar(7) NOT NULL, "
-                               "Total INTEGER NOT NULL, PRIMARY KEY (AccountID, Month))"),
-                QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum_Insert AFTER INSERT ON Balance BEGIN ") + insert
+        return {QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum_Insert AFTER INSERT ON Balance BEGIN ") + insert
                     + row(QStringLiteral("NEW"), false) + add + QStringLiteral(" END"),
                 QStringLiteral("CREATE TRIGGER TR_BalanceMonthSum_Delete AFTER DELETE ON Balance BEGIN ") + insert
                     + row(QStringLiteral("OLD"), true) + add + QStringLiteral(" END"),
@@ -298,9 +343,7 @@ QStringList SqlDialect::balanceMonthSumStatements() const
     }
     case Dialect::PostgreSQL: {
         const QString add = QStringLiteral(" ON CONFLICT (AccountID, Month) DO UPDATE SET Total = BalanceMonthSum.Total + EXCLUDED.Total;");
-        return {QStringLiteral("CREATE TABLE BalanceMonthSum (AccountID integer NOT NULL, Month varchar(7) NOT NULL, "
-                               "Total numeric(19,4) NOT NULL, PRIMARY KEY (AccountID, Month))"),
-                QStringLiteral("CREATE OR REPLACE FUNCTION balance_month_sum() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION balance_month_sum() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                                "IF TG_OP <> 'INSERT' THEN ")
                     + insert + row(QStringLiteral("OLD"), true) + add + QStringLiteral(" END IF; IF TG_OP <> 'DELETE' THEN ") + insert
                     + row(QStringLiteral("NEW"), false) + add + QStringLiteral(" END IF; RETURN NULL; END $$"),
@@ -335,19 +378,6 @@ QVariant SqlDialect::moneyNull() const
 std::optional<Money> SqlDialect::moneyFromDb(const QVariant &v) const
 {
     return Money::fromStored(v, moneyStorage());
-}
-
-QString SqlDialect::schemaResource() const
-{
-    switch (m_engine) {
-    case Dialect::SQLite:
-        return QStringLiteral(":/schema/sqlite.sql");
-    case Dialect::PostgreSQL:
-        return QStringLiteral(":/schema/postgresql.sql");
-    case Dialect::SqlServer:
-        break;
-    }
-    return QString();
 }
 
 QString SqlDialect::dateTimeColumnType() const

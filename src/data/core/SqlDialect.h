@@ -13,8 +13,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PreparedLoop;
 class QSqlDatabase;
 class QSqlError;
 
@@ -62,6 +64,14 @@ public:
 
     // --- DDL and statements ---------------------------------------------------------------------
     QString identityColumn(const QString &name) const;          // integer key filled by the engine
+    QString moneyColumnType() const;  // exact amounts (see moneyIsInteger)
+    QString dateColumnType() const;   // dates with an optional time of day
+    QString blobColumnType() const;   // bytes
+    // " WITH (...)" after a table's column list keeping pages this full, or empty.
+    QString tableOptions(int fillPercent) const;
+    // Index columns that only ride along (so that a scan of the index answers without the table)
+    // are worth their room (SQLite; the server's planner reads the table for them anyway).
+    bool coveringIndexes() const { return m_engine == Dialect::SQLite; }
     QString addColumn(const QString &table, const QString &column, const QString &type) const;
     QString insertIgnoringDuplicates(const QString &insert) const; // upsert: keep the existing row
     // The INSERT with what makes the engine return the new key, or the INSERT as it is when the
@@ -78,6 +88,7 @@ public:
     // only inside the write transaction, which keeps them).
     QString reserveKeysQuery(const QString &table, const QString &keyColumn) const;
     QString tableExistsQuery() const;  // one bound table name; COUNT > 0 when it exists (empty: ask the driver)
+    QString tableNamesQuery() const;   // the names of the account set's tables (empty: ask the driver)
     QString columnTypesQuery() const;  // one bound table name; rows of (name, declared type or length)
 
     // --- expressions ----------------------------------------------------------------------------
@@ -111,13 +122,22 @@ public:
     // Key slices for lazily loading long lists: a server answers each slice with a round trip.
     int keySliceDivisor() const { return m_engine == Dialect::PostgreSQL ? 5 : 1; }
 
+    // --- prepared loops -------------------------------------------------------------------------
+    // A prepared statement for a tight loop of binds, runs and steps (PreparedLoop): on the engine's
+    // own library where hasNativeLoop(), through Qt SQL otherwise. Throws DbError.
+    std::unique_ptr<PreparedLoop> prepareLoop(const QSqlDatabase &db, const QString &sql) const;
+    // True when prepareLoop runs the statements on the engine's own library (SQLite, when the
+    // program is built with it: several times faster per row than Qt SQL, measured).
+    bool hasNativeLoop() const;
+
     // --- monthly sums of the journal -------------------------------------------------------------
     // BalanceMonthSum holds, per account (-1 for entries without one) and month ('yyyy-MM', '' for
     // undated entries), the sum of the signed amounts of the journal, kept by triggers on Balance so
     // that every writer (also one outside the program) keeps it. A recomputation checks its start
     // value against it instead of summing the whole journal. Statements that create the table and
-    // its triggers; empty when the engine keeps no such sums.
-    QStringList balanceMonthSumStatements() const;
+    // its triggers; the table is described in SchemaDef. Statements that create the triggers; empty
+    // when the engine keeps no such sums.
+    QStringList balanceMonthSumTriggers() const;
     // The month key of a date column, as the triggers store it.
     QString monthKey(const QString &dateColumn) const;
 
@@ -152,9 +172,6 @@ public:
     QString lastKeyQuery(const QString &table, const QString &keyColumn) const;
     // Statements that make the key generator continue after the bound value (each binds it once).
     QStringList keyFloorStatements(const QString &table, const QString &keyColumn) const;
-
-    // The creation script of an account set (resource path), empty when there is none.
-    QString schemaResource() const;
 
 private:
     explicit SqlDialect(Dialect engine) : m_engine(engine) {}

@@ -4,6 +4,7 @@
 // deletion of an account in use, and the recomputation of one account's balances.
 
 #include "Database.h"
+#include "FieldLimits.h"
 #include "EntryWriter.h"
 #include "LookupStore.h"
 #include "Money.h"
@@ -53,6 +54,7 @@ public:
     LookupStore lookup() const { return LookupStore(db()); }
     // Declared length of an Account text column (input limits); -1 when unlimited.
     int columnLength(const QString &column) const;
+    static FieldLimits limits() { return FieldLimits(QStringLiteral("Account")); } // the editor's inputs
 
     // The editor's checks in order; the message to show, or an empty text when the record is fine.
     QString validate(const AccountRecord &rec) const;

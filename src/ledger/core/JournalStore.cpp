@@ -62,22 +62,6 @@ std::optional<BalanceEntry> load(const Database &db, qint64 balanceId)
     return EntryWriter::load(db, balanceId);
 }
 
-RecalcPlan planAfterOk(const Previous &prev, int accountId, const QDate &date)
-{
-    RecalcPlanner planner;
-    if (prev.existing)
-        planner.touch(prev.accountId, prev.date);
-    planner.touch(accountId, date);
-    return planner.plan(false);
-}
-
-RecalcPlan planAfterSaveAndAdd(const Previous &prev, int accountId, const QDate &date)
-{
-    RecalcPlan plan = planAfterOk(prev, accountId, date);
-    plan.refreshJournal = true;
-    return plan;
-}
-
 namespace {
 // Stores the entry and, when asked, recomputes what the writer touched; one transaction.
 RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refreshJournal)
@@ -102,22 +86,14 @@ RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refre
 }
 } // namespace
 
-RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, const Previous &)
+RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e)
 {
     return storeAndRecalc(dm, e, autoCalcAccountBalance(dm), false);
 }
 
-RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, const Previous &)
+RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e)
 {
     return storeAndRecalc(dm, e, true, true);
-}
-
-RecalcPlan planAfterDelete(const QVector<QPair<int, QDate>> &deleted, const QDate &today)
-{
-    RecalcPlanner planner(today);
-    for (const auto &d : deleted)
-        planner.touch(d.first, d.second);
-    return planner.plan(false);
 }
 
 RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today)

@@ -45,32 +45,18 @@ bool operatorIsLoginUser(TDM_Main &dm);      // SysConfig System/OperatorIsLogin
 BalanceEntry newEntry(int type, const QDate &today, const QString &owner = QString());
 std::optional<BalanceEntry> load(const Database &db, qint64 balanceId);
 
-// The state an existing entry had when the editor opened it.
-struct Previous {
-    bool existing = false;
-    int accountId = 0;
-    QDate date;
-};
-// The editor's rule, as the planner sees it: the entry's previous place and its new one.
-// Recomputation after "确定" (refreshJournal false).
-RecalcPlan planAfterOk(const Previous &prev, int accountId, const QDate &date);
-// Recomputation after "保存并添加(&A)" (refreshJournal true). The moved-away account and date of an
-// existing entry are recomputed too.
-RecalcPlan planAfterSaveAndAdd(const Previous &prev, int accountId, const QDate &date);
-
-// "确定": stores the entry and, when AutoCalcAccountBalance is on, recomputes; one transaction.
-// Returns the plan that ran (empty when the setting is off). Throws DbError (nothing stored).
-RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev);
-// "保存并添加(&A)": stores and always recomputes; one transaction. Throws DbError.
-RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, const Previous &prev);
+// "确定": stores the entry and, when AutoCalcAccountBalance is on, recomputes what the entry writer
+// touched (the entry's stored place before and its new one); one transaction. Returns the plan that
+// ran (empty when the setting is off). Throws DbError (nothing stored).
+RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e);
+// "保存并添加(&A)": stores and always recomputes (refreshJournal true); one transaction. Throws DbError.
+RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e);
 
 // Deletes the entries and recomputes: the total from the earliest deleted date (today at the
 // latest), each affected account from its own earliest deleted date (an undated entry: from the
 // first entry); the recomputation only when AutoCalcAccountBalance is on. One transaction: all of
 // it or nothing. Returns the plan.
 RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today);
-// The plan for deleted entries given as (AccountID or 0, BalanceDate or invalid).
-RecalcPlan planAfterDelete(const QVector<QPair<int, QDate>> &deleted, const QDate &today);
 
 BalanceCustomFieldDef loadCustomFields(const Database &db);
 // The caption of field i (0..4) in the definition dialog: "自定义字段一名称" ...

@@ -4,6 +4,7 @@
 // Every command writes the row, both entries and the recomputed balances in one transaction.
 
 #include "Database.h"
+#include "FieldLimits.h"
 #include "EntryWriter.h"
 #include "LookupStore.h"
 #include "Money.h"
@@ -52,6 +53,7 @@ public:
     // The lists the dialog offers: every account, the operators of the "经办人" box.
     LookupStore lookup() const { return LookupStore(db()); }
     int columnLength(const QString &column) const;
+    static FieldLimits limits() { return FieldLimits(QStringLiteral("AccountTransfer")); } // the editor's inputs
 
     // The dialog's checks in order; the message to show, or empty when the transfer can be stored.
     QString validate(const TransferRecord &rec) const;

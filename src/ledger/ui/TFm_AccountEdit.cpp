@@ -86,23 +86,11 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     m_name->setFocus();
 }
 
-int TFm_AccountEdit::columnLength(const QString &column) const
-{
-    try {
-        return m_store.columnLength(column);
-    } catch (const DbError &) {
-        return -1; // the check on OK still limits the text
-    }
-}
-
 QLineEdit *TFm_AccountEdit::lineEdit(const QString &name, const QString &column)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
-    const int len = columnLength(column);
-    if (len > 0)
-        e->setMaxLength(len);
-    return e;
+    return AccountStore::limits().limit(e, column);
 }
 
 QComboBox *TFm_AccountEdit::combo(const QString &name, const QString &column, const QStringList &items)
@@ -113,9 +101,7 @@ QComboBox *TFm_AccountEdit::combo(const QString &name, const QString &column, co
     c->addItems(items);
     c->setCurrentIndex(-1);
     c->setInsertPolicy(QComboBox::NoInsert);
-    const int len = columnLength(column);
-    if (len > 0 && c->lineEdit())
-        c->lineEdit()->setMaxLength(len);
+    AccountStore::limits().limit(c->lineEdit(), column);
     return c;
 }
 

@@ -23,7 +23,6 @@ public:
 
 private:
     void BtnOkClick();
-    int columnLength(const QString &column) const; // -1 when unknown or unreadable
     QLineEdit *lineEdit(const QString &name, const QString &column);
     QComboBox *combo(const QString &name, const QString &column, const QStringList &items);
 

@@ -58,11 +58,9 @@ void TFm_AccountTransfer::buildUi()
     m_man->setObjectName(QStringLiteral("CbxTransferMan"));
     m_man->setEditable(true);
     m_man->setInsertPolicy(QComboBox::NoInsert);
+    TransferStore::limits().limit(m_man->lineEdit(), QStringLiteral("TransferMan"));
     try {
         m_man->addItems(m_store.lookup().operatorNames(LookupStore::Operators::Valid));
-        const int len = m_store.columnLength(QStringLiteral("TransferMan"));
-        if (len > 0)
-            m_man->lineEdit()->setMaxLength(len);
     } catch (const DbError &) {
     }
     m_man->setCurrentIndex(-1);
@@ -76,14 +74,7 @@ void TFm_AccountTransfer::buildUi()
     m_money->setValue(m_rec.Money);
     m_remark = new QLineEdit(this);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
-    int remarkLen = -1;
-    try {
-        remarkLen = m_store.columnLength(QStringLiteral("Remark"));
-    } catch (const DbError &) {
-        // OK checks the length again and reports a lost connection
-    }
-    if (remarkLen > 0)
-        m_remark->setMaxLength(remarkLen);
+    TransferStore::limits().limit(m_remark, QStringLiteral("Remark"));
     m_remark->setText(m_rec.Remark);
 
     auto *form = new QFormLayout;

@@ -166,7 +166,6 @@ void TFm_BalanceEdit::buildUi()
 
 void TFm_BalanceEdit::OpenNew(int type)
 {
-    m_prev = {};
     m_operatorIsLoginUser = false;
     try {
         m_operatorIsLoginUser = JournalStore::operatorIsLoginUser(*DM_Main);
@@ -193,7 +192,6 @@ bool TFm_BalanceEdit::OpenExisting(qint64 balanceId)
         return false;
     }
     m_entry = *e;
-    m_prev = {true, e->AccountID, e->BalanceDate};
     FormShow();
     return true;
 }
@@ -340,9 +338,9 @@ bool TFm_BalanceEdit::store(bool saveAndAdd)
     try {
         WaitCursor wait;
         if (saveAndAdd)
-            JournalStore::saveAndAddEntry(*DM_Main, e, m_prev);
+            JournalStore::saveAndAddEntry(*DM_Main, e);
         else
-            JournalStore::saveEntry(*DM_Main, e, m_prev);
+            JournalStore::saveEntry(*DM_Main, e);
     } catch (const DbError &err) {
         MsgBox::error(this, QStringLiteral("保存失败！") + err.message());
         return false;
@@ -362,8 +360,7 @@ void TFm_BalanceEdit::BtnSaveAddClick()
 {
     if (!store(true))
         return;
-    // The next entry of the same type; what was stored is now the entry's state.
-    m_prev = {};
+    // The next entry of the same type.
     m_entry = JournalStore::newEntry(m_entry.Type, JournalQuery::today(), m_operatorIsLoginUser ? m_login.UserName : QString());
     showEntry();
 }

@@ -48,7 +48,6 @@ private:
 
     const TCurrentLogin &m_login;
     BalanceEntry m_entry;
-    JournalStore::Previous m_prev;
     BalanceCustomFieldDef m_custom;
     CategoryTree m_categories;
     bool m_operatorIsLoginUser = false;

@@ -115,24 +115,14 @@ void TFm_BalanceType::buildUi()
     auto *form = new QFormLayout;
     m_name = new QLineEdit(editor);
     m_name->setObjectName(QStringLiteral("EdtName"));
-    // A lost connection leaves the defaults; the window reports it when it reads the categories.
-    const auto columnLength = [this](const char *column) {
-        try {
-            return m_db.columnLength(QStringLiteral("BalanceType"), QString::fromLatin1(column));
-        } catch (const DbError &) {
-            return -1;
-        }
-    };
-    int len = columnLength("BalanceTypeName");
-    m_name->setMaxLength(len > 0 ? len : 120);
+    CategoryTree::limits().limit(m_name, QStringLiteral("BalanceTypeName"));
     m_typeText = new QLineEdit(editor);
     m_typeText->setObjectName(QStringLiteral("EdtType"));
     m_typeText->setReadOnly(true);
     m_typeText->setEnabled(false);
     m_remark = new QLineEdit(editor);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
-    len = columnLength("Remark");
-    m_remark->setMaxLength(len > 0 ? len : 255);
+    CategoryTree::limits().limit(m_remark, QStringLiteral("Remark"));
     m_isStat = new QCheckBox(QStringLiteral("是否计入统计"), editor);
     m_isStat->setObjectName(QStringLiteral("ChkIsStat"));
     m_isSystem = new QCheckBox(QStringLiteral("是否系统分类"), editor);

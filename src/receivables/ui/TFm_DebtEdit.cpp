@@ -1,6 +1,7 @@
 #include "TFm_DebtEdit.h"
 
 #include "AmountEdit.h"
+#include "FieldLimits.h"
 #include "CategoryTree.h"
 #include "CategoryTreeCombo.h"
 #include "DateEdit.h"
@@ -44,13 +45,8 @@ QComboBox *editableCombo(QWidget *parent, const QString &name, int maxLength)
 void TFm_DebtEdit::buildUi()
 {
     const Database &db = m_store.db();
-    auto len = [&](const QString &column) {
-        try {
-            return db.columnLength(m_book.table, column);
-        } catch (const DbError &) {
-            return -1;
-        }
-    };
+    const FieldLimits limits(m_book.table);
+    const auto len = [&](const QString &column) { return limits.length(column); };
     m_happen = new DateEdit(this);
     m_happen->setObjectName(QStringLiteral("DateHappen"));
     m_happen->setDate(m_rec.HappenDate);
@@ -59,8 +55,7 @@ void TFm_DebtEdit::buildUi()
     m_settle->setDate(m_rec.SettleDate);
     m_billNo = new QLineEdit(m_rec.BillNo, this);
     m_billNo->setObjectName(QStringLiteral("EdtBillNo"));
-    if (const int n = len(QStringLiteral("BillNo")); n > 0)
-        m_billNo->setMaxLength(n);
+    limits.limit(m_billNo, QStringLiteral("BillNo"));
     m_name = editableCombo(this, QStringLiteral("CbxCustomerName"), len(m_book.counterparty));
     m_should = new AmountEdit(this);
     m_should->setObjectName(QStringLiteral("EdtShould"));
@@ -83,8 +78,7 @@ void TFm_DebtEdit::buildUi()
     m_category->setObjectName(QStringLiteral("CbxBalanceType"));
     m_remark = new QLineEdit(m_rec.Remark, this);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
-    if (const int n = len(QStringLiteral("Remark")); n > 0)
-        m_remark->setMaxLength(n);
+    limits.limit(m_remark, QStringLiteral("Remark"));
 
     try {
         const LookupStore lookup(db);

@@ -1,5 +1,7 @@
 #include "TFm_SettlementReg.h"
 
+#include "FieldLimits.h"
+
 #include "AmountEdit.h"
 #include "CategoryTree.h"
 #include "CategoryTreeCombo.h"
@@ -34,15 +36,14 @@ TFm_SettlementReg::TFm_SettlementReg(const DebtBook &book, DebtStore &store, con
     m_person->setObjectName(QStringLiteral("EdtPerson"));
     m_remark = new QLineEdit(rec.Remark, this);
     m_remark->setObjectName(QStringLiteral("EdtRemark"));
+    const FieldLimits limits(book.regTable);
+    limits.limit(m_person, book.regPerson);
+    limits.limit(m_remark, QStringLiteral("Remark"));
     m_category = new CategoryTreeCombo(this);
     m_category->setObjectName(QStringLiteral("CbxBalanceType"));
     try {
         for (const LookupItem &a : LookupStore(db).accounts(LookupStore::Accounts::All))
             m_account->addItem(a.name, a.id);
-        if (const int n = db.columnLength(book.regTable, book.regPerson); n > 0)
-            m_person->setMaxLength(n);
-        if (const int n = db.columnLength(book.regTable, QStringLiteral("Remark")); n > 0)
-            m_remark->setMaxLength(n);
         CategoryTree tree(db);
         m_category->fillOfType(tree, book.entryType);
         if (rec.BalanceTypeID > 0 && !m_category->selectId(rec.BalanceTypeID)) {

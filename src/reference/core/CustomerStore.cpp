@@ -71,7 +71,7 @@ std::optional<CustomerGroupRow> CustomerStore::group(int groupId) const
 
 int CustomerStore::addGroup(int kind, int parentGroupId, const QString &name, int userNum)
 {
-    if (const QString problem = FieldLimits(m_db, QStringLiteral("CustomerGroup"))
+    if (const QString problem = FieldLimits(QStringLiteral("CustomerGroup"))
                                     .check(QStringLiteral("GroupName"), name, QStringLiteral("组名"));
         !problem.isEmpty())
         throw DbError(problem);
@@ -83,7 +83,7 @@ int CustomerStore::addGroup(int kind, int parentGroupId, const QString &name, in
 
 void CustomerStore::renameGroup(int groupId, const QString &name)
 {
-    if (const QString problem = FieldLimits(m_db, QStringLiteral("CustomerGroup"))
+    if (const QString problem = FieldLimits(QStringLiteral("CustomerGroup"))
                                     .check(QStringLiteral("GroupName"), name, QStringLiteral("组名"));
         !problem.isEmpty())
         throw DbError(problem);
@@ -191,7 +191,7 @@ QString CustomerStore::validate(const CustomerRecord &rec) const
         return NameRequired;
     if (rec.ZipCode.size() > ZipCodeLength)
         return FieldLimits::tooLongMessage(QStringLiteral("邮编"), ZipCodeLength);
-    const FieldLimits limits(m_db, QStringLiteral("CustomerInfo"));
+    const FieldLimits limits(QStringLiteral("CustomerInfo"));
     const struct {
         const char *column;
         const QString *value;

@@ -106,14 +106,14 @@ RefRow RefListStore::newRow() const
 
 int RefListStore::columnLength(const QString &column) const
 {
-    return FieldLimits(m_db, m_def.table).length(column);
+    return FieldLimits(m_def.table).length(column);
 }
 
 QString RefListStore::validate(const RefRow &row) const
 {
     if (!m_def.requiredColumn.isEmpty() && row.values.value(m_def.requiredColumn).toString().trimmed().isEmpty())
         return m_def.requiredMessage;
-    const FieldLimits limits(m_db, m_def.table);
+    const FieldLimits limits(m_def.table);
     for (const RefField &f : m_def.fields) {
         if (f.kind != RefField::Kind::Text && f.kind != RefField::Kind::MultiLine)
             continue;
@@ -263,7 +263,7 @@ QString CompanyStore::validate(const CompanyRecord &rec) const
         return FieldLimits::tooLongMessage(QStringLiteral("邮政编码"), ZipCodeLength);
     CompanyRecord copy = rec;
     const auto values = companyValues(copy);
-    const FieldLimits limits(m_db, QStringLiteral("CompanyInfo"));
+    const FieldLimits limits(QStringLiteral("CompanyInfo"));
     for (int i = 0; i < values.size(); ++i)
         if (QString p = limits.check(QString::fromLatin1(CompanyColumns[i]), *values[i], QString::fromUtf8(CompanyCaptions[i]));
             !p.isEmpty())

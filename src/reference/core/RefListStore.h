@@ -4,6 +4,7 @@
 // only marked invalid; the administrator row is protected).
 
 #include "Database.h"
+#include "FieldLimits.h"
 #include "RefListDef.h"
 #include "ReportData.h"
 
@@ -67,6 +68,7 @@ public:
     explicit CompanyStore(const Database &db);
     static inline const QString ShortNameRequired = QStringLiteral("请输入公司简称!");
     static constexpr int ZipCodeLength = 6;
+    static FieldLimits limits() { return FieldLimits(QStringLiteral("CompanyInfo")); } // the editor's inputs
 
     // The stored row (the first one when several exist); nothing when the table is empty.
     std::optional<CompanyRecord> load() const;

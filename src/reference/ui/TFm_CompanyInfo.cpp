@@ -1,5 +1,6 @@
 #include "TFm_CompanyInfo.h"
 
+
 #include "DM_Main.h"
 #include "DialogButtons.h"
 #include "MsgBox.h"
@@ -34,15 +35,10 @@ TFm_CompanyInfo::TFm_CompanyInfo(QWidget *parent)
         auto *e = new QLineEdit(page);
         e->setObjectName(QStringLiteral("Edt") + in.first);
         e->setMinimumWidth(300);
-        int len = -1;
-        try {
-            len = DM_Main->ADOC_NSM.columnLength(QStringLiteral("CompanyInfo"), in.first);
-        } catch (const DbError &) {
-        }
         if (in.first == QLatin1String("ZipCode"))
-            len = CompanyStore::ZipCodeLength;
-        if (len > 0)
-            e->setMaxLength(len);
+            e->setMaxLength(CompanyStore::ZipCodeLength);
+        else
+            CompanyStore::limits().limit(e, in.first);
         m_edits.insert(in.first, e);
         form->addRow(in.second, e);
     }

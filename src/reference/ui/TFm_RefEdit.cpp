@@ -1,5 +1,7 @@
 #include "TFm_RefEdit.h"
 
+#include "FieldLimits.h"
+
 #include "DM_Main.h"
 #include "DateEdit.h"
 #include "LookupStore.h"
@@ -29,13 +31,7 @@ TFm_RefEdit::TFm_RefEdit(RefListStore &store, const RefRow &row, QWidget *parent
         case RefField::Kind::Text: {
             auto *e = new QLineEdit(this);
             e->setObjectName(QStringLiteral("Edt") + f.column);
-            int len = -1;
-            try {
-                len = store.columnLength(f.column);
-            } catch (const DbError &) {
-            }
-            if (len > 0)
-                e->setMaxLength(len);
+            FieldLimits(def.table).limit(e, f.column);
             e->setMinimumWidth(240);
             input = e;
             break;

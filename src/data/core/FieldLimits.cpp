@@ -1,0 +1,26 @@
+#include "FieldLimits.h"
+
+#include "SchemaDef.h"
+
+FieldLimits::FieldLimits(const QString &table)
+    : m_table(table)
+{
+}
+
+int FieldLimits::length(const QString &column) const
+{
+    return SchemaDef::length(m_table, column);
+}
+
+QString FieldLimits::check(const QString &column, const QString &value, const QString &caption) const
+{
+    const int len = length(column);
+    if (len > 0 && value.size() > len)
+        return tooLongMessage(caption, len);
+    return QString();
+}
+
+QString FieldLimits::tooLongMessage(const QString &caption, int length)
+{
+    return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(length);
+}

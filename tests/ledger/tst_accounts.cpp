@@ -9,6 +9,7 @@
 #include "TFm_AccountEdit.h"
 #include "TFm_AccountManage.h"
 #include "TestAccountSet.h"
+#include "BalanceOracle.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -92,6 +93,7 @@ private slots:
         // The later-dated account's entry carries the total of both.
         QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=?"), {a})),
                  Money::parseOr(QStringLiteral("79.5")));
+        QCOMPARE(testdb::balanceMismatch(s.db()), QString());
     }
 
     // Account and opening entry are one: when the entry cannot be stored, no account remains.
@@ -143,6 +145,7 @@ private slots:
                  Money::fromUnits(1250));
         QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE Type=2"))),
                  Money::fromUnits(1220));
+        QCOMPARE(testdb::balanceMismatch(s.db()), QString());
 
         // An account that lost its opening entry gets it back with the amount.
         s.db().exec(QStringLiteral("DELETE FROM Balance WHERE AccountID=?"), {b});

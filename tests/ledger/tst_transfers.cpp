@@ -9,6 +9,7 @@
 #include "TFm_TransferList.h"
 #include "TestAccountSet.h"
 #include "TransferStore.h"
+#include "BalanceOracle.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -116,6 +117,7 @@ private slots:
         QCOMPARE(s.balanceOf(s.a), Money::fromUnits(500));
         QCOMPARE(s.balanceOf(s.b), Money::fromUnits(700));
         QCOMPARE(s.lastTotal(), Money::fromUnits(1200)); // a transfer leaves the total unchanged
+        QCOMPARE(testdb::balanceMismatch(s.db()), QString());
         const auto stored = s.transfers.load(t.TransferID);
         QCOMPARE(stored->SourceName, QStringLiteral("现金"));
         QCOMPARE(stored->Remark, QStringLiteral("备用金"));
@@ -175,6 +177,7 @@ private slots:
         QCOMPARE(s.balanceOf(s.b), Money::fromUnits(190));
         QCOMPARE(s.balanceOf(s.c), Money::fromUnits(300));
         QCOMPARE(s.lastTotal(), Money::fromUnits(1200));
+        QCOMPARE(testdb::balanceMismatch(s.db()), QString());
         QCOMPARE(s.transfers.load(t.TransferID)->DestName, QStringLiteral("建行"));
     }
 
@@ -220,6 +223,7 @@ private slots:
         QCOMPARE(s.balanceOf(s.b), Money::fromUnits(200));
         QCOMPARE(s.entriesOf(keep.TransferID)[0].accountBalance, Money::fromUnits(950));
         QCOMPARE(s.lastTotal(), Money::fromUnits(1200));
+        QCOMPARE(testdb::balanceMismatch(s.db()), QString());
         QVERIFY(!s.transfers.remove(t.TransferID));
         // A transfer whose entry was deleted in the journal still goes, with the other entry.
         s.db().exec(QStringLiteral("DELETE FROM Balance WHERE OperType=101 AND PriKey=? AND Type=1"), {keep.TransferID});

@@ -255,7 +255,7 @@ const RefusalPath refusalPaths[] = {
          // The preview shows the row of the closed period refused...
          QVector<ImportRow> rows = imp.prepare(table, imp.proposeMapping(table.headings), importOptions(set));
          if (rows[0].refused != ClosedPeriod::ClosedMessage || !rows[1].refused.isEmpty())
-             return QStringLiteral("preview: ") + rows[0].refused + QLatin1Char('/') + rows[1].refused;
+             return QString(QStringLiteral("preview: ") + rows[0].refused + QLatin1Char('/') + rows[1].refused);
          // ...and a batch prepared before the close is refused as a whole.
          rows[0].refused.clear();
          rows[0].include = true;

@@ -1,5 +1,6 @@
 // The windows of several workstations on one account set: "期末结账" and "操作日志".
 
+#include "BusyMark.h"
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
@@ -71,6 +72,7 @@ private slots:
 
         // Both are in the log window, and its filters narrow the list.
         TFm_ChangeLog log;
+        waitUntilLoaded(&log);
         QCOMPARE(log.rowCount(), 2);
         log.resize(1100, 300);
         shoot(log, QStringLiteral("Fm_ChangeLog.png"));
@@ -79,12 +81,15 @@ private slots:
         auto *text = log.findChild<QLineEdit *>(QStringLiteral("EdtText"));
         text->setText(QStringLiteral("' OR ''='"));
         log.SearchClick();
+        waitUntilLoaded(&log);
         QCOMPARE(log.rowCount(), 0);
         text->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
         log.SearchClick();
+        waitUntilLoaded(&log);
         QCOMPARE(log.rowCount(), 2); // after the close, before the reopening
         log.findChild<DateEdit *>(QStringLiteral("EdtFrom"))->setDate(QDate::currentDate().addDays(1));
         log.SearchClick();
+        waitUntilLoaded(&log);
         QCOMPARE(log.rowCount(), 0);
         MsgBox::clearShown();
         log.ExportClick();
@@ -95,6 +100,7 @@ private slots:
         text->clear();
         log.findChild<DateEdit *>(QStringLiteral("EdtFrom"))->setDate(QDate::currentDate());
         log.SearchClick();
+        waitUntilLoaded(&log);
         log.show();
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         const auto rowText = [&](int row) {
@@ -121,6 +127,7 @@ private slots:
         QTest::qWait(2 * TFm_ChangeLog::RefreshDelayMs);
         QCOMPARE(log.rowCount(), 3);
         log.show();
+        waitUntilLoaded(&log);
         QCOMPARE(log.rowCount(), 4);
     }
 };

@@ -1,6 +1,7 @@
 // Counterparties: the group tree rules, moving rows onto groups, literal search, the editor's
 // checks, kind captions, the register window's commands and the address export read back.
 #include "AddressExport.h"
+#include "BusyMark.h"
 #include "CustomerGroupTree.h"
 #include "CustomerKind.h"
 #include "CustomerListModel.h"
@@ -161,6 +162,7 @@ private slots:
         const int g = store.addGroup(2, 0, QStringLiteral("G"), 1);
         addCustomer(store, QStringLiteral("Y"), g);
         TFm_CustomerInfo w(2, TCurrentLogin{});
+        waitUntilLoaded(&w);
         w.selectGroup(g);
         MsgBox::queueAnswer(true);
         w.DeleteGroupClick();
@@ -205,9 +207,12 @@ private slots:
 
         // The window: the drop files the rows and shows the target group.
         TFm_CustomerInfo w(2, TCurrentLogin{});
+        waitUntilLoaded(&w);
         w.selectGroup(from);
+        waitUntilLoaded(&w);
         QCOMPARE(w.listModel()->rowCount(), 1);
         w.dropCustomersOnGroup({stays}, to);
+        waitUntilLoaded(&w);
         QCOMPARE(w.currentGroupId(), to);
         QCOMPARE(w.listModel()->rowCount(), 1203);
         QCOMPARE(store.load(stays)->GroupID, to);
@@ -266,11 +271,14 @@ private slots:
         RefSet s(engine);
         CustomerStore store(s.db());
         TFm_CustomerInfo w(2, TCurrentLogin{});
+        waitUntilLoaded(&w);
         // Without a group nothing can be added.
         w.AddClick();
+        waitUntilLoaded(&w);
         QCOMPARE(MsgBox::lastShown(), CustomerStore::NoGroupYet);
         const int g = store.addGroup(2, 0, QStringLiteral("G"), 1);
         TFm_CustomerInfo win(2, TCurrentLogin{});
+        waitUntilLoaded(&win);
         win.selectGroup(g);
 
         // Empty name, then an overlong remark: refused in the window's words, dialog kept open.
@@ -289,6 +297,7 @@ private slots:
             return d->result();
         });
         win.AddClick();
+        waitUntilLoaded(&win);
         QCOMPARE(stillTyped, QStringLiteral("新单位 'x'; DROP TABLE CustomerInfo"));
         QVERIFY(MsgBox::shown().contains(QStringLiteral("备注不能超过255个字符，请修改！")));
         const auto rows = store.list(CustomerListQuery::group(g));
@@ -301,14 +310,17 @@ private slots:
         addCustomer(store, QStringLiteral("second"), g);
         win.selectGroup(g);
         win.ShowAllClick();
+        waitUntilLoaded(&win);
         win.grid()->selectRows({0, 1});
         win.EditClick();
+        waitUntilLoaded(&win);
         QCOMPARE(MsgBox::lastShown(), CustomerStore::SelectOneToEdit);
         QCOMPARE(MsgBox::shownKinds().last(), MsgBox::Kind::Warning);
         win.grid()->setCurrentRow(1);
         win.grid()->selectRows({1});
         scriptEditor(QStringLiteral("second, renamed"));
         win.EditClick();
+        waitUntilLoaded(&win);
         QCOMPARE(namesOf(store.list(CustomerListQuery::kind(2))), (QStringList{stillTyped, QStringLiteral("second, renamed")}));
         QCOMPARE(win.listQuery().mode, CustomerListQuery::Mode::Kind); // the reload kept the list shown
 
@@ -330,11 +342,13 @@ private slots:
         addCustomer(store, QStringLiteral("two"), g2);
         addCustomer(store, QStringLiteral("supplier two"), g2, 1);
         TFm_CustomerInfo w(2, TCurrentLogin{});
+        waitUntilLoaded(&w);
         QCOMPARE(w.currentGroupId(), g1);
         QCOMPARE(namesOf(w.listModel()->rows()), QStringList{"one"});
         // Empty search: list unchanged.
         ModalScript::push([](QDialog *d) { d->accept(); return int(QDialog::Accepted); });
         w.SearchClick();
+        waitUntilLoaded(&w);
         QCOMPARE(namesOf(w.listModel()->rows()), QStringList{"one"});
         ModalScript::push([](QDialog *d) {
             d->findChild<QLineEdit *>(QStringLiteral("EdtName"))->setText(QStringLiteral("two"));
@@ -342,8 +356,10 @@ private slots:
             return d->result();
         });
         w.SearchClick();
+        waitUntilLoaded(&w);
         QCOMPARE(namesOf(w.listModel()->rows()), (QStringList{"two", "supplier two"}));
         w.ShowAllClick();
+        waitUntilLoaded(&w);
         QCOMPARE(namesOf(w.listModel()->rows()), (QStringList{"one", "two"}));
 
         // Web site and mail go to the desktop.
@@ -352,6 +368,7 @@ private slots:
         TFm_CustomerInfo::urlOpener() = [&](const QUrl &u) { opened << u; return true; };
         s.db().exec(QStringLiteral("UPDATE CustomerInfo SET Url='www.example.com', Email='a@example.com'"));
         w.ShowAllClick();
+        waitUntilLoaded(&w);
         w.OpenUrlClick();
         w.SendMailClick();
         TFm_CustomerInfo::urlOpener() = previous;
@@ -412,6 +429,7 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             addCustomer(store, QStringLiteral("单位%1").arg(i), g);
         TFm_CustomerInfo w(2, TCurrentLogin{});
+        waitUntilLoaded(&w);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("book"));
         QStringList steps;

@@ -6,7 +6,6 @@
 #include "MsgBox.h"
 #include "StyleGrid.h"
 #include "TFm_ExportToExcel.h"
-#include "WaitCursor.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -80,6 +79,7 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     m_text->setMaximumWidth(160);
     filters->addWidget(m_text);
     connect(m_text, &QLineEdit::returnPressed, this, &TFm_ChangeLog::SearchClick);
+    m_loader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels(Fields);
@@ -98,6 +98,7 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     layout->addWidget(bar);
     layout->addWidget(filters);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_loader->busyMark());
 
     const QDate today = QDate::currentDate();
     m_from->setDate(QDate(today.year(), today.month(), 1));
@@ -170,7 +171,6 @@ void TFm_ChangeLog::SearchClick()
         MsgBox::info(this, QStringLiteral("请输入正确的日期！"));
         return;
     }
-    WaitCursor wait;
     reload(false);
 }
 
@@ -179,14 +179,18 @@ bool TFm_ChangeLog::reload(bool quiet)
     // A half-typed date keeps the list as it is until the user searches.
     if (!m_from->isValidOrEmpty() || !m_to->isValidOrEmpty())
         return false;
-    QVector<ChangeLog::Row> rows;
-    try {
-        rows = ChangeLog::list(DM_Main->ADOC_NSM, filter());
-    } catch (const DbError &e) {
-        if (!quiet)
-            MsgBox::error(this, e.message());
-        return false;
-    }
+    const ChangeLog::Filter f = filter();
+    m_loader->load<QVector<ChangeLog::Row>>([f](const Database &db) { return ChangeLog::list(db, f); },
+                                            [this](QVector<ChangeLog::Row> rows) { showRows(rows); },
+                                            [this, quiet](const QString &message) {
+                                                if (!quiet)
+                                                    MsgBox::error(this, message);
+                                            });
+    return true;
+}
+
+void TFm_ChangeLog::showRows(const QVector<ChangeLog::Row> &rows)
+{
     const QStandardItem *current = m_model->item(m_grid->currentRow());
     const qint64 keep = current ? current->data(Qt::UserRole).toLongLong() : 0;
     m_model->removeRows(0, m_model->rowCount());
@@ -209,7 +213,6 @@ bool TFm_ChangeLog::reload(bool quiet)
             }
         }
     }
-    return true;
 }
 
 void TFm_ChangeLog::ExportClick()

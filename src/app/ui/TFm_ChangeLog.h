@@ -3,9 +3,12 @@
 // text, exported through the spreadsheet export. Read only: nothing in the program deletes from
 // the log. It follows the writes of this and the other workstations (entries, accounts, transfers,
 // receivables and payables): a moment after one it reads the log again with the same filters and
-// keeps the current row; while hidden it waits until it is shown.
+// keeps the current row; while hidden it waits until it is shown. The log is read off the GUI thread
+// ("正在统计…" meanwhile); a newer search drops the answer to the older one.
 
+#include "BackgroundReader.h"
 #include "ChangeLog.h"
+#include "ListLoader.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -21,8 +24,9 @@ class TFm_ChangeLog : public QWidget {
 public:
     explicit TFm_ChangeLog(QWidget *parent = nullptr);
 
-    // Reads the log again with the filters ("查询(&Q)").
+    // Reads the log again with the filters ("查询(&Q)"), off the GUI thread.
     void SearchClick();
+    bool isBusy() const { return m_loader->isBusy(); }
     void ExportClick();
     ChangeLog::Filter filter() const;
     int rowCount() const;
@@ -35,8 +39,10 @@ protected:
 
 private:
     void fillChoices();
-    // Reads the log again with the filters; false when the read failed (the message shown or not).
+    // Starts reading the log again with the filters; a failed read shows its message unless `quiet`.
+    // False when a half-typed date keeps the list as it is.
     bool reload(bool quiet);
+    void showRows(const QVector<ChangeLog::Row> &rows);
     void refreshLater();
 
     DateEdit *m_from = nullptr;
@@ -46,6 +52,7 @@ private:
     QLineEdit *m_text = nullptr;
     DataGrid *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
+    ListLoader<BackgroundReader> *m_loader = nullptr;
     QTimer m_refresh;
     bool m_stale = false; // a write happened while hidden
 };

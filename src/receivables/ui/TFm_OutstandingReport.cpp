@@ -81,7 +81,6 @@ TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *pare
     auto *sum = new QPushButton(QStringLiteral("汇总(&F)"), filter);
     sum->setObjectName(QStringLiteral("BtnSum"));
     filter->addWidget(sum);
-    filter->addWidget(m_loader->busyMark());
     connect(sum, &QPushButton::clicked, this, &TFm_OutstandingReport::SumClick);
     connect(m_name, &QLineEdit::returnPressed, this, &TFm_OutstandingReport::SumClick);
 
@@ -125,6 +124,7 @@ TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *pare
     layout->addWidget(bar);
     layout->addWidget(filter);
     layout->addWidget(m_pages, 1);
+    layout->addWidget(m_loader->busyMark());
     SumClick();
     DecorateCommands(this);
     // Debts changed here or on another workstation: the sums again, with the same name filter.

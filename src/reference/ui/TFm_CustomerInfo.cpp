@@ -35,6 +35,7 @@ TFm_CustomerInfo::TFm_CustomerInfo(int kind, const TCurrentLogin &login, QWidget
     , m_kind(kind)
     , m_login(login)
     , m_store(DM_Main->ADOC_NSM)
+    , m_loader(new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this))
 {
     const CustomerKindTexts t = customerKindTexts(kind);
     setObjectName(QStringLiteral("Fm_CustomerInfo"));
@@ -149,6 +150,7 @@ TFm_CustomerInfo::TFm_CustomerInfo(int kind, const TCurrentLogin &login, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(split, 1);
+    layout->addWidget(m_loader->busyMark());
     DecorateCommands(this);
 
     m_dragging = false;
@@ -258,12 +260,19 @@ void TFm_CustomerInfo::groupRenamedInPlace(QTreeWidgetItem *item)
 
 void TFm_CustomerInfo::loadList(int keepCustomerId)
 {
-    QVector<CustomerRecord> rows;
-    try {
-        rows = m_store.list(m_query);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    // Read off the GUI thread on the reader's own connection; a newer list drops this one.
+    const CustomerListQuery query = m_query;
+    m_loader->load<QVector<CustomerRecord>>(
+        [query](const Database &db) { return CustomerStore(db).list(query); },
+        [this, keepCustomerId](QVector<CustomerRecord> rows) { showList(std::move(rows), keepCustomerId); },
+        [this](const QString &message) {
+            showList({}, 0);
+            MsgBox::error(this, message);
+        });
+}
+
+void TFm_CustomerInfo::showList(QVector<CustomerRecord> rows, int keepCustomerId)
+{
     m_model->setRows(std::move(rows));
     const int at = keepCustomerId ? m_model->rowOf(keepCustomerId) : -1;
     if (at >= 0)

@@ -2,10 +2,13 @@
 // "往来单位资料" (captions by counterparty kind): the group tree on the left, the counterparties of
 // the chosen group (or of a search, or all of the kind) on the right. Groups are added, renamed,
 // moved (also by dragging) and deleted; counterparties are added, edited, deleted, dragged onto a
-// group, searched, printed and exported as an address book.
+// group, searched, printed and exported as an address book. The list is read off the GUI thread
+// ("正在统计…" meanwhile); choosing another group drops the answer for the one before.
 
 #include "CurrentLogin.h"
+#include "BackgroundReader.h"
 #include "CustomerStore.h"
+#include "ListLoader.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -28,6 +31,7 @@ public:
     CustomerGroupTree *groupTree() const { return m_tree; }
     DataGrid *grid() const { return m_grid; }
     const CustomerListModel *listModel() const { return m_model; }
+    bool isBusy() const { return m_loader->isBusy(); }
     const CustomerListQuery &listQuery() const { return m_query; }
     int currentGroupId() const;
     int currentCustomerId() const;
@@ -61,12 +65,15 @@ private:
     void loadGroups(int selectId = 0);
     void groupSelected(QTreeWidgetItem *item);
     void groupRenamedInPlace(QTreeWidgetItem *item);
+    // Reads the list of m_query off the GUI thread; `keepCustomerId` is current afterwards when listed.
     void loadList(int keepCustomerId = 0);
+    void showList(QVector<CustomerRecord> rows, int keepCustomerId);
     void startDrag();
 
     int m_kind;
     TCurrentLogin m_login;
     CustomerStore m_store;
+    ListLoader<BackgroundReader> *m_loader;
     CustomerListQuery m_query;
     CustomerGroupTree *m_tree = nullptr;
     DataGrid *m_grid = nullptr;

@@ -234,6 +234,8 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QCOMPARE(grid.footerText(1), total);
+        // As loaded, the column is as wide as its widest amount.
+        QCOMPARE(grid.shownCellText(0, 1), grid.cellText(0, 1));
 
         grid.setColumnWidth(1, 80);
         const QRegularExpression marks(QStringLiteral("^#+$"));

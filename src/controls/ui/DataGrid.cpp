@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -92,6 +93,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_model, &DataGridModel::footerChanged, this, [this] {
         if (m_model->footerOutOfDate() && !m_footer->isHidden())
             m_model->footerText(0);
+        if (!m_model->footerOutOfDate() && !m_footer->isHidden())
+            widenMoneyColumns(true);
         m_footer->update();
     }, Qt::QueuedConnection);
     connect(m_model, &DataGridModel::rebuilt, this, &DataGrid::afterModelReset);
@@ -110,6 +113,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::onCurrentChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { widenMoneyColumns(false); });
 
     applyStyle();
     updateGroupPanel();
@@ -215,6 +219,25 @@ void DataGrid::setColumnCaption(int column, const QString &caption)
         return;
     m_model->columnRef(column).caption = caption;
     emit m_model->headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void DataGrid::widenMoneyColumns(bool footer)
+{
+    // An amount column is widened to its widest loaded value (or, once summed, its footer sum),
+    // never narrowed: an amount is shown whole rather than as "####".
+    constexpr int MaxRowsMeasured = 2000;
+    const QFontMetrics fm(m_view->font());
+    const int rows = footer ? 0 : std::min(m_model->rowCount(), MaxRowsMeasured);
+    const int margin = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || m_view->header()->isSectionHidden(c))
+            continue;
+        int widest = footer ? fm.horizontalAdvance(m_model->footerText(c)) : 0;
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, fm.horizontalAdvance(m_model->index(r, c).data(Qt::DisplayRole).toString()));
+        if (widest + margin > columnWidth(c))
+            setColumnWidth(c, widest + margin);
+    }
 }
 
 void DataGrid::setColumnWidth(int column, int width)

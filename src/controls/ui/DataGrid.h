@@ -156,6 +156,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void widenMoneyColumns(bool footer);
     void showHeaderMenu(const QPoint &pos);
     void updateGroupPanel();
     void updateSortIndicator();

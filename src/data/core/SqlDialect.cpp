@@ -475,3 +475,11 @@ QStringList SqlDialect::keyFloorStatements(const QString &table, const QString &
             QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT '%1', ? "
                            "WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = '%1')").arg(table)};
 }
+
+QStringList SqlDialect::bulkLoadStatements() const
+{
+    if (m_engine == Dialect::SQLite)
+        return {QStringLiteral("PRAGMA journal_mode=MEMORY"), QStringLiteral("PRAGMA synchronous=OFF"),
+                QStringLiteral("PRAGMA cache_size=-65536")}; // KiB
+    return {};
+}

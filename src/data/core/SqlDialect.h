@@ -170,6 +170,10 @@ public:
     QString fetchCursor(const QString &cursor, int rows) const;
     // The largest key the table's key generator ever handed out (no row: none handed out yet).
     QString lastKeyQuery(const QString &table, const QString &keyColumn) const;
+    // Statements run before filling a brand-new database that nothing else uses yet and that is
+    // thrown away when the filling fails (SQLite: the journal in memory, no syncs on the way, a
+    // larger page cache; the caller syncs the file when done).
+    QStringList bulkLoadStatements() const;
     // Statements that make the key generator continue after the bound value (each binds it once).
     QStringList keyFloorStatements(const QString &table, const QString &keyColumn) const;
 

@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace Backup {
 
 namespace {
@@ -197,6 +199,10 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
             refuse(QStringLiteral("无法连接目标数据库：") + why);
         if (db.tableExists(QStringLiteral("Account")))
             refuse(QStringLiteral("目标数据库中已有帐套，不能恢复到其中"));
+        if (!building.isEmpty()) { // a file of its own, removed when the restore fails
+            for (const QString &s : db.sql().bulkLoadStatements())
+                db.exec(s);
+        }
         Database::Transaction tx(db);
         Schema::createAccountSet(db);
         BackupArchiveReader archive(file);
@@ -215,6 +221,11 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
         tx.commit();
     }
     if (!finalFile.isEmpty()) {
+        // Written without syncs on the way: on the disk before it takes its name.
+        QFile built(building);
+        if (!built.open(QIODevice::ReadWrite) || ::fsync(built.handle()) != 0)
+            refuse(QStringLiteral("无法保存帐套文件：") + finalFile);
+        built.close();
         std::error_code ec;
         std::filesystem::rename(QFile::encodeName(building).toStdString(), QFile::encodeName(finalFile).toStdString(), ec);
         if (ec)

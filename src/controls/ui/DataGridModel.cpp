@@ -219,33 +219,40 @@ bool DataGridModel::sourceCanFetchMore() const
     return m_src && m_src->canFetchMore(QModelIndex());
 }
 
-int DataGridModel::compareRows(int column, int a, int b) const
+DataGridModel::SortKey DataGridModel::sortKey(int column, int row) const
 {
-    const DataGridColumn &col = m_cols.at(column);
-    switch (col.effectiveKind()) {
+    SortKey k;
+    switch (m_cols.at(column).effectiveKind()) {
+    case DataGridColumn::Kind::RowNumber: k.row = row; break;
+    case DataGridColumn::Kind::Money: k.money = money(row, column); break;
+    case DataGridColumn::Kind::Date: k.date = DataGridValues::dateOf(value(row, column)); break;
+    case DataGridColumn::Kind::Number: k.value = value(row, column); break;
+    default: k.text = text(row, column); break;
+    }
+    return k;
+}
+
+int DataGridModel::compareKeys(int column, const SortKey &x, const SortKey &y) const
+{
+    switch (m_cols.at(column).effectiveKind()) {
     case DataGridColumn::Kind::RowNumber:
-        return a < b ? -1 : (a > b ? 1 : 0);
-    case DataGridColumn::Kind::Money: {
-        const auto x = money(a, column), y = money(b, column);
-        if (x == y)
+        return x.row < y.row ? -1 : (x.row > y.row ? 1 : 0);
+    case DataGridColumn::Kind::Money:
+        if (x.money == y.money)
             return 0;
-        return x < y ? -1 : 1; // nothing sorts before every amount
-    }
-    case DataGridColumn::Kind::Date: {
-        const QDate x = DataGridValues::dateOf(value(a, column)), y = DataGridValues::dateOf(value(b, column));
-        if (x == y)
+        return x.money < y.money ? -1 : 1; // nothing sorts before every amount
+    case DataGridColumn::Kind::Date:
+        if (x.date == y.date)
             return 0;
-        if (!x.isValid())
+        if (!x.date.isValid())
             return -1;
-        if (!y.isValid())
+        if (!y.date.isValid())
             return 1;
-        return x < y ? -1 : 1;
-    }
+        return x.date < y.date ? -1 : 1;
     case DataGridColumn::Kind::Number: {
-        const QVariant x = value(a, column), y = value(b, column);
-        if (x.isNull() || y.isNull())
-            return x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
-        const auto ord = QVariant::compare(x, y);
+        if (x.value.isNull() || y.value.isNull())
+            return x.value.isNull() == y.value.isNull() ? 0 : (x.value.isNull() ? -1 : 1);
+        const auto ord = QVariant::compare(x.value, y.value);
         if (ord == QPartialOrdering::Less)
             return -1;
         if (ord == QPartialOrdering::Greater)
@@ -253,8 +260,13 @@ int DataGridModel::compareRows(int column, int a, int b) const
         return 0;
     }
     default:
-        return QString::localeAwareCompare(text(a, column), text(b, column));
+        return QString::localeAwareCompare(x.text, y.text);
     }
+}
+
+int DataGridModel::compareRows(int column, int a, int b) const
+{
+    return compareKeys(column, sortKey(column, a), sortKey(column, b));
 }
 
 void DataGridModel::rebuild()
@@ -270,8 +282,14 @@ void DataGridModel::rebuild()
     std::iota(order.begin(), order.end(), 0);
     if (m_sortCol >= 0) {
         const bool asc = m_sortOrder == Qt::AscendingOrder;
+        // Every row's value read once, in row order: a lazy source reads its pages one after the
+        // other instead of again and again for the comparisons.
+        QVector<SortKey> keys;
+        keys.reserve(n);
+        for (int r = 0; r < n; ++r)
+            keys.push_back(sortKey(m_sortCol, r));
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = compareRows(m_sortCol, a, b);
+            const int c = compareKeys(m_sortCol, keys.at(a), keys.at(b));
             return asc ? c < 0 : c > 0;
         });
     }

@@ -95,6 +95,16 @@ private:
     void rebuild();         // recomputes order and groups (assumes a reset is in progress)
     void resetAll();        // begin/rebuild/end
     void scheduleRebuild(); // derived mode: empty now, rebuilt after the current event
+    // A row's value in a column as the sort compares it.
+    struct SortKey {
+        int row = 0;
+        std::optional<Money> money;
+        QDate date;
+        QVariant value;
+        QString text;
+    };
+    SortKey sortKey(int column, int row) const;
+    int compareKeys(int column, const SortKey &x, const SortKey &y) const;
     int compareRows(int column, int a, int b) const;
     void computeFooter();
     void connectSource();

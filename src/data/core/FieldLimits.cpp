@@ -15,7 +15,9 @@ int FieldLimits::length(const QString &column) const
 QString FieldLimits::check(const QString &column, const QString &value, const QString &caption) const
 {
     const int len = length(column);
-    if (len > 0 && value.size() > len)
+    // Characters as the engines count them: code points, without NUL characters (Database::tooLongMessage).
+    const QList<uint> codePoints = value.toUcs4();
+    if (len > 0 && codePoints.size() - codePoints.count(0u) > len)
         return tooLongMessage(caption, len);
     return QString();
 }

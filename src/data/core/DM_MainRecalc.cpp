@@ -2,6 +2,7 @@
 // BalanceRecalc on the shared connection; the open windows hear of it after the commit.
 
 #include "BalanceRecalc.h"
+#include "BalanceShift.h"
 #include "DM_Main.h"
 
 void TDM_Main::RecalcTotalBalance(const QDate &fromDate)
@@ -41,6 +42,13 @@ void TDM_Main::ApplyRecalc(const RecalcPlan &plan)
 {
     if (plan.isEmpty())
         return;
+    // A few entries written, each known exactly: shift the later balances by their amounts. A
+    // disagreement with the monthly sums (logged there) falls back to the recomputation below.
+    if (BalanceShift::apply(ADOC_NSM, plan.moves)) {
+        NotifyAccountsChanged();
+        NotifyJournalChanged(plan.refreshJournal);
+        return;
+    }
     bool fromFirst = plan.totalAll;
     for (const auto &a : plan.accounts)
         fromFirst = fromFirst || !a.second.isValid();

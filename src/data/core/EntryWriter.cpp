@@ -41,6 +41,7 @@ BalanceEntry readEntry(const Database &db, const QSqlQuery &q)
     e.AddDate = Database::date(q.value(18));
     e.OperType = q.value(19).isNull() ? QVariant() : q.value(19);
     e.PriKey = q.value(20).isNull() ? QVariant() : q.value(20);
+    e.StoredDate = q.value(2);
     return e;
 }
 // The columns an edit writes, in the order of the UPDATE below; an insert adds the origin.
@@ -82,6 +83,36 @@ void dropNul(BalanceEntry &e)
 EntryWriter::EntryWriter(const Database &db, RecalcPlanner &planner)
     : m_db(db), m_planner(planner), m_closed(db)
 {
+}
+
+namespace {
+// What the entry adds to the running balances (the sign rule of BalanceRecalc).
+Money signedAmount(const BalanceEntry &e)
+{
+    const Money m = e.Amount.value_or(Money());
+    return e.Type == 1 ? m : -m;
+}
+} // namespace
+
+void EntryWriter::moved(const BalanceEntry *old, const BalanceEntry *now)
+{
+    EntryMove m;
+    m.balanceId = old ? old->BalanceID : now->BalanceID;
+    if (old) {
+        m.before = true;
+        m.oldDate = old->StoredDate.isNull() ? QVariant() : old->StoredDate;
+        m.oldAccount = old->AccountID;
+        m.oldSigned = signedAmount(*old);
+    }
+    if (now) {
+        m.after = true;
+        // the value as the write stored it
+        const QVariant d = m_db.toDb(now->BalanceDate);
+        m.newDate = d.isNull() ? QVariant() : d;
+        m.newAccount = now->AccountID;
+        m.newSigned = signedAmount(*now);
+    }
+    m_planner.moved(m);
 }
 
 QString EntryWriter::json(const Database &db, const BalanceEntry &e)
@@ -181,7 +212,6 @@ void EntryWriter::write(BalanceEntry &e)
         if (!e.Loaded.isEmpty() && e.Loaded != old->Loaded)
             throw DbError(ChangedMeanwhileMessage);
         m_closed.check(old->BalanceDate);
-        m_planner.touch(old->AccountID, old->BalanceDate);
         QVariantList p = values;
         p << e.BalanceID;
         db.exec(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
@@ -195,13 +225,14 @@ void EntryWriter::write(BalanceEntry &e)
         after.PriKey = old->PriKey;
         ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Updated,
                           old->Loaded, json(db, after));
+        moved(&*old, &e);
     } else {
         e.BalanceID = db.insert(InsertHead.arg(QString()) + InsertRow.arg(QString()), insertedValues(db, e),
                                 QStringLiteral("BalanceID"));
         ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Inserted, QString(),
                           json(db, e));
+        moved(nullptr, &e);
     }
-    m_planner.touch(e.AccountID, e.BalanceDate);
 }
 
 void EntryWriter::insertAll(QVector<BalanceEntry> &entries, QPair<int, int> *failed)
@@ -243,7 +274,7 @@ void EntryWriter::insertAll(QVector<BalanceEntry> &entries, QPair<int, int> *fai
     log.reserve(n);
     for (const BalanceEntry &e : entries) {
         log << ChangeLog::Change{QString::number(e.BalanceID), QString(), json(db, e)};
-        m_planner.touch(e.AccountID, e.BalanceDate);
+        moved(nullptr, &e);
     }
     ChangeLog::recordAll(db, QStringLiteral("Balance"), ChangeLog::Inserted, log);
     tx.commit();
@@ -277,7 +308,7 @@ int EntryWriter::removeAll(const QVector<qint64> &balanceIds)
         db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID IN (%1)").arg(Database::placeholders(ids.size())), ids);
     }
     for (const BalanceEntry &e : old) {
-        m_planner.touch(e.AccountID, e.BalanceDate);
+        moved(&e, nullptr);
         log << ChangeLog::Change{QString::number(e.BalanceID), e.Loaded, QString()};
     }
     ChangeLog::recordAll(db, QStringLiteral("Balance"), ChangeLog::Deleted, log);
@@ -290,7 +321,7 @@ bool EntryWriter::remove(qint64 balanceId)
     if (!old)
         return false;
     m_closed.check(old->BalanceDate);
-    m_planner.touch(old->AccountID, old->BalanceDate);
+    moved(&*old, nullptr);
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {balanceId});
     ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(balanceId), ChangeLog::Deleted, old->Loaded,
                       QString());
@@ -300,10 +331,10 @@ bool EntryWriter::remove(qint64 balanceId)
 int EntryWriter::removeByOrigin(int operType, qint64 priKey)
 {
     const QVector<BalanceEntry> rows = loadByOrigin(m_db, operType, priKey);
-    for (const BalanceEntry &e : rows) {
+    for (const BalanceEntry &e : rows)
         m_closed.check(e.BalanceDate);
-        m_planner.touch(e.AccountID, e.BalanceDate);
-    }
+    for (const BalanceEntry &e : rows)
+        moved(&e, nullptr);
     if (rows.isEmpty())
         return 0;
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});

@@ -43,6 +43,9 @@ struct BalanceEntry {
     // The row as load() read it (EntryWriter::json); an update of a row that changed since then
     // (another window or workstation) is refused. Empty: not loaded, not checked.
     QString Loaded;
+    // The BalanceDate value as stored when the row was read (its place in the entry order, to the
+    // second where a server keeps times); NULL when undated or not read.
+    QVariant StoredDate;
 };
 
 class EntryWriter {
@@ -81,6 +84,9 @@ public:
     int removeByOrigin(int operType, qint64 priKey);
 
 private:
+    // Tells the planner what the entry was (old, when it existed) and is (now, when it still exists).
+    void moved(const BalanceEntry *old, const BalanceEntry *now);
+
     const Database &m_db;
     RecalcPlanner &m_planner;
     ClosedPeriod m_closed;

@@ -10,6 +10,7 @@
 #include "JournalGenerator.h"
 #include "JournalStore.h"
 #include "TransferStore.h"
+#include "WorkstationWriter.h"
 
 #include <QAtomicInt>
 #include <QRandomGenerator>
@@ -32,48 +33,9 @@ void workstation(const QString &connStr, QList<int> accounts, QDate from, quint3
     QList<qint64> mine;
     QList<int> myTransfers;
     for (int i = 0; i < kWrites; ++i) {
-        const QDate date = from.addDays(rnd.bounded(60));
-        const int account = accounts.at(rnd.bounded(accounts.size()));
-        const Money amount = Money::fromCents(rnd.bounded(1, 1000000));
         for (int attempt = 0;; ++attempt) {
             try {
-                const int kind = rnd.bounded(10);
-                if (kind < 4 || mine.isEmpty()) {
-                    BalanceEntry e = JournalStore::newEntry(1 + rnd.bounded(2), date);
-                    e.AccountID = account;
-                    e.Amount = amount;
-                    e.Title = QStringLiteral("并发");
-                    JournalStore::saveEntry(dm, e);
-                    mine << e.BalanceID;
-                } else if (kind < 6) {
-                    const qint64 id = mine.at(rnd.bounded(mine.size()));
-                    if (auto e = JournalStore::load(dm.ADOC_NSM, id)) {
-                        e->BalanceDate = date;
-                        e->Amount = amount;
-                        JournalStore::saveEntry(dm, *e);
-                    }
-                } else if (kind < 7) {
-                    JournalStore::deleteEntries(dm, {mine.takeAt(rnd.bounded(mine.size()))}, from.addDays(60));
-                } else if (kind < 9 || myTransfers.isEmpty()) {
-                    TransferRecord t;
-                    t.SourceAccount = account;
-                    do
-                        t.DestAccount = accounts.at(rnd.bounded(accounts.size()));
-                    while (t.DestAccount == account);
-                    t.TransferDate = date;
-                    t.Money = amount;
-                    t.TransferMan = QStringLiteral("并发");
-                    transfers.create(t);
-                    myTransfers << t.TransferID;
-                } else if (rnd.bounded(2) == 0) {
-                    if (auto t = transfers.load(myTransfers.at(rnd.bounded(myTransfers.size())))) {
-                        t->TransferDate = date;
-                        t->Money = amount;
-                        transfers.update(*t);
-                    }
-                } else {
-                    transfers.remove(myTransfers.takeAt(rnd.bounded(myTransfers.size())));
-                }
+                mixedSave(dm, transfers, rnd, accounts, from, mine, myTransfers);
                 break;
             } catch (const DbError &e) {
                 if (e.message() != SqlDialect::LockTimeoutMessage || attempt >= 5) {

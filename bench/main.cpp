@@ -7,6 +7,7 @@
 #include "BenchRegistry.h"
 #include "DM_Main.h"
 #include "JournalGenerator.h"
+#include "WorkstationWriter.h"
 
 #include <QCommandLineParser>
 #include <QApplication>
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--writer") == 0)
+        return runWorkstationWriter(app.arguments().mid(2));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Times the heavy paths of RaDoda on a generated journal."));
     p.addHelpOption();

@@ -257,11 +257,12 @@ void TestCli::import()
     QVERIFY(r.err.contains(QStringLiteral("第5行不能导入")));
     QCOMPARE(db.money(db.scalar(QStringLiteral("SELECT Balance FROM Account WHERE AccountName = '工行'"))), Money::fromUnits(900));
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 1);
-    // The same file again: every row is a duplicate, nothing is stored.
+    // The same file again: every row is a duplicate, nothing is stored, not even an empty batch.
     r = runCli(base);
-    QCOMPARE(r.code, 0);
-    QVERIFY2(r.out.contains(QStringLiteral("导入 0 行，跳过 3 行")), qPrintable(r.out));
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(EntryImporter::NothingToImportMessage), qPrintable(r.out + r.err));
     QCOMPARE(count(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 1);
 
     // Refused: two accounts and none named, an unknown account (quotes and SQL included), a file
     // that is not a workbook, a file without a readable row.

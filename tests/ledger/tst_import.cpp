@@ -500,6 +500,16 @@ private slots:
         QCOMPARE(s.count(), 1);
         QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 0);
         QCOMPARE(s.accountBalance(s.cash), Money::fromUnits(10));
+        // No row to store (all refused or unticked): refused, no empty batch is recorded.
+        for (ImportRow &r : rows)
+            r.include = false;
+        try {
+            imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options());
+            QFAIL("stored an empty batch");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), EntryImporter::NothingToImportMessage);
+        }
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 0);
         // Without a default account nothing is stored.
         try {
             imp.store(s.dm, s.prepareCsv(csv, s.options(0)), QStringLiteral("a.csv"), s.options(0));
@@ -678,6 +688,13 @@ private slots:
                 dlg.grab().save(shots + QStringLiteral("/Fm_Import.png"));
                 dlg.hide();
             }
+            // every row unticked: the import says so and stores nothing, the window stays
+            preview->item(1, 0)->setCheckState(Qt::Unchecked);
+            click(&dlg, "BtnImport");
+            QCOMPARE(MsgBox::lastShown(), QStringLiteral("导入出错：") + EntryImporter::NothingToImportMessage);
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 0);
+            preview->item(1, 0)->setCheckState(Qt::Checked);
             click(&dlg, "BtnImport");
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QVERIFY(MsgBox::lastShown().contains(QStringLiteral("导入1行")));

@@ -221,6 +221,30 @@ const RefusalPath refusalPaths[] = {
          DebtStore(set.dm, DebtBook::receivables()).remove(set.openDebt);
          return QString();
      }},
+    {"receivable audit", [](Closed &set, Baseline &) {
+         DebtStore(set.dm, DebtBook::receivables()).audit(set.oldDebt, 1, InOpen);
+         return QString();
+     }},
+    {"receivable audit cancel", [](Closed &set, Baseline &before) {
+         DebtStore store(set.dm, DebtBook::receivables());
+         // audited while the period was open
+         storedWhileOpen(set, before, [&] {
+             store.audit(set.oldDebt, 1, InClosed);
+             return 0;
+         });
+         store.cancelAudit(set.oldDebt);
+         return QString();
+     }},
+    {"payable audit", [](Closed &set, Baseline &before) {
+         DebtStore store(set.dm, DebtBook::payables());
+         const int id = storedWhileOpen(set, before, [&] {
+             DebtRecord d = debt(set.cash, InClosed, yuan(9), yuan(0));
+             store.save(d, set.login);
+             return d.id;
+         });
+         store.audit(id, 1, InOpen);
+         return QString();
+     }},
     {"payable add", [](Closed &set, Baseline &) {
          DebtRecord d = debt(set.cash, InClosed, yuan(9), yuan(0));
          DebtStore(set.dm, DebtBook::payables()).save(d, set.login);
@@ -308,6 +332,29 @@ private slots:
         after.take(set);
         QCOMPARE(after.rows, before.rows);
         QCOMPARE(after.oldEntry, before.oldEntry);
+    }
+
+    // A debt of the closed period can still be settled in the open period: the settlement, its
+    // journal entry and the debt's outstanding balance change; the debt's own columns do not.
+    void settlingClosedDebtLater_data() { testdb::addEngines(); }
+    void settlingClosedDebtLater()
+    {
+        QFETCH(QString, engine);
+        Closed set(engine);
+        DebtStore receivables(set.dm, DebtBook::receivables());
+        const DebtRecord old = *receivables.load(set.oldDebt);
+        SettlementRecord s = settlement(set.oldDebt, set.cash, InOpen, yuan(30));
+        receivables.saveSettlement(s, set.login);
+        QCOMPARE(receivables.load(set.oldDebt)->Balance, old.Balance - yuan(30));
+        s.Amount = yuan(20);
+        receivables.saveSettlement(s, set.login);
+        QCOMPARE(receivables.load(set.oldDebt)->Balance, old.Balance - yuan(20));
+        receivables.removeSettlement(s.RegID);
+        const DebtRecord after = *receivables.load(set.oldDebt);
+        QCOMPARE(after.Balance, old.Balance);
+        QCOMPARE(after.HappenDate, old.HappenDate);
+        QCOMPARE(after.Should, old.Should);
+        QVERIFY(!after.audited());
     }
 
     // One log row per written row, in the store's transaction, for each kind of write.

@@ -3,6 +3,7 @@
 #include "GbkText.h"
 #include "IniStore.h"
 #include "DM_Main.h"
+#include "ServiceClient.h"
 #include "ServiceCommand.h"
 #include "ServiceConfig.h"
 #include "ServiceDatagram.h"
@@ -14,6 +15,9 @@
 #include <QTextStream>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -243,7 +247,7 @@ private slots:
         }
         found.sort();
         files.sort();
-        QCOMPARE(found.filter(QRegularExpression(QStringLiteral("^(?!.*-(wal|shm)$)"))), files);
+        QCOMPARE(found.filter(QRegularExpression(QStringLiteral("^(?!.*-(wal|shm|writers)$)"))), files);
         if (exitCode != 0) {
             QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("svc")))); // not even the folder
             return;
@@ -359,6 +363,81 @@ private slots:
         TDM_Main dm;
         dm.accountListTimeoutMs = answer.isEmpty() ? 500 : 10000;
         QCOMPARE(dm.GetAccountSetList(), answer);
+    }
+
+    // Two clients on one machine asking at the same instant, again and again: each gets its own
+    // answer (they ask different things), none waits out its time.
+    void simultaneousClients()
+    {
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString());
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(m_replyPort));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(m_port));
+        const QString branch = QStringLiteral("Driver=QSQLITE;Database=") + QFileInfo(m_branchFile).absoluteFilePath();
+        QAtomicInt timeouts, wrong;
+        QSemaphore ready, go[2];
+        const auto client = [&](int which, const QString &command, const QString &expected) {
+            ServiceClient c;
+            for (int i = 0; i < 100; ++i) {
+                ready.release();
+                go[which].acquire(); // both send together
+                ServiceClient::Status status = ServiceClient::Status::Ok;
+                const QString reply = c.request(command, 3000, &status);
+                if (status == ServiceClient::Status::TimedOut)
+                    timeouts.ref();
+                else if (reply != expected)
+                    wrong.ref();
+            }
+        };
+        QThread *a = QThread::create(client, 0, QStringLiteral("GetAccount"), QStringLiteral("默认帐套|分公司"));
+        QThread *b = QThread::create(client, 1, QStringLiteral("GetConn:分公司"), branch);
+        a->start();
+        b->start();
+        for (int i = 0; i < 100; ++i) {
+            // the service runs on this thread's events while the clients wait for each other
+            while (!ready.tryAcquire(2))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            go[0].release();
+            go[1].release();
+        }
+        while (!a->isFinished() || !b->isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        delete a;
+        delete b;
+        QCOMPARE(timeouts.loadRelaxed(), 0);
+        QCOMPARE(wrong.loadRelaxed(), 0);
+    }
+
+    // A reply that comes after the time-out, while the request is asked once more, is the answer:
+    // no time-out, and the server settings are not asked for.
+    void lateReplyIsAnswered()
+    {
+        QUdpSocket fake;
+        QVERIFY(fake.bind(QHostAddress::LocalHost, 0));
+        int requests = 0;
+        connect(&fake, &QUdpSocket::readyRead, &fake, [&] {
+            while (fake.hasPendingDatagrams()) {
+                const QNetworkDatagram dg = fake.receiveDatagram(ServiceDatagram::Size);
+                if (++requests > 1)
+                    continue; // only the first sending is answered, and late
+                ServiceDatagram out(QStringLiteral("127.0.0.1"), QStringLiteral("Driver=QSQLITE;Database=x.db"));
+                out.RequestTag = ServiceDatagram::decode(dg.data()).RequestTag;
+                const QByteArray bytes = out.encode();
+                const QHostAddress to = dg.senderAddress();
+                const quint16 port = quint16(dg.senderPort());
+                QTimer::singleShot(1500, &fake, [&fake, bytes, to, port] { fake.writeDatagram(bytes, to, port); });
+            }
+        });
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(freeUdpPort()));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(fake.localPort()));
+        TDM_Main dm;
+        dm.connStringTimeoutMs = 1000;
+        QSignalSpy settings(&dm, &TDM_Main::serverSettingsRequested);
+        bool timedOut = true;
+        QCOMPARE(dm.RequestConnectionString(QStringLiteral("分公司"), &timedOut), QStringLiteral("Driver=QSQLITE;Database=x.db"));
+        QVERIFY(!timedOut);
+        QCOMPARE(settings.count(), 0);
+        QCOMPARE(requests, 2);
     }
 
     void dataModuleEndToEnd()

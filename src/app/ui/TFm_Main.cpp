@@ -120,6 +120,15 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(m_paneAccountSet);
     statusBar()->addWidget(m_paneUser, 1);
+    // A save that waits for other workstations says so in the status line (painted at once: the
+    // wait runs on this thread).
+    Database::setWriteWaitNotice([this](bool waiting) {
+        if (!waiting)
+            statusBar()->clearMessage();
+        else if (statusBar()->currentMessage() != Database::WaitingMessage)
+            statusBar()->showMessage(Database::WaitingMessage);
+        statusBar()->repaint();
+    });
     setStyleSheet(QStringLiteral(
         "QMainWindow::separator { width: 3px; }"
         "QStatusBar { background: #e4e9f0; border-top: 1px solid #c9d3df; }"
@@ -140,6 +149,7 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
 
 TFm_Main::~TFm_Main()
 {
+    Database::setWriteWaitNotice({});
     if (m_tray)
         m_tray->hide();
 }

@@ -98,9 +98,14 @@ std::optional<Money> lastBalance(const Database &db, int account)
     for (const QString &sql : {QStringLiteral("SELECT %1 FROM Balance WHERE %2BalanceDate IS NOT NULL "
                                               "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
                                QStringLiteral("SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL ORDER BY BalanceID DESC LIMIT 1")}) {
-        QSqlQuery q = db.exec(sql.arg(column, acc), p);
-        if (q.next())
-            return db.moneyOrNull(q.value(0));
+        bool found = false;
+        std::optional<Money> v;
+        db.forEachRow(sql.arg(column, acc), p, [&](const QSqlQuery &q) {
+            found = true;
+            v = db.moneyOrNull(q.value(0));
+        });
+        if (found)
+            return v;
     }
     return Money();
 }
@@ -112,7 +117,7 @@ Money monthSum(const Database &db, int account)
     return db.money(db.scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum")));
 }
 
-bool placeLess(const Database &db, const EntryMove &a, const EntryMove &b)
+bool placeLess(const EntryMove &a, const EntryMove &b)
 {
     if (a.newDate.isNull() != b.newDate.isNull())
         return a.newDate.isNull();
@@ -121,7 +126,6 @@ bool placeLess(const Database &db, const EntryMove &a, const EntryMove &b)
         if (da != dbt)
             return da < dbt;
     }
-    Q_UNUSED(db);
     return a.balanceId < b.balanceId;
 }
 
@@ -159,7 +163,7 @@ bool BalanceShift::apply(const Database &db, const QVector<EntryMove> &moves)
     for (const EntryMove &m : moves)
         if (m.after)
             placed << m;
-    std::sort(placed.begin(), placed.end(), [&](const EntryMove &a, const EntryMove &b) { return placeLess(db, a, b); });
+    std::sort(placed.begin(), placed.end(), placeLess);
     for (const EntryMove &m : placed)
         setOwn(db, m);
 

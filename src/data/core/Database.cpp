@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "DriverMessages.h"
+#include "WriteQueue.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 
 namespace {
 QAtomicInt g_connectionCounter;
+std::function<void(bool)> g_writeWaitNotice;
 }
 
 DbError::DbError(const QString &message, const QString &sql)
@@ -20,7 +22,13 @@ DbError::DbError(const QString &message, const QString &sql)
 
 Database::Database()
     : m_name(QStringLiteral("radoda-%1").arg(g_connectionCounter.fetchAndAddOrdered(1)))
+    , m_queue(std::make_unique<WriteQueue>())
 {
+}
+
+void Database::setWriteWaitNotice(std::function<void(bool)> notice)
+{
+    g_writeWaitNotice = std::move(notice);
 }
 
 Database::~Database()
@@ -65,6 +73,8 @@ bool Database::open(const QString &connStr, QString *error)
         }
     }
     m_connStr = connStr;
+    if (m_sql->queuesWriters())
+        m_queue->open(kv.value(QStringLiteral("database")));
     try {
         for (const QString &s : m_sql->sessionSetup())
             exec(s);
@@ -90,6 +100,8 @@ void Database::close()
         }
         QSqlDatabase::removeDatabase(m_name);
     }
+    m_prepared.clear(); // before the connection goes
+    m_queue->close();
     m_txDepth = 0;
     m_txFailed = false;
     m_outcomes.clear();
@@ -158,29 +170,81 @@ void Database::throwError(const QSqlQuery &q, const QString &sql) const
     throw DbError(err.text(), sql);
 }
 
+std::shared_ptr<QSqlQuery> Database::run(const QString &sql, const QVariantList &params) const
+{
+    if (!isOpen())
+        throw DbError(QStringLiteral("数据库未连接"), sql);
+    std::shared_ptr<QSqlQuery> q = m_prepared.value(sql);
+    if (!q || q->isActive()) { // new, or still being read by a caller further up
+        if (m_prepared.size() >= MaxPreparedStatements)
+            m_prepared.clear(); // statements still being read live on in their callers
+        q = std::make_shared<QSqlQuery>(handle());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throwError(*q, sql);
+        m_prepared.insert(sql, q);
+    }
+    for (int i = 0; i < params.size(); ++i)
+        q->bindValue(i, boundValue(params.at(i)));
+    if (!q->exec()) {
+        m_prepared.remove(sql); // prepared afresh next time
+        throwError(*q, sql);
+    }
+    return q;
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &params) const
 {
-    QSqlQuery q = exec(sql, params);
-    if (q.next())
-        return q.value(0);
-    return QVariant();
+    if (params.isEmpty()) {
+        QSqlQuery q = exec(sql, params);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    const auto q = run(sql, params);
+    const QVariant v = q->next() ? q->value(0) : QVariant();
+    q->finish();
+    return v;
 }
 
 int Database::execAffected(const QString &sql, const QVariantList &params) const
 {
-    return exec(sql, params).numRowsAffected();
+    if (params.isEmpty())
+        return exec(sql, params).numRowsAffected();
+    const auto q = run(sql, params);
+    const int n = q->numRowsAffected();
+    q->finish();
+    return n;
+}
+
+void Database::forEachRow(const QString &sql, const QVariantList &params, const std::function<void(const QSqlQuery &)> &row) const
+{
+    if (params.isEmpty()) {
+        QSqlQuery q = exec(sql, params);
+        while (q.next())
+            row(q);
+        return;
+    }
+    const auto q = run(sql, params);
+    try {
+        while (q->next())
+            row(*q);
+    } catch (...) {
+        q->finish();
+        throw;
+    }
+    q->finish();
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &params, const QString &keyColumn) const
 {
     if (m_sql->insertReturnsKey()) {
-        QSqlQuery q = exec(m_sql->insertReturning(sql, keyColumn), params);
-        if (!q.next())
+        const QVariant key = scalar(m_sql->insertReturning(sql, keyColumn), params);
+        if (!key.isValid())
             throw DbError(QStringLiteral("新记录没有返回编号"), sql);
-        return q.value(0).toLongLong();
+        return key.toLongLong();
     }
-    QSqlQuery q = exec(sql, params);
-    const QVariant id = q.lastInsertId();
+    const auto q = run(sql, params);
+    const QVariant id = q->lastInsertId();
+    q->finish();
     if (!id.isValid())
         throw DbError(QStringLiteral("新记录没有返回编号"), sql);
     return id.toLongLong();
@@ -509,6 +573,20 @@ Database::Transaction::Transaction(const Database &db)
     m_db.m_outcomes.clear();
     m_db.m_changed.clear();
     const SqlDialect &sql = m_db.sql();
+    // In line behind the writers that came first (SQLite); the engine's lock follows.
+    bool noticed = false;
+    const bool inLine = m_db.m_queue->enter(m_db.m_writeWaitMs, [&noticed] {
+        noticed = true;
+        if (g_writeWaitNotice)
+            g_writeWaitNotice(true);
+    });
+    if (noticed && g_writeWaitNotice)
+        g_writeWaitNotice(false);
+    if (!inLine) {
+        --m_db.m_txDepth;
+        m_done = true;
+        throw DbError(SqlDialect::LockTimeoutMessage, QStringLiteral("BEGIN"));
+    }
     try {
         const QString begin = sql.beginWriteStatement();
         if (begin.isEmpty()) {
@@ -520,6 +598,7 @@ Database::Transaction::Transaction(const Database &db)
     } catch (...) {
         --m_db.m_txDepth;
         m_done = true;
+        m_db.m_queue->leave();
         throw;
     }
     try {
@@ -529,6 +608,7 @@ Database::Transaction::Transaction(const Database &db)
         --m_db.m_txDepth;
         m_done = true;
         m_db.handle().rollback();
+        m_db.m_queue->leave();
         throw;
     }
 }
@@ -540,6 +620,7 @@ Database::Transaction::~Transaction()
     // Not committed: roll back (or, when nested, make the outermost roll back).
     if (--m_db.m_txDepth == 0) {
         m_db.handle().rollback();
+        m_db.m_queue->leave();
         m_db.m_changed.clear();
         m_db.runOutcome(false);
     } else {
@@ -554,26 +635,30 @@ void Database::Transaction::commit()
     m_done = true;
     if (--m_db.m_txDepth > 0)
         return;
+    // The transaction ends here either way: the next writer in line may go before the notices run.
+    const auto end = [this](bool committed) {
+        if (!committed)
+            m_db.handle().rollback();
+        m_db.m_queue->leave();
+        m_db.runOutcome(committed);
+    };
     if (m_db.m_txFailed) {
-        m_db.handle().rollback();
         m_db.m_changed.clear();
         m_db.m_txFailed = false;
-        m_db.runOutcome(false);
+        end(false);
         throw DbError(QStringLiteral("事务中的操作失败，已全部撤销"));
     }
     try {
         // Queued with the transaction: the listeners hear them only if the commit succeeds.
         m_db.sendNotices();
     } catch (...) {
-        m_db.handle().rollback();
-        m_db.runOutcome(false);
+        end(false);
         throw;
     }
     if (!m_db.handle().commit()) {
         const QString msg = m_db.handle().lastError().text();
-        m_db.handle().rollback();
-        m_db.runOutcome(false);
+        end(false);
         throw DbError(msg, QStringLiteral("COMMIT"));
     }
-    m_db.runOutcome(true);
+    end(true);
 }

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QSqlDatabase>
@@ -17,10 +18,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 // A failed statement. what() carries the driver's message.
+class WriteQueue;
+
 class DbError : public std::runtime_error {
 public:
     DbError(const QString &message, const QString &sql = QString());
@@ -60,6 +64,13 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
     // Number of rows changed by the statement.
     int execAffected(const QString &sql, const QVariantList &params = {}) const;
+    // Runs the statement and calls `row` for each result row; the statement must not run again
+    // inside `row`. Throws DbError.
+    void forEachRow(const QString &sql, const QVariantList &params, const std::function<void(const QSqlQuery &)> &row) const;
+    // scalar, execAffected, forEachRow and insert prepare a statement with bound values once per
+    // connection and run it again from there (a server then gets one round trip per run instead of
+    // preparing, running and freeing it each time). At most this many are kept.
+    static constexpr int MaxPreparedStatements = 200;
     // Runs an INSERT and returns the new identity key of keyColumn.
     qint64 insert(const QString &sql, const QVariantList &params, const QString &keyColumn) const;
     // "?,?,?": n placeholders for an IN list or a row of values.
@@ -136,6 +147,11 @@ public:
     };
 
     bool inTransaction() const { return m_txDepth > 0; }
+    // Called while a write waits for other workstations' writes: with true when the wait has lasted
+    // WriteQueue::NoticeAfterMs (and again every few milliseconds while it goes on; a window shows
+    // WaitingMessage and keeps painting), with false when it ends. One for the program.
+    static void setWriteWaitNotice(std::function<void(bool waiting)> notice);
+    static inline const QString WaitingMessage = QStringLiteral("正在等待其他工作站保存…");
     // How long a write transaction waits for another connection's write (milliseconds).
     void setWriteWait(int ms);
     int writeWait() const { return m_writeWaitMs; }
@@ -159,6 +175,9 @@ private:
     void runOutcome(bool committed) const;
     void sendNotices() const;
     [[noreturn]] void throwError(const QSqlQuery &q, const QString &sql) const;
+    // Runs a statement with bound values through the kept prepared statements (exec() without
+    // values); the result is read before anything else runs on the connection.
+    std::shared_ptr<QSqlQuery> run(const QString &sql, const QVariantList &params) const;
 
     QString m_name;
     QString m_connStr;
@@ -171,10 +190,12 @@ private:
     };
     mutable std::vector<Outcome> m_outcomes;
     QString m_channel;
+    std::unique_ptr<WriteQueue> m_queue; // SQLite: writers in arrival order
     struct Changed {
         QStringList keys;
         bool many = false;
     };
     mutable QMap<QString, Changed> m_changed; // table -> keys changed in the open transaction
-    mutable QMap<QString, QMap<QString, int>> m_lengths; // table (lower case) -> column (lower case) -> length
+    mutable QMap<QString, QMap<QString, int>> m_lengths;
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared; // statement text -> prepared statement // table (lower case) -> column (lower case) -> length
 };

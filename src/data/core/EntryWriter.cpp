@@ -176,11 +176,11 @@ QString EntryWriter::validate(const Database &db, const BalanceEntry &e)
 
 std::optional<BalanceEntry> EntryWriter::load(const Database &db, qint64 balanceId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID = ?").arg(Columns), {balanceId});
-    if (!q.next())
-        return std::nullopt;
-    BalanceEntry e = readEntry(db, q);
-    e.Loaded = json(db, e);
+    std::optional<BalanceEntry> e;
+    db.forEachRow(QStringLiteral("SELECT %1 FROM Balance WHERE BalanceID = ?").arg(Columns), {balanceId},
+                  [&](const QSqlQuery &q) { e = readEntry(db, q); });
+    if (e)
+        e->Loaded = json(db, *e);
     return e;
 }
 

@@ -2,13 +2,17 @@
 // The client side of the exchange with the account-set service over UDP.
 //
 // A request is one ServiceDatagram sent to ReadServerIP() (empty means 127.0.0.1) at the ini port
-// "ServicePort"/"Client" (default 5999). Replies arrive on a listener bound to the ini port
-// "ServicePort"/"Server" (default 5998) when the first request is sent; it stays bound and is bound
-// again when that setting changes. Each request carries a tag of its own (ServiceDatagram::RequestTag)
-// and its reply is the first datagram that carries the same tag (or none, from a service that does
-// not tag); late replies of earlier requests and strays are dropped. The wait runs a local event loop
-// woken by the reply itself; it ends at the reply or at the time-out. Input to the windows that comes
-// meanwhile is handled after the wait.
+// "ServicePort"/"Client" (default 5999) from a socket of this client's own (any free port). Each
+// request carries a tag of its own (ServiceDatagram::RequestTag); our service answers a tagged
+// request at the address and port it came from, so clients on one machine never take each other's
+// replies. A service that answers at the fixed reply port instead (ini "ServicePort"/"Server",
+// default 5998) is still heard there when that port can be bound. The reply is the first datagram
+// that carries the request's tag (or none, from a service that does not tag); late replies of
+// earlier requests and strays are dropped. When the time-out passes without a reply, the request is
+// sent once more with the same tag and waited for once more, so that a reply that was only late
+// (or a datagram lost on the way) does not count as a service that is not there; only then is the
+// request TimedOut. The wait runs a local event loop woken by the reply itself. Input to the
+// windows that comes meanwhile is handled after the wait.
 
 #include <QHostAddress>
 #include <QObject>
@@ -34,15 +38,15 @@ public:
 
     // The address requests go to: ReadServerIP(), 127.0.0.1 when empty; host names are resolved.
     static QHostAddress serverAddress(QString *error = nullptr);
-    static quint16 listenPort();  // ini "ServicePort"/"Server", default 5998
+    static quint16 listenPort();  // ini "ServicePort"/"Server", default 5998 (replies of a service answering there)
     static quint16 servicePort(); // ini "ServicePort"/"Client", default 5999
 
 private:
-    bool ensureListening(QString *error);
-    void readPending();
+    bool ensureSockets(QString *error);
+    void readPending(QUdpSocket *socket);
 
-    QUdpSocket *m_listener = nullptr;
-    QUdpSocket *m_sender = nullptr;
+    QUdpSocket *m_listener = nullptr; // the fixed reply port, when it could be bound
+    QUdpSocket *m_own = nullptr;      // sends the requests and receives their replies
     quint16 m_boundPort = 0;
     QEventLoop *m_wait = nullptr; // set while a request waits for its reply
     bool m_replied = false;

@@ -43,6 +43,9 @@ public:
     // Lock keys (PostgreSQL advisory locks; transaction-scoped).
     static constexpr qint64 WriteLockKey = 7253141;
     static constexpr qint64 UpgradeLockKey = 7253140;
+    // True when writers line up in a queue of their own before the write lock (WriteQueue): the
+    // engine's own wait is not first come, first served.
+    bool queuesWriters() const { return m_engine == Dialect::SQLite; }
     // Statement that starts a write transaction, or empty when the driver's own begin is used.
     QString beginWriteStatement() const;
     // Statements run first inside a write transaction: they wait (bounded) until no other

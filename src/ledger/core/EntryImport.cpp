@@ -337,7 +337,9 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
         throw DbError(NoDefaultAccountMessage);
     const Database &db = m_db;
     ImportResult result;
+    bool anyIncluded = false;
     for (const ImportRow &r : rows) {
+        anyIncluded = anyIncluded || r.include;
         if (r.include)
             continue;
         if (r.blank || r.duplicate || r.refused.isEmpty())
@@ -345,6 +347,8 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
         else
             ++result.refused;
     }
+    if (!anyIncluded)
+        throw DbError(NothingToImportMessage);
     Database::Transaction tx(db);
     const QString station = opt.workstation.left(50);
     result.batchId = db.insert(QStringLiteral("INSERT INTO ImportBatch (FileName, UserNum, Workstation, ImportTime, "

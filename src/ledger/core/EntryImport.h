@@ -84,7 +84,8 @@ public:
 
     // Stores the rows with include set (not refused, not blank) as one batch in one transaction,
     // recomputes the balances touched, and records the batch. Throws DbError (nothing stored) with
-    // the failing file row in the message. progress(stored, total) follows the rows stored (every few
+    // the failing file row in the message, or NothingToImportMessage when no row is to be stored
+    // (no empty batch is recorded). progress(stored, total) follows the rows stored (every few
     // hundred; total: the rows to store).
     ImportResult store(TDM_Main &dm, const QVector<ImportRow> &rows, const QString &fileName, const ImportOptions &opt,
                        const std::function<void(int, int)> &progress = {}) const;
@@ -105,6 +106,7 @@ public:
     static DateRead readDate(const QString &text);
 
     static inline const QString NoDefaultAccountMessage = QStringLiteral("请先选择默认帐户！");
+    static inline const QString NothingToImportMessage = QStringLiteral("没有可导入的行。");
 
 private:
     // One row's cells into its entry; refusals and notes are collected on the row.

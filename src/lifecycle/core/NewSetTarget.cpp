@@ -29,7 +29,7 @@ NewSetTarget::~NewSetTarget()
     if (m_keep)
         return;
     if (!m_file.isEmpty()) {
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        for (const char *suffix : {"", "-wal", "-shm", "-journal", "-writers"})
             QFile::remove(m_file + QLatin1String(suffix));
     }
     for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)

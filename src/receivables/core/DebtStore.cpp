@@ -521,10 +521,20 @@ void DebtStore::remove(int id)
     tx.commit();
 }
 
+void DebtStore::checkAuditable(int id) const
+{
+    const QVariant happened = db().scalar(QStringLiteral("SELECT HappenDate FROM %1 WHERE %2 = ?").arg(m_book.table, m_book.key), {id});
+    if (!happened.isValid())
+        throw DbError(GoneMessage);
+    if (ClosedPeriod(db()).isClosed(Database::date(happened)))
+        throw DbError(ClosedPeriod::ClosedMessage);
+}
+
 void DebtStore::audit(int id, int userId, const QDate &today)
 {
     const Database &d = db();
     Database::Transaction tx(d);
+    checkAuditable(id);
     const QString before = ChangeLog::snapshot(d, m_book.table, m_book.key, id);
     const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 1, ExamDate = ?, ExamUserNum = ? WHERE %2 = ?")
                                      .arg(m_book.table, m_book.key),
@@ -539,6 +549,7 @@ void DebtStore::cancelAudit(int id)
 {
     const Database &d = db();
     Database::Transaction tx(d);
+    checkAuditable(id);
     const QString before = ChangeLog::snapshot(d, m_book.table, m_book.key, id);
     const int n = d.execAffected(QStringLiteral("UPDATE %1 SET ExamState = 0 WHERE %2 = ?").arg(m_book.table, m_book.key), {id});
     if (n == 0)

@@ -11,6 +11,11 @@
 //   receivables; payments recompute always);
 // - an audited debt refuses edit, deletion and any change of its settlements, checked again inside
 //   the transaction so that an audit made on another workstation meanwhile is respected.
+// - a closed period (ClosedPeriod) freezes what is dated in it: a debt dated there is not added,
+//   edited, deleted, audited or un-audited, and a settlement dated there is not added, changed or
+//   deleted (nor one moved into it). A settlement dated in the open period may settle a debt dated
+//   in the closed period: the outstanding balance it changes is today's figure, not one of the
+//   closed books (their journal entries are dated in the open period too).
 
 #include "CurrentLogin.h"
 #include "Database.h"
@@ -123,7 +128,7 @@ public:
     // Deletes a debt and its settlements; their journal entries stay.
     void remove(int id);
     // Audit: ExamState 1 with today's date and the auditor; cancel: ExamState 0 (date and auditor
-    // stay). Refused when the row is gone.
+    // stay). Refused when the row is gone or dated in a closed period.
     void audit(int id, int userId, const QDate &today);
     void cancelAudit(int id);
 
@@ -132,6 +137,8 @@ public:
     std::function<void()> beforeCommit;
 
 private:
+    // Refuses (DbError) when the debt's audit state cannot change now.
+    void checkAuditable(int id) const;
     Money recomputeBalance(int debtId) const;
     void writeEntry(const DebtRecord &rec, const TCurrentLogin &login, bool &journalTouched, RecalcPlanner &planner);
     QString selectDebt() const;

@@ -109,7 +109,9 @@ void AccountSetService::readPending()
         ServiceDatagram out(m_address.toString(), reply);
         out.RequestTag = request.RequestTag; // the client matches the reply to its request
         const QByteArray bytes = out.encode();
-        m_socket->writeDatagram(bytes, dg.senderAddress(), m_replyPort);
+        // A tagged request is answered where it came from (each client its own socket); an untagged
+        // one at the fixed reply port, where such a client listens.
+        m_socket->writeDatagram(bytes, dg.senderAddress(), request.RequestTag != 0 ? quint16(dg.senderPort()) : m_replyPort);
         emit handled(command, reply);
     }
 }

@@ -2,8 +2,10 @@
 // The UDP side of the account-set service. Every request is one 357-byte ServiceDatagram:
 //   "GetAccount"        → the names of the account sets joined by "|"
 //   "GetConn:" + name   → the set's connection string, or "0" for a set it will not hand out
-// The reply is one 357-byte datagram sent to the requester's address at the reply port, carrying the
-// request's tag (ServiceDatagram::RequestTag) when the request had one. Requests
+// The reply is one 357-byte datagram sent to the requester's address. A tagged request
+// (ServiceDatagram::RequestTag) is answered at the port it came from, with its tag, so that
+// several clients on one machine each receive their own replies; an untagged request (a client
+// that listens at the fixed reply port) is answered at the reply port. Requests
 // from addresses other than loopback and the configuration's allow-list, datagrams that are not
 // exactly 357 bytes and unknown commands get no reply.
 

@@ -302,7 +302,13 @@ private slots:
         QVERIFY2(problem.contains(QStringLiteral("浜ゆ槗、鎽樿")), qPrintable(problem));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().refused, problem);
-        QCOMPARE(imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options()).stored, 0);
+        try {
+            imp.store(s.dm, rows, QStringLiteral("a.csv"), s.options());
+            QFAIL("stored a batch without rows");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), EntryImporter::NothingToImportMessage);
+        }
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ImportBatch")).toInt(), 0);
         rows = s.prepareCsv(QStringLiteral("发生日期,收入,余额,序号\n2024-03-01,5,,\n,,100,7\n"), s.options());
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows.at(0).include);

@@ -80,6 +80,7 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     filters->addWidget(m_text);
     connect(m_text, &QLineEdit::returnPressed, this, &TFm_ChangeLog::SearchClick);
     m_loader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
+    m_choices = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels(Fields);
@@ -99,6 +100,7 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     layout->addWidget(filters);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_loader->busyMark());
+    layout->addWidget(m_choices->busyMark());
 
     const QDate today = QDate::currentDate();
     m_from->setDate(QDate(today.year(), today.month(), 1));
@@ -134,19 +136,20 @@ void TFm_ChangeLog::showEvent(QShowEvent *event)
 
 void TFm_ChangeLog::fillChoices()
 {
-    const Database &db = DM_Main->ADOC_NSM;
     m_user->clear();
     m_table->clear();
     m_user->addItem(QStringLiteral("全部"), QString());
     m_table->addItem(QStringLiteral("全部"), QString());
-    try {
-        for (const QString &u : ChangeLog::users(db))
-            m_user->addItem(u, u);
-        for (const QString &t : ChangeLog::tables(db))
-            m_table->addItem(ChangeLog::tableCaption(t), t);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    // The names in the log are read off the GUI thread too (the log only grows); "全部" meanwhile.
+    m_choices->load<QPair<QStringList, QStringList>>(
+        [](const Database &db) { return qMakePair(ChangeLog::users(db), ChangeLog::tables(db)); },
+        [this](QPair<QStringList, QStringList> names) {
+            for (const QString &u : std::as_const(names.first))
+                m_user->addItem(u, u);
+            for (const QString &t : std::as_const(names.second))
+                m_table->addItem(ChangeLog::tableCaption(t), t);
+        },
+        [this](const QString &message) { MsgBox::error(this, message); });
 }
 
 ChangeLog::Filter TFm_ChangeLog::filter() const

@@ -26,7 +26,7 @@ public:
 
     // Reads the log again with the filters ("查询(&Q)"), off the GUI thread.
     void SearchClick();
-    bool isBusy() const { return m_loader->isBusy(); }
+    bool isBusy() const { return m_loader->isBusy() || m_choices->isBusy(); }
     void ExportClick();
     ChangeLog::Filter filter() const;
     int rowCount() const;
@@ -52,7 +52,8 @@ private:
     QLineEdit *m_text = nullptr;
     DataGrid *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
-    ListLoader<BackgroundReader> *m_loader = nullptr;
+    ListLoader<BackgroundReader> *m_loader = nullptr;  // the list
+    ListLoader<BackgroundReader> *m_choices = nullptr; // the users and tables to filter by
     QTimer m_refresh;
     bool m_stale = false; // a write happened while hidden
 };

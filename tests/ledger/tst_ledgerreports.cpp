@@ -69,13 +69,14 @@ private slots:
         QVERIFY(report.writePdf(file, nullptr, 300));
         QCOMPARE(pdfPageCount(file), 1);
         const QStringList texts = report.paintedTexts()[0];
-        // Accounts in key order; amounts "0.00;-0.00"; dates "yyyy-MM-dd".
+        // Accounts in key order; amounts ",0.00;-,0.00" as the totals; dates "yyyy-MM-dd"; names unwrapped.
         const int cash = int(texts.indexOf(QStringLiteral("2022-12-31")));
         const int bank = int(texts.indexOf(QStringLiteral("2023-01-02")));
         QVERIFY(cash >= 0 && bank > cash);
-        QVERIFY(texts.contains(QStringLiteral("1234.56")));
+        QVERIFY(texts.contains(QStringLiteral("1,234.56")));
+        QCOMPARE(report.cellLines(0, 1).size(), 1);
         QVERIFY(texts.contains(QStringLiteral("-25.50")));
-        QVERIFY(texts.contains(QStringLiteral("1000.00")));
+        QVERIFY(texts.contains(QStringLiteral("1,000.00")));
         QVERIFY(texts.contains(QStringLiteral("含'引号")));
         QVERIFY(texts.contains(QStringLiteral("现金")));
         // Totals of "存款额" and "余额" under their columns; page numbers besides the print date.

@@ -8,8 +8,9 @@
 namespace LedgerReports {
 
 namespace {
-const QString AmountFormat = QStringLiteral("0.00;-0.00");
-const QString TotalFormat = QStringLiteral(",0.00;-,0.00");
+// One amount format on the lines and the totals.
+const QString AmountFormat = QStringLiteral(",0.00;-,0.00");
+const QString TotalFormat = AmountFormat;
 } // namespace
 
 ReportData accountList(const QVector<AccountRecord> &accounts)
@@ -22,7 +23,8 @@ ReportData accountList(const QVector<AccountRecord> &accounts)
     // could not be told apart otherwise.
     d.footer = ReportFooter::PageNumbersAndDate;
     d.addColumn(QStringLiteral("序号"), 5, Qt::AlignRight);
-    d.addColumn(QStringLiteral("帐户名称"), 12);
+    // The account's name on one line (its font shrinks rather than wraps).
+    d.addColumn(QStringLiteral("帐户名称"), 12).keepWhole = true;
     d.addColumn(QStringLiteral("帐号"), 14).keepWhole = true;
     d.addColumn(QStringLiteral("卡号"), 14).keepWhole = true;
     d.addColumn(QStringLiteral("户主姓名"), 9);

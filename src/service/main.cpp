@@ -6,6 +6,7 @@
 #include "BackupScheduler.h"
 #include "ServiceCommand.h"
 #include "ServiceConfig.h"
+#include "SetFileAccess.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     }
     if (created)
         out << QStringLiteral("已创建配置文件和帐套“%1”：").arg(AccountSetCreator::DefaultSetName) << cmd.config << Qt::endl;
+    // Sets made by an earlier version may still be writable by the service's user alone.
+    for (const QString &problem : SetFileAccess::shareConfiguredSets(cmd.config))
+        err << problem << Qt::endl;
     ServiceConfig cfg;
     if (!ServiceConfig::load(cmd.config, cfg, &why)) {
         err << why << Qt::endl;

@@ -7,6 +7,7 @@
 #include "ServiceCommand.h"
 #include "ServiceConfig.h"
 #include "ServiceDatagram.h"
+#include "SetFileAccess.h"
 #include "TestDb.h"
 
 #include <QDirIterator>
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QTest>
 #include <QUdpSocket>
+
+#include <sys/stat.h>
 
 // The account-set service on loopback: its answers to a real UDP client, what it ignores, the
 // creation of account sets, and the data module's client connecting through it end to end.
@@ -281,6 +284,40 @@ private slots:
         ServiceConfig after;
         QVERIFY(ServiceConfig::load(m_config, after));
         QCOMPARE(after.accountSets.size(), before.accountSets.size());
+    }
+
+    // A set made by the service is written by every cashier of the service's group: the file and
+    // the journal files a client's connection makes are group-writable whatever the umask, the folder
+    // is group-writable and set-group-ID; a set left 0640 by an earlier version is opened up at start.
+    void setFilesWritableByGroup()
+    {
+        const mode_t previousMask = ::umask(027);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("c.json"));
+        const QString file = dir.filePath(QStringLiteral("books/出纳.db"));
+        QString err;
+        const bool made = AccountSetCreator::create(config, QStringLiteral("出纳"), AccountSetCreator::sqliteConnection(file), &err);
+        auto modeOf = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+        };
+        QVERIFY2(made, qPrintable(err));
+        QCOMPARE(modeOf(file) & 0060, 0060u);
+        QCOMPARE(modeOf(QFileInfo(file).absolutePath()) & (S_ISGID | 0070), unsigned(S_ISGID | 0070));
+        {
+            Database db; // a client: WAL mode makes -wal and -shm beside the file
+            QVERIFY2(db.open(AccountSetCreator::sqliteConnection(file), &err), qPrintable(err));
+            db.exec(QStringLiteral("UPDATE SysConfig SET ItemValue = ItemValue WHERE 1 = 0"));
+            for (const char *suffix : {"-wal", "-shm"}) {
+                const QString companion = file + QLatin1String(suffix);
+                QVERIFY2(QFileInfo::exists(companion), suffix);
+                QCOMPARE(modeOf(companion) & 0060, 0060u);
+            }
+        }
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+        QVERIFY(SetFileAccess::shareConfiguredSets(config).isEmpty());
+        QCOMPARE(modeOf(file) & 0060, 0060u);
+        ::umask(previousMask);
     }
 
     // The configuration holds connection passwords: readable by its owner only, also a file an

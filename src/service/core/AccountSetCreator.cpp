@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "ServiceConfig.h"
 #include "ServiceDatagram.h"
+#include "SetFileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,6 +100,12 @@ bool AccountSetCreator::create(const QString &configPath, const QString &name, c
         } catch (const DbError &e) {
             return failWith(error, e.message());
         }
+    }
+    const auto kv = Database::parseConnectionString(handedOut);
+    if (kv.value(QStringLiteral("driver")).compare(QLatin1String("QSQLITE"), Qt::CaseInsensitive) == 0) {
+        // Every cashier of the service's group writes the set (and the journal files SQLite makes).
+        if (!SetFileAccess::shareWithGroup(kv.value(QStringLiteral("database")), error))
+            return false;
     }
     cfg.accountSets.append({name, handedOut});
     if (!cfg.save(error))

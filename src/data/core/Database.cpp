@@ -66,7 +66,7 @@ bool Database::open(const QString &connStr, QString *error)
         m_sql->configure(db, kv);
         if (!db.open()) {
             if (error)
-                *error = db.lastError().text();
+                *error = DriverMessages::forUser(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             return false;
@@ -167,7 +167,7 @@ void Database::throwError(const QSqlQuery &q, const QString &sql) const
     const QSqlError err = q.lastError();
     if (m_sql->isLockTimeout(err))
         throw DbError(SqlDialect::LockTimeoutMessage, sql);
-    throw DbError(err.text(), sql);
+    throw DbError(DriverMessages::forUser(err), sql);
 }
 
 std::shared_ptr<QSqlQuery> Database::run(const QString &sql, const QVariantList &params) const
@@ -330,7 +330,7 @@ QStringList Database::columnsOf(const QString &table) const
     // The columns of an opened result, so an empty table works too.
     QSqlQuery q(handle());
     if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1>2").arg(table))) // table names come from code only
-        throw DbError(q.lastError().text());
+        throw DbError(DriverMessages::forUser(q.lastError()));
     const QSqlRecord rec = q.record();
     QStringList out;
     for (int i = 0; i < rec.count(); ++i)
@@ -591,7 +591,7 @@ Database::Transaction::Transaction(const Database &db)
         const QString begin = sql.beginWriteStatement();
         if (begin.isEmpty()) {
             if (!m_db.handle().transaction())
-                throw DbError(m_db.handle().lastError().text(), QStringLiteral("BEGIN"));
+                throw DbError(DriverMessages::forUser(m_db.handle().lastError()), QStringLiteral("BEGIN"));
         } else {
             m_db.exec(begin);
         }
@@ -656,7 +656,7 @@ void Database::Transaction::commit()
         throw;
     }
     if (!m_db.handle().commit()) {
-        const QString msg = m_db.handle().lastError().text();
+        const QString msg = DriverMessages::forUser(m_db.handle().lastError());
         end(false);
         throw DbError(msg, QStringLiteral("COMMIT"));
     }

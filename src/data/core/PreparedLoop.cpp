@@ -1,5 +1,7 @@
 #include "PreparedLoop.h"
 
+#include "DriverMessages.h"
+
 #include "Database.h"
 
 #include <QSqlError>
@@ -15,7 +17,7 @@ public:
     {
         m_query.setForwardOnly(true);
         if (!m_query.prepare(sql))
-            throw DbError(m_query.lastError().text(), sql);
+            throw DbError(DriverMessages::forUser(m_query.lastError()), sql);
     }
 
     void bind(int pos, const QVariant &v) override
@@ -27,7 +29,7 @@ public:
     void execOnce() override
     {
         if (!m_query.exec())
-            throw DbError(m_query.lastError().text(), m_sql);
+            throw DbError(DriverMessages::forUser(m_query.lastError()), m_sql);
     }
     bool next() override
     {

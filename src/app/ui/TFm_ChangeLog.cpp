@@ -5,6 +5,7 @@
 #include "DateEdit.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
+#include "ListWindowKit.h"
 #include "TFm_ExportToExcel.h"
 
 #include <QAction>
@@ -35,22 +36,10 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     setWindowTitle(QStringLiteral("操作日志"));
     resize(1000, 600);
 
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction *search = bar->addAction(QStringLiteral("查询(&Q)"));
-    search->setObjectName(QStringLiteral("ActSearch"));
-    connect(search, &QAction::triggered, this, &TFm_ChangeLog::SearchClick);
-    QAction *exportAct = bar->addAction(QStringLiteral("导出(&E)"));
-    exportAct->setObjectName(QStringLiteral("ActExport"));
-    connect(exportAct, &QAction::triggered, this, &TFm_ChangeLog::ExportClick);
-    QAction *exit = bar->addAction(QStringLiteral("退出(&X)"));
-    exit->setObjectName(QStringLiteral("ActExit"));
-    connect(exit, &QAction::triggered, this, [this] {
-        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-            parentWidget()->close();
-        else
-            close();
-    });
+    QToolBar *bar = ListWindow::commandBar(this);
+    ListWindow::addCommand(bar, QStringLiteral("ActSearch"), QStringLiteral("查询(&Q)"), [this] { SearchClick(); });
+    ListWindow::addCommand(bar, QStringLiteral("ActExport"), QStringLiteral("导出(&E)"), [this] { ExportClick(); });
+    ListWindow::addCloseCommand(bar, this);
 
     auto *filters = new QToolBar(this);
     const auto label = [filters](const QString &text) { filters->addWidget(new QLabel(text, filters)); };

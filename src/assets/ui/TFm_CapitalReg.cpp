@@ -2,6 +2,7 @@
 
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
 #include "StyleGrid.h"
@@ -12,7 +13,7 @@
 #include "TrbPrintPreview.h"
 
 #include <QAction>
-#include <QMdiSubWindow>
+#include <QLabel>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QToolBar>
@@ -35,8 +36,7 @@ TFm_CapitalReg::TFm_CapitalReg(const TCurrentLogin &login, QWidget *parent)
     setWindowTitle(QStringLiteral("资产登记"));
     resize(1000, 600);
 
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QToolBar *bar = ListWindow::commandBar(this);
     auto *menu = new QMenu(this);
     const struct {
         const char *name;
@@ -51,25 +51,12 @@ TFm_CapitalReg::TFm_CapitalReg(const TCurrentLogin &login, QWidget *parent)
                     {"ActPrint", "打印(&P)", nullptr, &TFm_CapitalReg::PrintClick, false},
                     {"ActExport", "导出(&O)", nullptr, &TFm_CapitalReg::ExportClick, false}};
     for (const auto &c : commands) {
-        QAction *a = bar->addAction(QString::fromUtf8(c.text));
-        a->setObjectName(QString::fromLatin1(c.name));
+        const auto slot = c.slot;
+        QAction *a = ListWindow::addCommand(bar, QString::fromLatin1(c.name), QString::fromUtf8(c.text), [this, slot] { (this->*slot)(); },
+                                            c.menuText ? menu : nullptr, c.menuText ? QString::fromUtf8(c.menuText) : QString());
         a->setEnabled(!c.edit || canEdit());
-        connect(a, &QAction::triggered, this, c.slot);
-        if (c.menuText) {
-            QAction *m = menu->addAction(QString::fromUtf8(c.menuText));
-            m->setObjectName(QStringLiteral("N_") + QString::fromLatin1(c.name).mid(3));
-            m->setEnabled(a->isEnabled());
-            connect(m, &QAction::triggered, this, c.slot);
-        }
     }
-    QAction *exit = bar->addAction(QStringLiteral("退出(&X)"));
-    exit->setObjectName(QStringLiteral("ActExit"));
-    connect(exit, &QAction::triggered, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    ListWindow::addCloseCommand(bar, this);
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels(Fields);
@@ -94,15 +81,10 @@ TFm_CapitalReg::TFm_CapitalReg(const TCurrentLogin &login, QWidget *parent)
     });
     m_grid->setModel(m_model);
     m_grid->setFooterVisible(true);
-    m_grid->setFooterProvider([this] {
-        QMap<int, Money> sums;
-        try {
-            const auto t = m_store.totals();
-            sums.insert(m_grid->columnIndex(QStringLiteral("Cost")), t.first);
-            sums.insert(m_grid->columnIndex(QStringLiteral("NowCost")), t.second);
-        } catch (const DbError &) {
-        }
-        return sums;
+    ListWindow::setFooterSums(m_grid, ListWindow::statusLine(this), [this] {
+        const auto t = m_store.totals();
+        return QMap<int, Money>{{m_grid->columnIndex(QStringLiteral("Cost")), t.first},
+                                {m_grid->columnIndex(QStringLiteral("NowCost")), t.second}};
     });
     m_grid->setContextMenu(menu);
     StyleGrid(m_grid);
@@ -116,6 +98,7 @@ TFm_CapitalReg::TFm_CapitalReg(const TCurrentLogin &login, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(ListWindow::statusLine(this));
     DecorateCommands(this);
     reload();
 }

@@ -1,5 +1,6 @@
 #include "TFm_CapitalRegEdit.h"
 
+#include "ListWindowKit.h"
 #include "AmountEdit.h"
 #include "DM_Main.h"
 #include "LookupStore.h"
@@ -31,7 +32,8 @@ TFm_CapitalRegEdit::TFm_CapitalRegEdit(CapitalStore &store, const CapitalRecord 
     try {
         for (const LookupItem &t : LookupStore(DM_Main->ADOC_NSM).assetTypes())
             m_type->addItem(t.name, t.id);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        ListWindow::showReadFailure(this, e.message());
     }
     m_type->setCurrentIndex(std::max(0, m_type->findData(rec.CapitalTypeID)));
     m_name = lineEdit(QStringLiteral("EdtCapitalName"), QStringLiteral("CapitalName"), rec.CapitalName);

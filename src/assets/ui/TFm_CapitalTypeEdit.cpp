@@ -1,5 +1,6 @@
 #include "TFm_CapitalTypeEdit.h"
 
+#include "ListWindowKit.h"
 #include "DialogButtons.h"
 #include "MsgBox.h"
 
@@ -23,7 +24,8 @@ TFm_CapitalTypeEdit::TFm_CapitalTypeEdit(CapitalStore &store, const CapitalTypeR
     int len = -1;
     try {
         len = store.typeColumnLength(QStringLiteral("CapitalTypeName"));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        ListWindow::showReadFailure(this, e.message());
     }
     if (len > 0)
         m_name->setMaxLength(len);

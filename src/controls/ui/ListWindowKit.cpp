@@ -1,13 +1,14 @@
 #include "ListWindowKit.h"
 
 #include "DataGrid.h"
+#include "MsgBox.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+#include <QVariant>
 
 #include <exception>
 
@@ -45,10 +46,9 @@ QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text, QM
 
 void closeHost(QWidget *window)
 {
+    // A dialog's close event rejects it.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         sub->close();
-    else if (auto *dialog = qobject_cast<QDialog *>(window))
-        dialog->reject();
     else
         window->close();
 }
@@ -71,6 +71,15 @@ void report(QLabel *line, const QString &text)
         return;
     line->setText(text);
     line->setVisible(!text.isEmpty());
+}
+
+void showReadFailure(QWidget *window, const QString &message)
+{
+    static const char *const shown = "radodaReadFailureShown";
+    if (window->property(shown).toStringList().contains(message))
+        return;
+    window->setProperty(shown, window->property(shown).toStringList() << message);
+    MsgBox::error(window, message);
 }
 
 void setFooterSums(DataGrid *grid, QLabel *status, std::function<QMap<int, Money>()> read, const QMap<int, Money> &whenFailed)

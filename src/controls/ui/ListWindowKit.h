@@ -35,13 +35,18 @@ QAction *addCommand(QToolBar *bar, const QString &name, const QString &text, con
 QAction *addCloseCommand(QToolBar *bar, QWidget *window, const QString &text = QStringLiteral("退出(&X)"),
                          QMenu *menu = nullptr, const QString &menuText = QString());
 
-// Closes the MDI sub-window that holds `window`, or the window itself (a dialog is rejected).
+// Closes the MDI sub-window that holds `window`, or the window itself (a dialog is rejected by its
+// close event).
 void closeHost(QWidget *window);
 
 // The window's status line ("StatusLine"), made on the first call; the window places it (under
 // the list). Empty and hidden until something is reported.
 QLabel *statusLine(QWidget *window);
 void report(QLabel *line, const QString &text); // empty text hides the line
+
+// A read that fills a window's inputs (a drop-down list, a length limit) failed: the message is
+// shown once per window, however many inputs it fails for.
+void showReadFailure(QWidget *window, const QString &message);
 
 // Footer sums read by `read` (called on every model reset and refreshFooter()). A read that throws
 // (DbError) gives empty sums and reports FooterFailedMessage + its message in `status`; the next

@@ -50,8 +50,9 @@ public:
         for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
             try {
                 m_db.scalar(QStringLiteral("SELECT set_config(?, ?, true)"), {it->first, it->second});
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
                 // the transaction failed and rolls back, and its settings with it
+                qWarning("recomputation: setting %s not restored: %s", qPrintable(it->first), qPrintable(e.message()));
             }
         }
     }
@@ -95,7 +96,9 @@ public:
         try {
             m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cache.toLongLong()));
             m_db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(m_mmap.toLongLong()));
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            // The connection keeps the larger cache until it closes.
+            qWarning("recomputation: page cache not restored: %s", qPrintable(e.message()));
         }
     }
     SqliteCacheScope(const SqliteCacheScope &) = delete;

@@ -285,9 +285,10 @@ qint64 JournalModel::balanceIdAt(int row) const
         return 0;
     try {
         ensureKeys(row);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // The connection failed while reading further keys: no entry there, as for a row deleted
-        // meanwhile (the callers are window commands; the next reload reports the error).
+        // meanwhile; the window says why.
+        emit const_cast<JournalModel *>(this)->readFailed(e.message());
     }
     return row < m_keys.size() ? m_keys[row] : 0;
 }
@@ -307,7 +308,8 @@ int JournalModel::rowOfBalanceId(qint64 balanceId) const
             if (i >= 0)
                 return i < m_rowCount ? i : -1;
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        emit const_cast<JournalModel *>(this)->readFailed(e.message());
     }
     return -1;
 }

@@ -120,6 +120,8 @@ public:
 signals:
     // Every key is known (background loading finished).
     void keysLoaded();
+    // Reading keys on demand failed (the connection was lost); the rows asked for count as gone.
+    void readFailed(const QString &message);
 
 private:
     void startLoad();

@@ -1,5 +1,6 @@
 #include "TFm_AccountEdit.h"
 
+#include "ListWindowKit.h"
 #include "AmountEdit.h"
 #include "DateEdit.h"
 #include "DialogButtons.h"
@@ -28,8 +29,9 @@ TFm_AccountEdit::TFm_AccountEdit(AccountStore &store, const AccountRecord &rec, 
     QStringList banks;
     try {
         banks = m_store.lookup().bankNames();
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         // no list offered; OK reports a lost connection
+        ListWindow::showReadFailure(this, e.message());
     }
     m_bank = combo(QStringLiteral("CbxBankName"), QStringLiteral("BankName"), banks);
     m_account = lineEdit(QStringLiteral("EdtAccount"), QStringLiteral("Account"));

@@ -1,5 +1,6 @@
 #include "TFm_AccountTransfer.h"
 
+#include "ListWindowKit.h"
 #include "AmountEdit.h"
 #include "DM_Main.h"
 #include "DateEdit.h"
@@ -61,7 +62,8 @@ void TFm_AccountTransfer::buildUi()
     TransferStore::limits().limit(m_man->lineEdit(), QStringLiteral("TransferMan"));
     try {
         m_man->addItems(m_store.lookup().operatorNames(LookupStore::Operators::Valid));
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        ListWindow::showReadFailure(this, e.message());
     }
     m_man->setCurrentIndex(-1);
     m_man->setCurrentText(m_rec.TransferMan);

@@ -259,6 +259,8 @@ void TFm_Balance::buildUi()
     connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_Balance::updateReceiptCommand);
     connect(m_grid, &DataGrid::selectionChanged, this, &TFm_Balance::updateReceiptCommand);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFm_Balance::updateReceiptCommand);
+    connect(m_model, &JournalModel::readFailed, this,
+            [this](const QString &message) { ListWindow::report(ListWindow::statusLine(this), message); });
     updateReceiptCommand();
     m_grid->setContextMenu(m_contextMenu);
     m_editActions << cIncome << cPayout << cDelete << cEdit;

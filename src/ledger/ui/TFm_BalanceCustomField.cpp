@@ -1,5 +1,6 @@
 #include "TFm_BalanceCustomField.h"
 
+#include "ListWindowKit.h"
 #include "DM_Main.h"
 #include "MsgBox.h"
 
@@ -21,7 +22,8 @@ TFm_BalanceCustomField::TFm_BalanceCustomField(const TCurrentLogin &, QWidget *p
     int len = JournalStore::maxLength(QStringLiteral("FieldName"));
     try {
         len = JournalStore::customFieldNameLength(db);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        ListWindow::showReadFailure(this, e.message());
     }
 
     auto *grid = new QGridLayout;

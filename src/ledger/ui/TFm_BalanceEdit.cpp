@@ -1,5 +1,6 @@
 #include "TFm_BalanceEdit.h"
 
+#include "ListWindowKit.h"
 #include "AmountEdit.h"
 #include "CategoryTreeCombo.h"
 #include "DM_Main.h"
@@ -44,7 +45,8 @@ void selectKey(QComboBox *box, int id, LookupStore::List list)
         std::optional<QString> name;
         try {
             name = LookupStore(DM_Main->ADOC_NSM).nameOf(list, id);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            ListWindow::showReadFailure(box->window(), e.message());
         }
         box->addItem(name && !name->isEmpty() ? *name : QString::number(id), id);
         i = box->count() - 1;

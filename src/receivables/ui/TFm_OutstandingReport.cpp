@@ -3,6 +3,7 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "DebtReports.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
 #include "TFm_ExportToExcel.h"
@@ -50,27 +51,10 @@ TFm_OutstandingReport::TFm_OutstandingReport(const DebtBook &book, QWidget *pare
     setWindowTitle(book.outstandingCaption);
     resize(900, 600);
 
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const struct {
-        const char *name;
-        const char *text;
-        void (TFm_OutstandingReport::*slot)();
-    } commands[] = {{"ActPrint", "打印(&P)", &TFm_OutstandingReport::PrintClick},
-                    {"ActExport", "导出(&E)", &TFm_OutstandingReport::ExportClick}};
-    for (const auto &c : commands) {
-        QAction *a = bar->addAction(QString::fromUtf8(c.text));
-        a->setObjectName(QString::fromLatin1(c.name));
-        connect(a, &QAction::triggered, this, c.slot);
-    }
-    QAction *exit = bar->addAction(QStringLiteral("退出(&X)"));
-    exit->setObjectName(QStringLiteral("ActExit"));
-    connect(exit, &QAction::triggered, this, [this] {
-        if (parentWidget() && parentWidget()->inherits("QMdiSubWindow"))
-            parentWidget()->close();
-        else
-            close();
-    });
+    QToolBar *bar = ListWindow::commandBar(this);
+    ListWindow::addCommand(bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"), [this] { PrintClick(); });
+    ListWindow::addCommand(bar, QStringLiteral("ActExport"), QStringLiteral("导出(&E)"), [this] { ExportClick(); });
+    ListWindow::addCloseCommand(bar, this);
     auto *filter = new QToolBar(this);
     filter->addWidget(new QLabel(QStringLiteral(" 客户名称 "), filter));
     m_name = new QLineEdit(filter);

@@ -1,6 +1,7 @@
 #include "TFm_RefEdit.h"
 
 #include "FieldLimits.h"
+#include "ListWindowKit.h"
 
 #include "DM_Main.h"
 #include "DateEdit.h"
@@ -57,7 +58,8 @@ TFm_RefEdit::TFm_RefEdit(RefListStore &store, const RefRow &row, QWidget *parent
             try {
                 for (const LookupItem &d : LookupStore(DM_Main->ADOC_NSM).departments())
                     m_dept->addItem(d.name, d.id);
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                ListWindow::showReadFailure(this, e.message());
             }
             input = m_dept;
             break;

@@ -2,6 +2,7 @@
 
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
 #include "StyleGrid.h"
@@ -10,7 +11,6 @@
 #include "TrbPrintPreview.h"
 
 #include <QAction>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -28,9 +28,7 @@ TFm_RefList::TFm_RefList(const RefListDef &def, QWidget *parent)
         setWindowFlags(Qt::Widget);
     resize(def.childWindow ? 900 : 560, def.childWindow ? 560 : 420);
 
-    m_bar = new QToolBar(this);
-    m_bar->setObjectName(QStringLiteral("ToolBar"));
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_bar = ListWindow::commandBar(this);
     m_menu = new QMenu(this);
     const bool fullMenu = def.childWindow; // the project window's menu carries the accelerators
     QAction *add = command(m_bar, QStringLiteral("ActAdd"), QStringLiteral(" 添加(&A) "),
@@ -46,15 +44,7 @@ TFm_RefList::TFm_RefList(const RefListDef &def, QWidget *parent)
         QAction *print = command(m_bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"), QString());
         connect(print, &QAction::triggered, this, &TFm_RefList::PrintClick);
     }
-    QAction *exit = command(m_bar, QStringLiteral("ActExit"), QStringLiteral("退出(&X)"), QString());
-    connect(exit, &QAction::triggered, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else if (m_def.childWindow)
-            close();
-        else
-            reject();
-    });
+    ListWindow::addCloseCommand(m_bar, this);
     if (def.toolbarClickAdds)
         m_bar->installEventFilter(this);
 
@@ -102,16 +92,7 @@ TFm_RefList::~TFm_RefList() = default;
 
 QAction *TFm_RefList::command(QToolBar *bar, const QString &name, const QString &text, const QString &menuText)
 {
-    auto *a = new QAction(text, this);
-    a->setObjectName(name);
-    bar->addAction(a);
-    if (!menuText.isEmpty()) {
-        auto *m = new QAction(menuText, this);
-        m->setObjectName(QStringLiteral("N_") + name.mid(3));
-        connect(m, &QAction::triggered, a, &QAction::trigger);
-        m_menu->addAction(m);
-    }
-    return a;
+    return ListWindow::addCommand(bar, name, text, {}, menuText.isEmpty() ? nullptr : m_menu, menuText);
 }
 
 bool TFm_RefList::eventFilter(QObject *watched, QEvent *event)

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "InputText.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
 #include "NoteLinks.h"
@@ -16,6 +17,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -38,6 +40,95 @@ TFm_NoteMain::TFm_NoteMain(const TCurrentLogin &login, const Database &db, QWidg
     setWindowTitle(QStringLiteral("出纳记事"));
     resize(1000, 640);
 
+    QWidget *left = buildTree();
+
+    // --- notes -------------------------------------------------------------------------------------
+    auto *right = new QWidget(this);
+    QToolBar *noteBar = ListWindow::commandBar(right, QStringLiteral("NoteBar"));
+    m_noteMenu = new QMenu(this);
+    using ListWindow::addCommand;
+    addCommand(noteBar, QStringLiteral("ActAdd"), QStringLiteral(" 添加(&A)"), [this] { AddNoteClick(); }, m_noteMenu, QStringLiteral("添加"));
+    addCommand(noteBar, QStringLiteral("ActDelete"), QStringLiteral("删除(&D)"), [this] { DeleteNoteClick(); }, m_noteMenu, QStringLiteral("删除"));
+    addCommand(noteBar, QStringLiteral("ActEdit"), QStringLiteral("修改(&E)"), [this] { EditNoteClick(); }, m_noteMenu, QStringLiteral("修改"));
+    noteBar->addSeparator();
+    ListWindow::addCloseCommand(noteBar, this);
+
+    m_model = new QStandardItemModel(this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("NoteID"), QStringLiteral("Subject"), QStringLiteral("NoteDate"),
+                                        QStringLiteral("Property")});
+    m_grid = new DataGrid(right);
+    m_grid->setObjectName(QStringLiteral("GridNote"));
+    m_grid->setColumns({
+        DataGridColumn::rowNumber(),
+        DataGridColumn::text(QStringLiteral("Subject"), QStringLiteral("主题")).withWidth(320),
+        DataGridColumn::date(QStringLiteral("NoteDate"), QStringLiteral("发生日期")).withWidth(100),
+        DataGridColumn::text(QStringLiteral("Property"), QStringLiteral("性质")).withWidth(100),
+        DataGridColumn::number(QStringLiteral("NoteID"), QStringLiteral("NoteID")).hidden(false),
+    });
+    m_grid->setModel(m_model);
+    m_grid->setContextMenu(m_noteMenu);
+    m_grid->setGroupingAllowed(false);
+    m_grid->useLayoutOf(this);
+
+    m_view = new QTextBrowser(right);
+    m_view->setObjectName(QStringLiteral("ViewContent"));
+    m_view->setOpenLinks(false);
+    m_view->setReadOnly(true);
+    connect(m_view, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { openNoteLink(url); });
+
+    auto *notesSplit = new QSplitter(Qt::Vertical, right);
+    notesSplit->addWidget(m_grid);
+    notesSplit->addWidget(m_view);
+    notesSplit->setStretchFactor(0, 1);
+    notesSplit->setStretchFactor(1, 2);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(noteBar);
+    rightLayout->addWidget(notesSplit, 1);
+    rightLayout->addWidget(ListWindow::statusLine(this));
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({300, 700});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(split);
+
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_treeMenu->exec(m_tree->viewport()->mapToGlobal(pos)); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TFm_NoteMain::currentItemChanged);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        if (!m_busy && item && idOf(item) != m_loadedType && checkAccess(idOf(item)))
+            loadNotes(idOf(item));
+    });
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &TFm_NoteMain::itemExpanded);
+    connect(m_tree, &QTreeWidget::itemChanged, this, &TFm_NoteMain::itemChanged);
+    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_NoteMain::showCurrentNote);
+    connect(m_grid, &DataGrid::doubleClicked, this, &TFm_NoteMain::EditNoteClick);
+
+    // Opening: a first category when there is none, then the tree with its first node current.
+    try {
+        m_store.ensureCategory(m_login.UserID);
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+    }
+    loadTree(0);
+    DecorateCommands(this);
+}
+
+TFm_NoteMain::~TFm_NoteMain()
+{
+    // The child widgets go after this destructor has run; the signals they send while going (the
+    // current row or item changing) must not reach this half-destroyed window.
+    const auto children = findChildren<QObject *>();
+    for (QObject *child : children)
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+QWidget *TFm_NoteMain::buildTree()
+{
     // --- category tree with its small toolbar and menu -------------------------------------------
     auto *left = new QWidget(this);
     auto *treeBar = new QToolBar(left);
@@ -77,70 +168,6 @@ TFm_NoteMain::TFm_NoteMain(const TCurrentLogin &login, const Database &db, QWidg
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(treeBar);
     leftLayout->addWidget(m_tree, 1);
-
-    // --- notes -------------------------------------------------------------------------------------
-    auto *right = new QWidget(this);
-    auto *noteBar = new QToolBar(right);
-    noteBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_noteMenu = new QMenu(this);
-    QAction *add = command(QStringLiteral("ActAdd"), QStringLiteral(" 添加(&A)"));
-    QAction *del = command(QStringLiteral("ActDelete"), QStringLiteral("删除(&D)"));
-    QAction *edit = command(QStringLiteral("ActEdit"), QStringLiteral("修改(&E)"));
-    QAction *exit = command(QStringLiteral("ActExit"), QStringLiteral("退出(&X)"));
-    for (QAction *a : {add, del, edit}) {
-        noteBar->addAction(a);
-    }
-    noteBar->addSeparator();
-    noteBar->addAction(exit);
-    const std::pair<const char *, QAction *> menuItems[] = {{"添加", add}, {"删除", del}, {"修改", edit}};
-    for (const auto &[text, target] : menuItems) {
-        QAction *m = m_noteMenu->addAction(QString::fromUtf8(text));
-        m->setObjectName(QStringLiteral("N_") + target->objectName().mid(3));
-        connect(m, &QAction::triggered, target, &QAction::trigger);
-    }
-
-    m_model = new QStandardItemModel(this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("NoteID"), QStringLiteral("Subject"), QStringLiteral("NoteDate"),
-                                        QStringLiteral("Property")});
-    m_grid = new DataGrid(right);
-    m_grid->setObjectName(QStringLiteral("GridNote"));
-    m_grid->setColumns({
-        DataGridColumn::rowNumber(),
-        DataGridColumn::text(QStringLiteral("Subject"), QStringLiteral("主题")).withWidth(320),
-        DataGridColumn::date(QStringLiteral("NoteDate"), QStringLiteral("发生日期")).withWidth(100),
-        DataGridColumn::text(QStringLiteral("Property"), QStringLiteral("性质")).withWidth(100),
-        DataGridColumn::number(QStringLiteral("NoteID"), QStringLiteral("NoteID")).hidden(false),
-    });
-    m_grid->setModel(m_model);
-    m_grid->setContextMenu(m_noteMenu);
-    m_grid->setGroupingAllowed(false);
-    m_grid->useLayoutOf(this);
-
-    m_view = new QTextBrowser(right);
-    m_view->setObjectName(QStringLiteral("ViewContent"));
-    m_view->setOpenLinks(false);
-    m_view->setReadOnly(true);
-    connect(m_view, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { openNoteLink(url); });
-
-    auto *notesSplit = new QSplitter(Qt::Vertical, right);
-    notesSplit->addWidget(m_grid);
-    notesSplit->addWidget(m_view);
-    notesSplit->setStretchFactor(0, 1);
-    notesSplit->setStretchFactor(1, 2);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(noteBar);
-    rightLayout->addWidget(notesSplit, 1);
-
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({300, 700});
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(split);
-
     for (QAction *a : {addChild, mChild})
         connect(a, &QAction::triggered, this, &TFm_NoteMain::AddChildClick);
     for (QAction *a : {addSibling, mSibling})
@@ -149,44 +176,7 @@ TFm_NoteMain::TFm_NoteMain(const TCurrentLogin &login, const Database &db, QWidg
         connect(a, &QAction::triggered, this, &TFm_NoteMain::DeleteNodeClick);
     connect(mRename, &QAction::triggered, this, &TFm_NoteMain::RenameClick);
     connect(mPassword, &QAction::triggered, this, &TFm_NoteMain::SetPasswordClick);
-    connect(add, &QAction::triggered, this, &TFm_NoteMain::AddNoteClick);
-    connect(del, &QAction::triggered, this, &TFm_NoteMain::DeleteNoteClick);
-    connect(edit, &QAction::triggered, this, &TFm_NoteMain::EditNoteClick);
-    connect(exit, &QAction::triggered, this, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
-    connect(m_tree, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_treeMenu->exec(m_tree->viewport()->mapToGlobal(pos)); });
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TFm_NoteMain::currentItemChanged);
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        if (!m_busy && item && idOf(item) != m_loadedType && checkAccess(idOf(item)))
-            loadNotes(idOf(item));
-    });
-    connect(m_tree, &QTreeWidget::itemExpanded, this, &TFm_NoteMain::itemExpanded);
-    connect(m_tree, &QTreeWidget::itemChanged, this, &TFm_NoteMain::itemChanged);
-    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_NoteMain::showCurrentNote);
-    connect(m_grid, &DataGrid::doubleClicked, this, &TFm_NoteMain::EditNoteClick);
-
-    // Opening: a first category when there is none, then the tree with its first node current.
-    try {
-        m_store.ensureCategory(m_login.UserID);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
-    loadTree(0);
-    DecorateCommands(this);
-}
-
-TFm_NoteMain::~TFm_NoteMain()
-{
-    // The child widgets go after this destructor has run; the signals they send while going (the
-    // current row or item changing) must not reach this half-destroyed window.
-    const auto children = findChildren<QObject *>();
-    for (QObject *child : children)
-        QObject::disconnect(child, nullptr, this, nullptr);
+    return left;
 }
 
 QAction *TFm_NoteMain::command(const QString &name, const QString &text, const QString &icon)
@@ -400,7 +390,8 @@ void TFm_NoteMain::itemChanged(QTreeWidgetItem *item, int column)
             item->setText(0, c->TypeName);
             m_busy = false;
         }
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        ListWindow::report(ListWindow::statusLine(this), e.message());
     }
 }
 

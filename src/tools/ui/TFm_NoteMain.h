@@ -52,6 +52,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QWidget *buildTree(); // the category tree with its small toolbar and menu
     QAction *command(const QString &name, const QString &text, const QString &icon = QString());
     void loadTree(int selectTypeId);
     void loadNotes(int typeId);

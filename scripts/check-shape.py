@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Keeps the shape of the source tree: the floors include only downward, no module includes another
 module, no function body runs over 120 lines and no file over 800 lines (tests excepted), and no
-DbError is caught and dropped. Prints every breach and exits 1 when there is one."""
+DbError is caught and dropped. Prints every breach and exits 1 when there is one.
+
+scripts/shape-known.txt lists long functions still waiting to be split ("path function" a line);
+they are reported as known and do not fail the check. Remove a line when its function is split."""
 import os
 import re
 import sys
@@ -148,12 +151,30 @@ def long_functions(path, text):
     return breaches
 
 
+def is_known(breach, known):
+    m = re.match(r'([^:]+):\d+: function (\S+) is', breach)
+    return bool(m) and (m.group(1), m.group(2)) in known
+
+
 def rel(path):
     return os.path.relpath(path, ROOT)
 
 
+def known_long_functions():
+    path = os.path.join(ROOT, 'scripts', 'shape-known.txt')
+    known = set()
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            for line in f:
+                line = line.split('#', 1)[0].split()
+                if len(line) == 2:
+                    known.add((line[0], line[1]))
+    return known
+
+
 def main():
     index = header_index()
+    known = known_long_functions()
     breaches = []
     for tree in CHECKED_TREES + ('tests',):
         for path in sources(tree):
@@ -169,6 +190,10 @@ def main():
             if lines > MAX_FILE:
                 breaches.append('%s: %d lines (at most %d)' % (rel(path), lines, MAX_FILE))
             breaches += long_functions(path, text)
+    waiting = [b for b in breaches if is_known(b, known)]
+    breaches = [b for b in breaches if not is_known(b, known)]
+    for b in waiting:
+        print('known, to be split: ' + b)
     for b in breaches:
         print(b)
     if breaches:

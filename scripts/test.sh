@@ -8,6 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The shape of the tree first: floors include downward only, no module includes another, no dropped
+# DbError, no function over 120 lines, no file over 800 lines.
+python3 scripts/check-shape.py
 
 BUILD=${RADODA_BUILD_DIR:-build-test}
 LAUNCHER=()

@@ -49,6 +49,46 @@ TFm_BalanceType::TFm_BalanceType(const Database &db, QWidget *parent)
     FormShow();
 }
 
+QWidget *TFm_BalanceType::buildEditor()
+{
+    auto *editor = new QWidget(m_stack);
+    editor->setObjectName(QStringLiteral("PnlEditor"));
+    auto *form = new QFormLayout;
+    m_name = new QLineEdit(editor);
+    m_name->setObjectName(QStringLiteral("EdtName"));
+    CategoryTree::limits().limit(m_name, QStringLiteral("BalanceTypeName"));
+    m_typeText = new QLineEdit(editor);
+    m_typeText->setObjectName(QStringLiteral("EdtType"));
+    m_typeText->setReadOnly(true);
+    m_typeText->setEnabled(false);
+    m_remark = new QLineEdit(editor);
+    m_remark->setObjectName(QStringLiteral("EdtRemark"));
+    CategoryTree::limits().limit(m_remark, QStringLiteral("Remark"));
+    m_isStat = new QCheckBox(QStringLiteral("是否计入统计"), editor);
+    m_isStat->setObjectName(QStringLiteral("ChkIsStat"));
+    m_isSystem = new QCheckBox(QStringLiteral("是否系统分类"), editor);
+    m_isSystem->setObjectName(QStringLiteral("ChkIsSystemType"));
+    m_isSystem->setEnabled(false);
+    form->addRow(QStringLiteral("分类类目名称"), m_name);
+    form->addRow(QStringLiteral("分类类型"), m_typeText);
+    form->addRow(QStringLiteral("说明"), m_remark);
+    form->addRow(QString(), m_isStat);
+    form->addRow(QString(), m_isSystem);
+    m_btnSave = new QPushButton(QStringLiteral("保存(&S)"), editor);
+    m_btnSave->setObjectName(QStringLiteral("BtnSave"));
+    m_btnCancel = new QPushButton(QStringLiteral("取消(&C)"), editor);
+    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnSave);
+    buttons->addWidget(m_btnCancel);
+    auto *editorLayout = new QVBoxLayout(editor);
+    editorLayout->addLayout(form);
+    editorLayout->addLayout(buttons);
+    editorLayout->addStretch();
+    return editor;
+}
+
 void TFm_BalanceType::buildUi()
 {
     auto *bar = new QToolBar(this);
@@ -110,42 +150,7 @@ void TFm_BalanceType::buildUi()
     m_grid->setGroupingAllowed(false);
     m_stack->addWidget(m_grid);
 
-    auto *editor = new QWidget(m_stack);
-    editor->setObjectName(QStringLiteral("PnlEditor"));
-    auto *form = new QFormLayout;
-    m_name = new QLineEdit(editor);
-    m_name->setObjectName(QStringLiteral("EdtName"));
-    CategoryTree::limits().limit(m_name, QStringLiteral("BalanceTypeName"));
-    m_typeText = new QLineEdit(editor);
-    m_typeText->setObjectName(QStringLiteral("EdtType"));
-    m_typeText->setReadOnly(true);
-    m_typeText->setEnabled(false);
-    m_remark = new QLineEdit(editor);
-    m_remark->setObjectName(QStringLiteral("EdtRemark"));
-    CategoryTree::limits().limit(m_remark, QStringLiteral("Remark"));
-    m_isStat = new QCheckBox(QStringLiteral("是否计入统计"), editor);
-    m_isStat->setObjectName(QStringLiteral("ChkIsStat"));
-    m_isSystem = new QCheckBox(QStringLiteral("是否系统分类"), editor);
-    m_isSystem->setObjectName(QStringLiteral("ChkIsSystemType"));
-    m_isSystem->setEnabled(false);
-    form->addRow(QStringLiteral("分类类目名称"), m_name);
-    form->addRow(QStringLiteral("分类类型"), m_typeText);
-    form->addRow(QStringLiteral("说明"), m_remark);
-    form->addRow(QString(), m_isStat);
-    form->addRow(QString(), m_isSystem);
-    m_btnSave = new QPushButton(QStringLiteral("保存(&S)"), editor);
-    m_btnSave->setObjectName(QStringLiteral("BtnSave"));
-    m_btnCancel = new QPushButton(QStringLiteral("取消(&C)"), editor);
-    m_btnCancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnSave);
-    buttons->addWidget(m_btnCancel);
-    auto *editorLayout = new QVBoxLayout(editor);
-    editorLayout->addLayout(form);
-    editorLayout->addLayout(buttons);
-    editorLayout->addStretch();
-    m_stack->addWidget(editor);
+    m_stack->addWidget(buildEditor());
 
     auto *split = new QSplitter(this);
     split->addWidget(m_treeView);

@@ -31,6 +31,7 @@ public:
 
 private:
     void buildUi();
+    QWidget *buildEditor(); // the editor of a category, beside the tree
     void FormShow();
     void buildTree(int selectId, int selectRootType);
     void addChildren(QTreeWidgetItem *parent, int type, int parentId);

@@ -288,6 +288,60 @@ QVector<QRectF> barRects(const QRectF &plot, const ChartData &d, double lo, doub
     return out;
 }
 
+// The bars of every series, with their 3-D faces and value marks.
+void paintBars(QPainter &p, const QRectF &plot, const ChartData &d, double lo, double hi, const QPointF &depth,
+               const QFontMetricsF &fm, ChartGeometry *geometry)
+{
+    const int n = int(d.labels.size());
+    const int m = int(d.series.size());
+    // Series stand side by side in their slot, flat or in 3-D; every bar has the full depth.
+    // Painted from left to right: the depth runs to the right, so a bar's front hides the side
+    // of its left neighbour and never the other way round.
+    const QVector<QRectF> bars = barRects(plot, d, lo, hi);
+    if (geometry)
+        geometry->bars = bars;
+    QVector<QPair<QRectF, QString>> marks;
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < m; ++k) {
+            const QRectF &bar = bars[k * n + i];
+            const double v = d.series[k].values.value(i);
+            const QColor c = itemColor(d, k, i);
+            p.setPen(QPen(c.darker(160), 1));
+            if (!depth.isNull()) {
+                const QPointF dd = depth * 0.6;
+                p.setBrush(c.lighter(115));
+                p.drawPolygon(QPolygonF{bar.topLeft(), bar.topRight(), bar.topRight() + dd, bar.topLeft() + dd});
+                p.setBrush(c.darker(140));
+                p.drawPolygon(QPolygonF{bar.topRight(), bar.bottomRight(), bar.bottomRight() + dd, bar.topRight() + dd});
+            }
+            p.setBrush(c);
+            p.drawRect(bar);
+            if (d.marksVisible) {
+                const QString t = valueText(v);
+                const double tw = fm.horizontalAdvance(t) + 6;
+                // Above the bar and its top face, in front of everything.
+                const double top = bar.top() + std::min(0.0, depth.y() * 0.6);
+                const QRectF mark(bar.center().x() - tw / 2, top - fm.height() - 4, tw, fm.height() + 2);
+                // A mark that would cover another one is left out (the value is in the grid).
+                const bool collides = std::any_of(marks.cbegin(), marks.cend(),
+                                                  [&mark](const auto &other) { return other.first.intersects(mark); });
+                if (!collides)
+                    marks.append({mark, t});
+            }
+        }
+    }
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    for (const auto &[mark, t] : std::as_const(marks)) {
+        if (geometry)
+            geometry->marks.append(mark);
+        p.setBrush(QColor(255, 255, 240));
+        p.drawRect(mark);
+        p.setPen(Qt::black);
+        p.drawText(mark, Qt::AlignCenter, t);
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+    }
+}
+
 void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, const ChartSettings &s, const QPointF &depth,
                         ChartGeometry *geometry, const ChartFonts &fonts)
 {
@@ -363,54 +417,8 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     }
 
     const int m = int(d.series.size());
-    const double zeroY = yOf(std::clamp(0.0, lo, hi));
     if (d.kind == ChartData::Bar) {
-        // Series stand side by side in their slot, flat or in 3-D; every bar has the full depth.
-        // Painted from left to right: the depth runs to the right, so a bar's front hides the side
-        // of its left neighbour and never the other way round.
-        const QVector<QRectF> bars = barRects(plot, d, lo, hi);
-        if (geometry)
-            geometry->bars = bars;
-        QVector<QPair<QRectF, QString>> marks;
-        for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < m; ++k) {
-                const QRectF &bar = bars[k * n + i];
-                const double v = d.series[k].values.value(i);
-                const QColor c = itemColor(d, k, i);
-                p.setPen(QPen(c.darker(160), 1));
-                if (!depth.isNull()) {
-                    const QPointF dd = depth * 0.6;
-                    p.setBrush(c.lighter(115));
-                    p.drawPolygon(QPolygonF{bar.topLeft(), bar.topRight(), bar.topRight() + dd, bar.topLeft() + dd});
-                    p.setBrush(c.darker(140));
-                    p.drawPolygon(QPolygonF{bar.topRight(), bar.bottomRight(), bar.bottomRight() + dd, bar.topRight() + dd});
-                }
-                p.setBrush(c);
-                p.drawRect(bar);
-                if (d.marksVisible) {
-                    const QString t = valueText(v);
-                    const double tw = fm.horizontalAdvance(t) + 6;
-                    // Above the bar and its top face, in front of everything.
-                    const double top = bar.top() + std::min(0.0, depth.y() * 0.6);
-                    const QRectF mark(bar.center().x() - tw / 2, top - fm.height() - 4, tw, fm.height() + 2);
-                    // A mark that would cover another one is left out (the value is in the grid).
-                    const bool collides = std::any_of(marks.cbegin(), marks.cend(),
-                                                      [&mark](const auto &other) { return other.first.intersects(mark); });
-                    if (!collides)
-                        marks.append({mark, t});
-                }
-            }
-        }
-        p.setPen(QPen(QColor(120, 120, 120), 1));
-        for (const auto &[mark, t] : std::as_const(marks)) {
-            if (geometry)
-                geometry->marks.append(mark);
-            p.setBrush(QColor(255, 255, 240));
-            p.drawRect(mark);
-            p.setPen(Qt::black);
-            p.drawText(mark, Qt::AlignCenter, t);
-            p.setPen(QPen(QColor(120, 120, 120), 1));
-        }
+        paintBars(p, plot, d, lo, hi, depth, fm, geometry);
     } else {
         for (int k = m - 1; k >= 0; --k) {
             QPolygonF pts;

@@ -99,7 +99,41 @@ TFm_AddNote::TFm_AddNote(NoteStore &store, const NoteRecord &record, QWidget *pa
     m_body->document()->setModified(false);
     m_body->moveCursor(QTextCursor::Start);
 
-    // --- the formatting toolbar ------------------------------------------------------------------
+    QHBoxLayout *bar = buildFormatBar();
+
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("LabelCount"));
+
+    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_counter, 1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addLayout(bar);
+    layout->addWidget(m_body, 1);
+    layout->addLayout(buttons);
+
+    connect(m_body, &QTextEdit::cursorPositionChanged, this, &TFm_AddNote::showAttributes);
+    connect(m_body, &QTextEdit::currentCharFormatChanged, this, &TFm_AddNote::showAttributes);
+    connect(m_body, &QTextEdit::textChanged, this, &TFm_AddNote::updateCounter);
+    connect(ok, &QPushButton::clicked, this, &TFm_AddNote::BtnOkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    showAttributes();
+    updateCounter();
+    m_subject->setFocus();
+}
+
+// The formatting toolbar and what its buttons do to the text.
+QHBoxLayout *TFm_AddNote::buildFormatBar()
+{
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
     auto add = [bar](QWidget *w) { bar->addWidget(w); };
@@ -149,25 +183,6 @@ TFm_AddNote::TFm_AddNote(NoteStore &store, const NoteRecord &record, QWidget *pa
     for (QToolButton *b : {m_bold, m_italic, m_underline, font, color, m_left, m_center, m_right, m_bullet, picture})
         add(b);
     bar->addStretch();
-
-    m_counter = new QLabel(this);
-    m_counter->setObjectName(QStringLiteral("LabelCount"));
-
-    auto *ok = new QPushButton(QStringLiteral("确定(&O)"), this);
-    ok->setObjectName(QStringLiteral("BtnOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cancel->setObjectName(QStringLiteral("BtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_counter, 1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(head);
-    layout->addLayout(bar);
-    layout->addWidget(m_body, 1);
-    layout->addLayout(buttons);
 
     connect(cut, &QToolButton::clicked, m_body, &QTextEdit::cut);
     connect(copy, &QToolButton::clicked, m_body, &QTextEdit::copy);
@@ -229,15 +244,7 @@ TFm_AddNote::TFm_AddNote(NoteStore &store, const NoteRecord &record, QWidget *pa
         showAttributes();
     });
     connect(picture, &QToolButton::clicked, this, &TFm_AddNote::insertPicture);
-    connect(m_body, &QTextEdit::cursorPositionChanged, this, &TFm_AddNote::showAttributes);
-    connect(m_body, &QTextEdit::currentCharFormatChanged, this, &TFm_AddNote::showAttributes);
-    connect(m_body, &QTextEdit::textChanged, this, &TFm_AddNote::updateCounter);
-    connect(ok, &QPushButton::clicked, this, &TFm_AddNote::BtnOkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    showAttributes();
-    updateCounter();
-    m_subject->setFocus();
+    return bar;
 }
 
 QToolButton *TFm_AddNote::toolButton(const QString &name, const QString &text, const QString &icon, bool checkable)

@@ -15,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QFontComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -38,6 +39,7 @@ public:
     void BtnOkClick();
 
 private:
+    QHBoxLayout *buildFormatBar();
     QToolButton *toolButton(const QString &name, const QString &text, const QString &icon, bool checkable = false);
     void mergeFormat(const QTextCharFormat &f);
     void showAttributes();

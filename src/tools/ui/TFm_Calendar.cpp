@@ -1,6 +1,7 @@
 #include "TFm_Calendar.h"
 
 #include "DataGrid.h"
+#include "ListWindowKit.h"
 #include "LunarCalendar.h"
 #include "LunarMonthView.h"
 #include "MsgBox.h"
@@ -93,22 +94,47 @@ TFm_Calendar::TFm_Calendar(const TCurrentLogin &login, const Database &db, QWidg
     connect(m_viewMenu->addAction(QStringLiteral("添加日记")), &QAction::triggered, this,
             [this] { OpenDiary(m_view->selectedDate()); });
 
-    // --- list page -----------------------------------------------------------------------------
+    QWidget *listPage = buildListPage();
+    m_pages->addWidget(calPage);
+    m_pages->addWidget(listPage);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_pages);
+
+    connect(prevYear, &QPushButton::clicked, this, [this] { moveMonths(-12); });
+    connect(prevMonth, &QPushButton::clicked, this, [this] { moveMonths(-1); });
+    connect(nextMonth, &QPushButton::clicked, this, [this] { moveMonths(1); });
+    connect(nextYear, &QPushButton::clicked, this, [this] { moveMonths(12); });
+    connect(addDiary, &QPushButton::clicked, this, [this] { OpenDiary(m_view->selectedDate()); });
+    connect(today, &QPushButton::clicked, this, &TFm_Calendar::GotoToday);
+    connect(listView, &QPushButton::clicked, this, [this] { ShowList(true); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_view, &QCalendarWidget::selectionChanged, this, &TFm_Calendar::selectionChanged);
+    connect(m_view, &QCalendarWidget::currentPageChanged, this, &TFm_Calendar::refreshMarks);
+    connect(m_view, &QCalendarWidget::activated, this, &TFm_Calendar::OpenDiary);
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_viewMenu->exec(m_view->mapToGlobal(pos)); });
+    connect(m_grid, &DataGrid::doubleClicked, this, &TFm_Calendar::ListEditClick);
+
+    m_view->setSelectedDate(QDate::currentDate());
+    selectionChanged();
+    refreshMarks();
+    loadList();
+    DecorateCommands(this);
+}
+
+// The diaries as a list, with their commands.
+QWidget *TFm_Calendar::buildListPage()
+{
     auto *listPage = new QWidget(m_pages);
-    auto *bar = new QToolBar(listPage);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto action = [this, bar](const char *name, const QString &text) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        bar->addAction(a);
-        return a;
-    };
-    QAction *lAdd = action("ActAdd", QStringLiteral("添加日记(&A)"));
-    QAction *lDelete = action("ActDelete", QStringLiteral("删除日记(&D)"));
-    QAction *lEdit = action("ActEdit", QStringLiteral("修改日记(&E)"));
+    QToolBar *bar = ListWindow::commandBar(listPage);
+    using ListWindow::addCommand;
+    addCommand(bar, QStringLiteral("ActAdd"), QStringLiteral("添加日记(&A)"), [this] { ListAddClick(); });
+    addCommand(bar, QStringLiteral("ActDelete"), QStringLiteral("删除日记(&D)"), [this] { ListDeleteClick(); });
+    addCommand(bar, QStringLiteral("ActEdit"), QStringLiteral("修改日记(&E)"), [this] { ListEditClick(); });
     bar->addSeparator();
-    QAction *lCalendar = action("ActCalendarView", QStringLiteral("日历形式查看(&T)"));
-    QAction *lExit = action("ActExit", QStringLiteral("退出(&X)"));
+    addCommand(bar, QStringLiteral("ActCalendarView"), QStringLiteral("日历形式查看(&T)"), [this] { ShowList(false); });
+    ListWindow::addCloseCommand(bar, this);
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("DiaryID"), QStringLiteral("DiaryDate"), QStringLiteral("Content")});
     m_grid = new DataGrid(listPage);
@@ -132,38 +158,7 @@ TFm_Calendar::TFm_Calendar(const TCurrentLogin &login, const Database &db, QWidg
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(bar);
     listLayout->addWidget(m_grid, 1);
-
-    m_pages->addWidget(calPage);
-    m_pages->addWidget(listPage);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_pages);
-
-    connect(prevYear, &QPushButton::clicked, this, [this] { moveMonths(-12); });
-    connect(prevMonth, &QPushButton::clicked, this, [this] { moveMonths(-1); });
-    connect(nextMonth, &QPushButton::clicked, this, [this] { moveMonths(1); });
-    connect(nextYear, &QPushButton::clicked, this, [this] { moveMonths(12); });
-    connect(addDiary, &QPushButton::clicked, this, [this] { OpenDiary(m_view->selectedDate()); });
-    connect(today, &QPushButton::clicked, this, &TFm_Calendar::GotoToday);
-    connect(listView, &QPushButton::clicked, this, [this] { ShowList(true); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_view, &QCalendarWidget::selectionChanged, this, &TFm_Calendar::selectionChanged);
-    connect(m_view, &QCalendarWidget::currentPageChanged, this, &TFm_Calendar::refreshMarks);
-    connect(m_view, &QCalendarWidget::activated, this, &TFm_Calendar::OpenDiary);
-    connect(m_view, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_viewMenu->exec(m_view->mapToGlobal(pos)); });
-    connect(lAdd, &QAction::triggered, this, &TFm_Calendar::ListAddClick);
-    connect(lDelete, &QAction::triggered, this, &TFm_Calendar::ListDeleteClick);
-    connect(lEdit, &QAction::triggered, this, &TFm_Calendar::ListEditClick);
-    connect(lCalendar, &QAction::triggered, this, [this] { ShowList(false); });
-    connect(lExit, &QAction::triggered, this, &QDialog::reject);
-    connect(m_grid, &DataGrid::doubleClicked, this, &TFm_Calendar::ListEditClick);
-
-    m_view->setSelectedDate(QDate::currentDate());
-    selectionChanged();
-    refreshMarks();
-    loadList();
-    DecorateCommands(this);
+    return listPage;
 }
 
 void TFm_Calendar::showEvent(QShowEvent *event)

@@ -38,6 +38,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildListPage();
     void selectionChanged();
     void refreshMarks();
     void loadList(int selectId = 0);

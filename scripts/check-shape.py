@@ -130,8 +130,9 @@ def long_functions(path, text):
         if c == '{':
             head = code[head_start:i]
             inside_function = any(entry[0] for entry in stack)
+            # A macro line without a semicolon before "namespace {" is no function either.
             is_function = (not inside_function and ')' in head and not TYPE_HEAD.search(head.split('(')[0])
-                           and not re.search(r'=\s*$', head))
+                           and not TYPE_HEAD.search(head.rsplit(')', 1)[1]) and not re.search(r'=\s*$', head))
             stack.append((is_function, i, head))
             head_start = i + 1
         elif c == '}':

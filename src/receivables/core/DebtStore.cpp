@@ -114,6 +114,10 @@ QString filterClause(const Database &d, const DebtBook &b, const DebtFilter &f, 
         where += QStringLiteral(" AND ") + d.likeClause(QStringLiteral("A.Owner"));
         params << Database::containsPattern(owner);
     }
+    if (f.keepId > 0) {
+        where = QStringLiteral(" WHERE (") + where.mid(7) + QStringLiteral(") OR A.%1 = ?").arg(b.key);
+        params << f.keepId;
+    }
     return where;
 }
 
@@ -294,6 +298,15 @@ void DebtStore::writeEntry(const DebtRecord &rec, const TCurrentLogin &login, bo
     const Database &d = db();
     EntryWriter writer(d, planner);
     QVector<BalanceEntry> existing = EntryWriter::loadByOrigin(d, m_book.operTypeEntry, rec.id);
+    // Money settled on entering the debt goes to the journal only when there is some and a date: no
+    // 0.00 entry, and an entry whose amount or date was taken away goes.
+    if (!rec.SettleDate.isValid() || rec.Real.value_or(Money()).isZero()) {
+        if (!existing.isEmpty()) {
+            writer.removeByOrigin(m_book.operTypeEntry, rec.id);
+            journalTouched = true;
+        }
+        return;
+    }
     BalanceEntry e;
     if (existing.isEmpty()) {
         e.Title = fitTitle(d, m_book.entryTitle(rec.Counterparty));
@@ -366,7 +379,7 @@ void DebtStore::save(DebtRecord &rec, const TCurrentLogin &login)
         ChangeLog::inserted(d, b.table, b.key, id);
     RecalcPlanner planner;
     bool journalTouched = false;
-    if (addIncome && rec.SettleDate.isValid())
+    if (addIncome)
         writeEntry(stored, login, journalTouched, planner);
     finish(planner, recalc, journalTouched);
     // A record that is checked goes on being checked against the row as stored now.

@@ -78,6 +78,8 @@ struct DebtFilter {
     QDate begin, end;                // HappenDate bounds, inclusive; invalid: open
     QString counterparty;            // contained in the name, matched literally; blank: any
     QString owner;                   // contained in the operator, matched literally; blank: any
+    int keepId = 0;                  // a debt listed also when the filters leave it out (the one just
+                                     // added, edited or settled stays in view); 0: none
 };
 
 struct DebtTotals {

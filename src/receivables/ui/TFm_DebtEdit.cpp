@@ -97,6 +97,7 @@ void TFm_DebtEdit::buildUi()
             m_owner->addItems(lookup.operatorNames());
         }
         CategoryTree tree(db);
+        tree.reload();
         m_category->fillOfType(tree, m_book.entryType);
         if (m_rec.BalanceTypeID > 0 && !m_category->selectId(m_rec.BalanceTypeID)) {
             const auto cat = tree.find(m_rec.BalanceTypeID);

@@ -327,13 +327,13 @@ void TFm_DebtList::ApplyPreset(int index)
         return;
     WriteIni(QStringLiteral("System"), m_book.listIndexKey, QString::number(index));
     setPeriod(*p);
-    ReloadList();
+    reload(m_open ? currentDebtId() : 0, false);
 }
 
 void TFm_DebtList::SearchClick()
 {
     setPeriod(ListPeriod::search(m_beginEdit->date(), m_endEdit->date(), QDate::currentDate()));
-    ReloadList();
+    reload(m_open ? currentDebtId() : 0, false);
 }
 
 int TFm_DebtList::currentDebtId() const
@@ -359,7 +359,11 @@ void TFm_DebtList::selectDebt(int id)
 
 void TFm_DebtList::ReloadList()
 {
-    const int keep = m_open ? currentDebtId() : 0;
+    reload(m_open ? currentDebtId() : 0, true);
+}
+
+void TFm_DebtList::reload(int keep, bool keepInView)
+{
     m_beginEdit->setDate(m_begin);
     m_endEdit->setDate(m_end);
     DebtFilter f;
@@ -367,6 +371,8 @@ void TFm_DebtList::ReloadList()
     f.end = m_end;
     f.counterparty = m_name->text();
     f.owner = m_owner->text();
+    if (keepInView)
+        f.keepId = keep; // the row just worked on does not vanish because of the filters
     QVector<DebtRecord> rows;
     try {
         rows = m_store.list(f);
@@ -434,17 +440,7 @@ void TFm_DebtList::AddClick()
     const auto dlg = newEditor(rec);
     if (execModal(dlg.get()) == QDialog::Accepted) {
         // The new row shows at once, also when the filters would leave it out.
-        const DebtRecord saved = dlg->record();
-        ReloadList();
-        if (m_grid->findRow(QStringLiteral("ID"), saved.id) < 0) {
-            m_rows.append(saved);
-            const QVariantList values{saved.id, saved.HappenDate, saved.SettleDate, saved.Counterparty, saved.BillNo,
-                                      moneyValue(saved.Should), moneyValue(saved.Real), QVariant::fromValue(saved.Balance),
-                                      saved.Owner, saved.Term, saved.ExamState, saved.Remark, saved.ChargeType, saved.BillID,
-                                      saved.ExamUserNum, saved.UserNum, saved.ExamDate, saved.CounterpartyID};
-            m_model->appendRow(rowItems(values));
-        }
-        selectDebt(saved.id);
+        reload(dlg->record().id, true);
     }
 }
 

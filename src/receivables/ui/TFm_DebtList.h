@@ -31,8 +31,9 @@ public:
     // The font colour of audited rows.
     static inline const QColor AuditedColor = QColor(0, 102, 0);
 
-    // Reloads the debts of the period and filters, keeping the current one (else the last row),
-    // then the settlements of the current debt.
+    // Reloads the debts of the period and filters, keeping the current one current and in view (also
+    // when the filters leave it out, as after settling a debt of an earlier month), then the
+    // settlements of the current debt.
     void ReloadList();
     // Reloads the settlements of the current debt, keeping the current one.
     void ReloadReceipts();
@@ -57,6 +58,8 @@ private:
     std::unique_ptr<TFm_SettlementReg> newRegEditor(const SettlementRecord &rec);
     void setPeriod(const Period &p);
     void selectDebt(int id);
+    // Reloads with `keep` current (else the first or last row); keepInView lists it whatever the filters.
+    void reload(int keep, bool keepInView);
 
     void AddClick();
     void EditClick();

@@ -45,6 +45,7 @@ TFm_SettlementReg::TFm_SettlementReg(const DebtBook &book, DebtStore &store, con
         for (const LookupItem &a : LookupStore(db).accounts(LookupStore::Accounts::All))
             m_account->addItem(a.name, a.id);
         CategoryTree tree(db);
+        tree.reload();
         m_category->fillOfType(tree, book.entryType);
         if (rec.BalanceTypeID > 0 && !m_category->selectId(rec.BalanceTypeID)) {
             const auto cat = tree.find(rec.BalanceTypeID);

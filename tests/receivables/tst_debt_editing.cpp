@@ -22,41 +22,20 @@ using namespace debttest;
 
 namespace {
 
-struct WindowBook : Book {
-    explicit WindowBook(const QString &engine)
-        : Book(engine)
-    {
-        TDM_Main::setInstance(&dm);
-        login.ReceiveViewRight = login.ReceiveEditRight = 1;
-        login.PayViewRight = login.PayEditRight = 1;
-        settings(true, true);
-    }
-    ~WindowBook() { TDM_Main::setInstance(nullptr); }
-    // A first-level category of the type that is not the first one offered (so choosing it is seen).
-    int category(EntryType type) const
-    {
-        CategoryTree tree(db());
-        tree.reload();
-        const auto first = tree.children(toInt(type), 0);
-        return first.size() > 1 ? first.last().BalanceTypeID : 0;
-    }
-};
+// A first-level category of the type that is not the first one offered (so choosing it is seen).
+int laterCategory(const Database &db, EntryType type)
+{
+    CategoryTree tree(db);
+    tree.reload();
+    const auto first = tree.children(toInt(type), 0);
+    return first.size() > 1 ? first.last().BalanceTypeID : 0;
+}
 
 std::unique_ptr<TFm_DebtList> openList(DebtKind kind, const TCurrentLogin &login)
 {
     if (kind == DebtKind::Receivable)
         return std::make_unique<TFm_AccountReceivable>(login);
     return std::make_unique<TFm_AccountPayable>(login);
-}
-
-void addRows()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<DebtKind>("kind");
-    for (const QString &e : engines()) {
-        QTest::newRow(qPrintable(e + QStringLiteral(": receivable"))) << e << DebtKind::Receivable;
-        QTest::newRow(qPrintable(e + QStringLiteral(": payable"))) << e << DebtKind::Payable;
-    }
 }
 
 } // namespace
@@ -72,7 +51,7 @@ private slots:
         ModalScript::clear();
     }
 
-    void categoriesInEditors_data() { addRows(); }
+    void categoriesInEditors_data() { addBookRows(); }
     // The debt editor and the settlement dialog list the categories of their book (income for
     // receivables, expense for payables); the one chosen reaches the debt, the settlement and both
     // journal entries, so the money counts in the statistics.
@@ -81,8 +60,9 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(DebtKind, kind);
         WindowBook b(engine);
+        b.settings(true, true);
         const DebtBook &book = DebtBook::of(kind);
-        const int chosen = b.category(book.entryType);
+        const int chosen = laterCategory(b.db(), book.entryType);
         QVERIFY(chosen > 0);
         WriteIni(QStringLiteral("System"), book.listIndexKey, QStringLiteral("1"));
         const auto w = openList(kind, b.login);
@@ -132,7 +112,7 @@ private slots:
         QCOMPARE(regEntry[0].BalanceTypeID, chosen);
     }
 
-    void settledDebtStaysInView_data() { addRows(); }
+    void settledDebtStaysInView_data() { addBookRows(); }
     // A debt of an earlier month, reached through 检索 over a longer period, stays in the list (and
     // current) after a settlement although the list's preset shows this month; 检索 again applies the
     // period as it is.
@@ -141,6 +121,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(DebtKind, kind);
         WindowBook b(engine);
+        b.settings(true, true);
         const DebtBook &book = DebtBook::of(kind);
         DebtStore s(b.dm, book);
         const QDate earlier = QDate::currentDate().addMonths(-2);
@@ -175,7 +156,7 @@ private slots:
         QCOMPARE(s.list(f).size(), 0);
     }
 
-    void noZeroEntries_data() { addRows(); }
+    void noZeroEntries_data() { addBookRows(); }
     // A settle date without money settled writes no 0.00 entry; money added later writes one, and
     // taking the money or the date away again removes it.
     void noZeroEntries()

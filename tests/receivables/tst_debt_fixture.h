@@ -72,6 +72,29 @@ struct Book {
     QVector<BalanceEntry> entries(int operType, qint64 priKey) const { return EntryWriter::loadByOrigin(db(), operType, priKey); }
 };
 
+// One row per engine and book: the columns "engine" and "kind".
+inline void addBookRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<DebtKind>("kind");
+    for (const QString &e : engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral("/receivable"))) << e << DebtKind::Receivable;
+        QTest::newRow(qPrintable(e + QStringLiteral("/payable"))) << e << DebtKind::Payable;
+    }
+}
+
+// The account set as the data module the windows reach, with the rights of both books.
+struct WindowBook : Book {
+    explicit WindowBook(const QString &engine)
+        : Book(engine)
+    {
+        TDM_Main::setInstance(&dm);
+        login.ReceiveViewRight = login.ReceiveEditRight = 1;
+        login.PayViewRight = login.PayEditRight = 1;
+    }
+    ~WindowBook() { TDM_Main::setInstance(nullptr); }
+};
+
 inline DebtRecord debt(int account, QDate happen, Money should, std::optional<Money> real = std::nullopt,
                        QDate settle = QDate(), const QString &name = QStringLiteral("华东公司"))
 {

@@ -31,17 +31,6 @@ using namespace debttest;
 
 namespace {
 
-struct WindowBook : Book {
-    explicit WindowBook(const QString &engine)
-        : Book(engine)
-    {
-        TDM_Main::setInstance(&dm);
-        login.ReceiveViewRight = login.ReceiveEditRight = 1;
-        login.PayViewRight = login.PayEditRight = 1;
-    }
-    ~WindowBook() { TDM_Main::setInstance(nullptr); }
-};
-
 void trigger(QWidget *w, const char *name)
 {
     child<QAction>(w, QString::fromLatin1(name))->trigger();

@@ -11,16 +11,6 @@ Q_DECLARE_METATYPE(DebtKind)
 
 namespace {
 
-void addBookRows()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<DebtKind>("kind");
-    for (const QString &e : engines()) {
-        QTest::newRow(qPrintable(e + QStringLiteral("/receivable"))) << e << DebtKind::Receivable;
-        QTest::newRow(qPrintable(e + QStringLiteral("/payable"))) << e << DebtKind::Payable;
-    }
-}
-
 Money storedBalance(const DebtStore &s, int id)
 {
     return s.load(id)->Balance;

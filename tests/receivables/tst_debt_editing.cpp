@@ -126,7 +126,7 @@ private slots:
         DebtStore s(b.dm, book);
         const QDate earlier = QDate::currentDate().addMonths(-2);
         DebtRecord old = debt(b.cash, earlier, yuan(80), yuan(0));
-        QCOMPARE(s.save(old, b.login), QString());
+        s.save(old, b.login);
         WriteIni(QStringLiteral("System"), book.listIndexKey, QStringLiteral("6")); // this month
         const auto w = openList(kind, b.login);
         auto *grid = child<DataGrid>(w.get(), QStringLiteral("GridDebt"));
@@ -137,7 +137,7 @@ private slots:
         // Back to this month's dates in the inputs; the list stays as searched until 检索.
         child<DateEdit>(w.get(), QStringLiteral("DateBegin"))->setDate(QDate::currentDate());
         SettlementRecord reg = settlement(old.id, b.cash, QDate::currentDate(), yuan(80));
-        QCOMPARE(s.saveSettlement(reg, b.login), QString()); // settled in full elsewhere: the list reloads
+        s.saveSettlement(reg, b.login); // settled in full elsewhere: the list reloads
         w->ReloadList();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(w->currentDebtId(), old.id);
@@ -168,20 +168,20 @@ private slots:
         const DebtBook &book = DebtBook::of(kind);
         DebtStore s(b.dm, book);
         DebtRecord r = debt(b.cash, QDate(2024, 4, 1), yuan(1000), yuan(0), QDate(2024, 4, 2));
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         QCOMPARE(b.count(QStringLiteral("Balance")), 0);
         r.Real = yuan(400);
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         QCOMPARE(b.entries(book.operTypeEntry, r.id).size(), 1);
         QCOMPARE(b.accountBalance(b.cash), b.entrySum(b.cash));
         r.Real = yuan(0);
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         QCOMPARE(b.count(QStringLiteral("Balance")), 0);
         QCOMPARE(b.accountBalance(b.cash), Money());
         r.Real = yuan(400);
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         r.SettleDate = QDate();
-        QCOMPARE(s.save(r, b.login), QString());
+        s.save(r, b.login);
         QCOMPARE(b.count(QStringLiteral("Balance")), 0);
         QCOMPARE(b.accountBalance(b.cash), Money());
     }

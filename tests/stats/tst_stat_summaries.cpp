@@ -197,6 +197,8 @@ private slots:
     void sameRowsAsEntryByEntry_data() { testdb::addEngines(); }
     void sameRowsAsEntryByEntry();
     void monthKeys();
+    void reconcileWithJournal_data() { testdb::addEngines(); }
+    void reconcileWithJournal();
 };
 
 void TestStatSummaries::categoryMonth()
@@ -481,6 +483,80 @@ void TestStatSummaries::monthKeys()
     QCOMPARE(trendTitle(QStringLiteral("202401"), QStringLiteral("202412")), QStringLiteral("2024年01月至2024年12月收支分析图"));
     QCOMPARE(conditionYears(QDate(2005, 6, 1)), (QStringList{"2003", "2004", "2005"}));
     QVERIFY(conditionYears(QDate(2002, 6, 1)).isEmpty());
+}
+
+// Every summary plus its "不参与统计的分类" line is the journal of its range: entries of a category
+// flagged not to be counted, without a category, or of a deleted one are on the line, those outside
+// the range (or, for the projects, without a project) are not.
+void TestStatSummaries::reconcileWithJournal()
+{
+    QFETCH(QString, engine);
+    StatSet s(engine);
+    const int sales = s.category(QStringLiteral("销售"), 1);
+    const int office = s.category(QStringLiteral("办公费"), 2);
+    const int transferIn = s.category(QStringLiteral("转入"), 1, false);
+    const int travel = s.category(QStringLiteral("差旅"), 2, false);
+    const int gone = s.category(QStringLiteral("已删除"), 2);
+    const int proj = s.project(QStringLiteral("工程"));
+    const QDate may(2024, 5, 1);
+    s.entry(may, 1, yuan("1000"), sales, QStringLiteral("甲"), proj);
+    s.entry(may.addDays(3), 2, yuan("120.5"), office, QStringLiteral("甲"));
+    s.entry(QDateTime(may.addDays(30), QTime(18, 0)), 1, yuan("5000"), transferIn, QStringLiteral("乙"), proj);
+    s.entry(may.addDays(10), 2, yuan("88.8"), travel, QStringLiteral("乙"), proj);
+    s.entry(may.addDays(11), 2, yuan("7"), 0, QStringLiteral("乙"));
+    s.entry(may.addDays(12), 2, yuan("3"), gone, QStringLiteral("甲"));
+    s.db.exec(QStringLiteral("DELETE FROM BalanceType WHERE BalanceTypeID = ?"), {gone});
+    s.entry(may.addMonths(1), 2, yuan("999"), travel); // June: outside May
+    const QDate last(2024, 5, 31);
+
+    Money income, payout; // the journal's May
+    QSqlQuery q = s.db.exec(QStringLiteral("SELECT Type, Money FROM Balance WHERE BalanceDate >= ? AND BalanceDate < ?"),
+                            {s.db.toDb(may), s.db.toDb(may.addMonths(1))});
+    while (q.next())
+        (q.value(0).toInt() == 1 ? income : payout) += s.db.money(q.value(1));
+    QCOMPARE(income, yuan("6000"));
+
+    const StatSummary::Uncounted both = StatSummary::uncounted(s.db, may, last);
+    QCOMPARE(both.entries, 4);
+    QCOMPARE(both.income, yuan("5000"));
+    QCOMPARE(both.payout, yuan("98.8"));
+    QCOMPARE(StatSummary::uncountedLine(both), QStringLiteral("不参与统计的分类：收入 5,000.00，支出 98.80（共 4 笔）"));
+
+    for (int type : {1, 2}) {
+        Money counted;
+        for (const auto &r : StatSummary::categorySummary(s.db, 2024, 5, type))
+            counted += r.money;
+        const StatSummary::Uncounted u = StatSummary::uncounted(s.db, may, last, type);
+        QCOMPARE(counted + (type == 1 ? u.income : u.payout), type == 1 ? income : payout);
+        QCOMPARE(type == 1 ? u.payout : u.income, Money());
+    }
+    Money userIn, userOut;
+    for (const auto &r : StatSummary::userSummary(s.db, may, last)) {
+        userIn += r.Income.value_or(Money());
+        userOut += r.Payout.value_or(Money());
+    }
+    QCOMPARE(userIn + both.income, income);
+    QCOMPARE(userOut + both.payout, payout);
+    Money trendIn, trendOut;
+    for (const auto &r : StatSummary::trend(s.db, may, may.addMonths(1))) {
+        trendIn += r.Income;
+        trendOut += r.Payout;
+    }
+    QCOMPARE(trendIn + both.income, income);
+    QCOMPARE(trendOut + both.payout, payout);
+    Money net;
+    for (const auto &r : StatSummary::yearTable(s.db, 2024, 0))
+        net += r.Total;
+    const StatSummary::Uncounted year = StatSummary::uncounted(s.db, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    QCOMPARE(net + year.income - year.payout, income - payout - yuan("999"));
+    Money projIn, projOut;
+    for (const auto &r : StatSummary::projectSummary(s.db, may, last)) {
+        projIn += r.Income.value_or(Money());
+        projOut += r.Payout.value_or(Money());
+    }
+    const StatSummary::Uncounted projects = StatSummary::uncounted(s.db, may, last, 0, true);
+    QCOMPARE(projIn + projects.income, yuan("6000"));
+    QCOMPARE(projOut + projects.payout, yuan("88.8"));
 }
 
 QTEST_GUILESS_MAIN(TestStatSummaries)

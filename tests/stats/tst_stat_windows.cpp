@@ -119,6 +119,8 @@ void TestStatWindows::categoryWindow()
     auto *grid = child<DataGrid>(&w, "dxDBGrid1");
     QCOMPARE(grid->footerText(grid->columnIndex("Money")), QStringLiteral("15.50"));
     QCOMPARE(grid->footerText(grid->columnIndex("TypeName")), QStringLiteral("合计："));
+    // What the table leaves out is said under it: 15.50 + 40.00 is the journal's month.
+    QCOMPARE(child<QLabel>(&w, "LblUncounted")->text(), QStringLiteral("不参与统计的分类：40.00（共 1 笔）"));
 
     // Switching the flag counts the entry at the next computation; the chart follows the rows.
     s.setStat(travel, true);

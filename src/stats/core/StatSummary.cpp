@@ -327,6 +327,43 @@ QVector<TrendRow> trend(const Database &db, const QDate &start, const QDate &end
     return rows;
 }
 
+Uncounted uncounted(const Database &db, const QDate &from, const QDate &to, int type, bool projectsOnly)
+{
+    const Counted counted(db);
+    Counted c = counted;
+    // Everything the statistics' own condition leaves out.
+    c.where = counted.none() ? QStringLiteral("1 = 1")
+                             : QStringLiteral("(A.BalanceTypeID IS NULL OR NOT (%1))").arg(counted.where);
+    addDayRange(db, c, from, to);
+    if (type == 1)
+        c.add(QStringLiteral("A.Type = 1"));
+    else if (type == 2)
+        c.add(QStringLiteral("(A.Type IS NULL OR A.Type <> 1)"));
+    if (projectsOnly)
+        c.add(QStringLiteral("A.ProjectID IN (SELECT ProjectID FROM ProjectInfo)"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %2, %3, COUNT(*) FROM Balance A WHERE %1").arg(c.where, kIncomeSum, kPayoutSum),
+                          c.params);
+    Uncounted u;
+    if (q.next()) {
+        u.income = db.money(q.value(0));
+        u.payout = db.money(q.value(1));
+        u.entries = q.value(2).toLongLong();
+    }
+    return u;
+}
+
+QString uncountedLine(const Uncounted &u, int type)
+{
+    QString amounts;
+    if (type == 1)
+        amounts = u.income.format();
+    else if (type == 2)
+        amounts = u.payout.format();
+    else
+        amounts = QStringLiteral("收入 %1，支出 %2").arg(u.income.format(), u.payout.format());
+    return UncountedCaption + QStringLiteral("：") + amounts + QStringLiteral("（共 %1 笔）").arg(u.entries);
+}
+
 const QStringList &yearMonthFields()
 {
     static const QStringList fields{QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("Mar"),

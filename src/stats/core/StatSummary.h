@@ -84,6 +84,25 @@ QVector<YearRow> yearTable(const Database &db, int year, int kind);
 // The field names of the twelve months, in order.
 const QStringList &yearMonthFields();
 
+// --- what the statistics leave out ----------------------------------------------------------------
+// Every summary shows one more line, "不参与统计的分类", with the entries of its range that it does not
+// count: those whose category is flagged not to be counted (IsStat 0: transfers, opening amounts and
+// whatever the cashier flagged) and those without a category (or with one that no longer exists).
+// The summary's total plus this line is the journal's total of the range.
+struct Uncounted {
+    Money income;     // entry type 1
+    Money payout;     // any other entry type
+    qint64 entries = 0;
+};
+inline const QString UncountedCaption = QStringLiteral("不参与统计的分类");
+// The left-out entries between two days inclusive (an invalid date leaves that side open); type 1 or 2:
+// entries of that type only, 0: both; projectsOnly: entries of an existing project only (the project
+// summary's range).
+Uncounted uncounted(const Database &db, const QDate &from, const QDate &to, int type = 0, bool projectsOnly = false);
+// The line as the windows show it: "不参与统计的分类：收入 0.00，支出 1,234.50（共 3 笔）", one side only
+// for type 1 or 2.
+QString uncountedLine(const Uncounted &u, int type = 0);
+
 // --- periods ---------------------------------------------------------------------------------------
 QDate monthStart(int year, int month);
 QDate nextMonthStart(int year, int month);

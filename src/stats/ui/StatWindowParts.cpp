@@ -1,5 +1,7 @@
 #include "StatWindowParts.h"
 
+#include <QLabel>
+
 #include "MsgBox.h"
 #include "TFm_Progress.h"
 #include "WaitCursor.h"
@@ -55,6 +57,16 @@ QPushButton *button(const char *objectName, const QString &text, QWidget *parent
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(objectName));
     return b;
+}
+
+QLabel *uncountedLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("LblUncounted"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setToolTip(QStringLiteral("这些分录的分类设为不参与统计（如转帐、期初余额）或没有分类；"
+                                     "统计合计加上这一行等于日记帐在同一期间的合计。"));
+    return label;
 }
 
 } // namespace StatWindowParts

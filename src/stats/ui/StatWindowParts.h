@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -19,5 +20,8 @@ using Writer = std::function<bool(const QString &file, const SheetExport::Progre
 QString runExport(QWidget *parent, int rowCount, const QString &proposedName, const Writer &write);
 
 QPushButton *button(const char *objectName, const QString &text, QWidget *parent = nullptr);
+
+// The line under a summary that names what it leaves out ("不参与统计的分类：…"), "LblUncounted".
+QLabel *uncountedLabel(QWidget *parent = nullptr);
 
 } // namespace StatWindowParts

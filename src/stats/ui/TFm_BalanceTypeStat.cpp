@@ -40,10 +40,17 @@ void TFm_BalanceTypeStat::ask(int year, int month, int typeIndex)
 {
     const int type = toInt(typeIndex == 1 ? EntryType::Expense : EntryType::Income);
     const QString title = type == toInt(EntryType::Income) ? QStringLiteral("分类汇总情况(收入)") : QStringLiteral("分类汇总情况(支出)");
-    computation()->run<QVector<StatSummary::CategoryRow>>(
-        [year, month, type](const Database &db) { return StatSummary::categorySummary(db, year, month, type); },
-        [this, title](const QVector<StatSummary::CategoryRow> &rows) {
+    using Result = std::pair<QVector<StatSummary::CategoryRow>, QString>; // rows, "不参与统计的分类" line
+    computation()->run<Result>(
+        [year, month, type](const Database &db) {
+            const QDate first = StatSummary::monthStart(year, month);
+            return Result{StatSummary::categorySummary(db, year, month, type),
+                          StatSummary::uncountedLine(StatSummary::uncounted(db, first, first.addMonths(1).addDays(-1), type), type)};
+        },
+        [this, title](const Result &result) {
+            const QVector<StatSummary::CategoryRow> &rows = result.first;
             Reading r;
+            r.uncounted = result.second;
             r.table = StatTable::fromRows(rows);
             r.chartTitle = title;
             for (const auto &row : rows) {

@@ -9,6 +9,7 @@
 #include "TChartPage.h"
 #include "WaitCursor.h"
 
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -47,6 +48,8 @@ TFm_FinanceStat::TFm_FinanceStat(const Database &db, const QString &firstKey, co
     m_grid->setModel(m_model);
     StyleGrid(m_grid);
     pl->addWidget(m_grid, 1);
+    m_uncounted = StatWindowParts::uncountedLabel();
+    pl->addWidget(m_uncounted);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     auto *btnExport = StatWindowParts::button("BtnExport", QStringLiteral("导出(&E)"));
@@ -87,9 +90,16 @@ const StatTable &TFm_FinanceStat::table() const
 void TFm_FinanceStat::compute()
 {
     const QDate start = m_start, end = m_end;
-    m_calc->run<QVector<StatSummary::TrendRow>>(
-        [start, end](const Database &db) { return StatSummary::trend(db, start, end); },
-        [this](const QVector<StatSummary::TrendRow> &rows) { showRows(rows); });
+    using Result = std::pair<QVector<StatSummary::TrendRow>, QString>; // rows, "不参与统计的分类" line
+    m_calc->run<Result>(
+        [start, end](const Database &db) {
+            return Result{StatSummary::trend(db, start, end),
+                          StatSummary::uncountedLine(StatSummary::uncounted(db, start, end.addDays(-1)))};
+        },
+        [this](const Result &result) {
+            m_uncounted->setText(result.second);
+            showRows(result.first);
+        });
 }
 
 void TFm_FinanceStat::showRows(const QVector<StatSummary::TrendRow> &rows)

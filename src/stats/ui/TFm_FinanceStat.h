@@ -9,6 +9,7 @@
 class Database;
 class StatComputation;
 class DataGrid;
+class QLabel;
 class QTabWidget;
 class StatTableModel;
 class TChartPage;
@@ -37,6 +38,7 @@ private:
     QDate m_start, m_end;
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grid = nullptr;
+    QLabel *m_uncounted = nullptr; // "不参与统计的分类" line
     StatTableModel *m_model = nullptr;
     TChartPage *m_chart = nullptr;
     QVector<StatSummary::TrendRow> m_rows;

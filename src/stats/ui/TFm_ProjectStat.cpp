@@ -63,6 +63,8 @@ TFm_ProjectStat::TFm_ProjectStat(const Database &db, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
+    m_uncounted = StatWindowParts::uncountedLabel();
+    layout->addWidget(m_uncounted);
     m_calc = new StatComputation(m_db, this);
     layout->addWidget(m_calc->busyMark());
 
@@ -88,7 +90,16 @@ void TFm_ProjectStat::BtnStatClick()
         return;
     }
     const QDate from = m_from->date(), to = m_to->date();
-    m_calc->run<QVector<StatSummary::ProjectRow>>(
-        [from, to](const Database &db) { return StatSummary::projectSummary(db, from, to); },
-        [this](const QVector<StatSummary::ProjectRow> &rows) { m_model->setTable(StatTable::fromRows(rows)); });
+    using Result = std::pair<QVector<StatSummary::ProjectRow>, QString>; // rows, "不参与统计的分类" line
+    m_calc->run<Result>(
+        [from, to](const Database &db) {
+            const QDate first = from.isValid() ? from : StatSummary::projectDefaultFrom();
+            const QDate last = to.isValid() ? to : QDate::currentDate();
+            return Result{StatSummary::projectSummary(db, from, to),
+                          StatSummary::uncountedLine(StatSummary::uncounted(db, first, last, 0, true))};
+        },
+        [this](const Result &result) {
+            m_model->setTable(StatTable::fromRows(result.first));
+            m_uncounted->setText(result.second);
+        });
 }

@@ -8,6 +8,7 @@
 class Database;
 class StatComputation;
 class DataGrid;
+class QLabel;
 class DateEdit;
 class StatTableModel;
 
@@ -28,5 +29,6 @@ private:
     DateEdit *m_from = nullptr;
     DateEdit *m_to = nullptr;
     DataGrid *m_grid = nullptr;
+    QLabel *m_uncounted = nullptr; // "不参与统计的分类" line
     StatTableModel *m_model = nullptr;
 };

@@ -79,6 +79,8 @@ TFm_UserStat::TFm_UserStat(const Database &db, QWidget *parent)
     body->setContentsMargins(8, 4, 8, 8);
     body->addLayout(inputs);
     body->addWidget(m_grid, 1);
+    m_uncounted = StatWindowParts::uncountedLabel();
+    body->addWidget(m_uncounted);
     layout->addLayout(body, 1);
     m_calc = new StatComputation(m_db, this);
     body->addWidget(m_calc->busyMark());
@@ -107,12 +109,17 @@ void TFm_UserStat::BtnSearchClick()
         return;
     }
     const QDate begin = m_begin->date(), end = m_end->date();
-    m_calc->run<QVector<StatSummary::UserRow>>(
-        [begin, end](const Database &db) { return StatSummary::userSummary(db, begin, end); },
-        [this, begin, end](const QVector<StatSummary::UserRow> &rows) {
-            m_rows = rows;
+    using Result = std::pair<QVector<StatSummary::UserRow>, QString>; // rows, "不参与统计的分类" line
+    m_calc->run<Result>(
+        [begin, end](const Database &db) {
+            return Result{StatSummary::userSummary(db, begin, end),
+                          StatSummary::uncountedLine(StatSummary::uncounted(db, begin, end))};
+        },
+        [this, begin, end](const Result &result) {
+            m_rows = result.first;
             m_rowsFrom = begin;
             m_rowsTo = end;
+            m_uncounted->setText(result.second);
             m_model->setTable(StatTable::fromRows(m_rows));
         });
 }

@@ -10,6 +10,7 @@
 class Database;
 class StatComputation;
 class DataGrid;
+class QLabel;
 class DateEdit;
 class StatTableModel;
 
@@ -33,6 +34,7 @@ private:
     DateEdit *m_begin = nullptr;
     DateEdit *m_end = nullptr;
     DataGrid *m_grid = nullptr;
+    QLabel *m_uncounted = nullptr; // "不参与统计的分类" line
     StatTableModel *m_model = nullptr;
     QVector<StatSummary::UserRow> m_rows;
     QDate m_rowsFrom, m_rowsTo;   // the period the rows were computed for

@@ -49,13 +49,19 @@ TFm_YearStat::TFm_YearStat(const Database &db, QWidget *parent)
 
 void TFm_YearStat::ask(int year, int, int typeIndex)
 {
-    computation()->run<QVector<StatSummary::YearRow>>(
-        [year, typeIndex](const Database &db) { return StatSummary::yearTable(db, year, typeIndex); },
-        [this, year, typeIndex](const QVector<StatSummary::YearRow> &rows) {
-            m_rows = rows;
+    using Result = std::pair<QVector<StatSummary::YearRow>, QString>; // rows, "不参与统计的分类" line
+    computation()->run<Result>(
+        [year, typeIndex](const Database &db) {
+            const int kind = typeIndex == 1 || typeIndex == 2 ? typeIndex : 0;
+            return Result{StatSummary::yearTable(db, year, typeIndex),
+                          StatSummary::uncountedLine(StatSummary::uncounted(db, QDate(year, 1, 1), QDate(year, 12, 31), kind), kind)};
+        },
+        [this, year, typeIndex](const Result &result) {
+            m_rows = result.first;
             m_rowsYear = year;
             m_rowsKind = typeIndex;
             Reading r;
+            r.uncounted = result.second;
             r.table = StatTable::fromRows(m_rows);
             r.chartTitle = QStringLiteral("%1年度收支分类汇总").arg(year);
             for (const auto &row : std::as_const(m_rows)) {

@@ -34,6 +34,8 @@ YearlyStatWindow::YearlyStatWindow(const Database &db, const Setup &setup, QWidg
     m_grid->setModel(m_model);
     StyleGrid(m_grid);
     pl->addWidget(m_grid, 1);
+    m_uncounted = StatWindowParts::uncountedLabel();
+    pl->addWidget(m_uncounted);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("统计时期")));
@@ -104,6 +106,7 @@ void YearlyStatWindow::BtnStatClick()
 void YearlyStatWindow::show(const Reading &r)
 {
     m_model->setTable(r.table);
+    m_uncounted->setText(r.uncounted);
     m_chart->setTitleEdit(r.chartTitle);
     m_chart->setRows(r.labels, r.values);
     if (m_setup.showTableAfterStat)

@@ -12,6 +12,7 @@
 class Database;
 class DataGrid;
 class QComboBox;
+class QLabel;
 class QSpinBox;
 class QTabWidget;
 class StatComputation;
@@ -46,6 +47,7 @@ protected:
         QString chartTitle;
         QStringList labels;
         QVector<double> values;
+        QString uncounted;              // the "不参与统计的分类" line
     };
 
     YearlyStatWindow(const Database &db, const Setup &setup, QWidget *parent);
@@ -65,6 +67,7 @@ private:
     StatComputation *m_calc = nullptr;
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grid = nullptr;
+    QLabel *m_uncounted = nullptr; // "不参与统计的分类" line
     StatTableModel *m_model = nullptr;
     QSpinBox *m_year = nullptr;
     QSpinBox *m_month = nullptr;

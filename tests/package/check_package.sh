@@ -21,6 +21,7 @@ layout() {
   check "client installed" test -x "$root$prefix/bin/radoda"
   check "service installed" test -x "$root$prefix/bin/radoda-service"
   check "updater installed" test -x "$root$prefix/bin/radoda-update"
+  check "command-line program installed" test -x "$root$prefix/bin/radoda-cli"
   check "help installed" test -s "$root$prefix/share/radoda/help/index.html"
   check "README installed" test -s "$root$prefix/share/doc/radoda/README.md"
   check "program icon installed" test -s "$root$prefix/share/radoda/icons/radoda.svg"
@@ -44,6 +45,7 @@ install)
   layout "" "$prefix"
   # The installed programs start (their libraries are found without the build folder).
   check "installed service prints its usage" "$prefix/bin/radoda-service" --help
+  check "installed command-line program prints its usage" "$prefix/bin/radoda-cli" --help
   check "installed service refuses a wrong option with 2" bash -c "'$prefix/bin/radoda-service' --frobnicate; [ \$? -eq 2 ]"
   ;;
 deb)
@@ -55,7 +57,8 @@ deb)
   layout "$work/root" /usr
   depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  for p in libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 fonts-noto-cjk \
+  check "description lines do not start with ;" bash -c "! dpkg-deb -f '$deb' Description | grep -q '^ ;'"
+  for p in "libxlsxwriter[0-9]+" libqt6core6 libqt6widgets6 libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 fonts-noto-cjk \
            breeze-icon-theme adduser libssl3 ca-certificates; do
     check "depends on $p" grep -qE "(^|, )$p( |,|$)" <<<"$depends"
   done

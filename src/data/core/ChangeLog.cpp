@@ -219,6 +219,8 @@ QString tableCaption(const QString &table)
         {QStringLiteral("BalanceType"), QStringLiteral("收支科目")},
         {QStringLiteral("UserInfo"), QStringLiteral("登录人员")},
         {QStringLiteral("SysConfig"), QStringLiteral("系统设置")},
+        {QStringLiteral("BankStatement"), QStringLiteral("银行对账单")},
+        {QStringLiteral("ReconcileMatch"), QStringLiteral("银行对账")},
     };
     return captions.value(table, table);
 }

@@ -1,5 +1,6 @@
 #include "EntryWriter.h"
 
+#include "BankMatchLog.h"
 #include "ChangeLog.h"
 #include "Database.h"
 
@@ -226,6 +227,8 @@ void EntryWriter::write(BalanceEntry &e)
         ChangeLog::record(db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Updated,
                           old->Loaded, json(db, after));
         moved(&*old, &e);
+        if (old->Amount != e.Amount || entryTypeOf(old->Type) != entryTypeOf(e.Type) || old->AccountID != e.AccountID)
+            m_droppedMatches += BankMatchLog::dropForEntries(db, {e.BalanceID});
     } else {
         e.BalanceID = db.insert(InsertHead.arg(QString()) + InsertRow.arg(QString()), insertedValues(db, e),
                                 QStringLiteral("BalanceID"));
@@ -307,10 +310,14 @@ int EntryWriter::removeAll(const QVector<qint64> &balanceIds)
             ids << old.at(i).BalanceID;
         db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID IN (%1)").arg(Database::placeholders(ids.size())), ids);
     }
+    QVector<qint64> gone;
     for (const BalanceEntry &e : old) {
         moved(&e, nullptr);
         log << ChangeLog::Change{QString::number(e.BalanceID), e.Loaded, QString()};
+        gone << e.BalanceID;
     }
+    for (qsizetype first = 0; first < gone.size(); first += perStatement)
+        m_droppedMatches += BankMatchLog::dropForEntries(db, gone.mid(first, perStatement));
     ChangeLog::recordAll(db, QStringLiteral("Balance"), ChangeLog::Deleted, log);
     return int(old.size());
 }
@@ -325,6 +332,7 @@ bool EntryWriter::remove(qint64 balanceId)
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {balanceId});
     ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(balanceId), ChangeLog::Deleted, old->Loaded,
                       QString());
+    m_droppedMatches += BankMatchLog::dropForEntries(m_db, {balanceId});
     return true;
 }
 
@@ -338,8 +346,12 @@ int EntryWriter::removeByOrigin(int operType, qint64 priKey)
     if (rows.isEmpty())
         return 0;
     m_db.exec(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});
-    for (const BalanceEntry &e : rows)
+    QVector<qint64> gone;
+    for (const BalanceEntry &e : rows) {
         ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Deleted,
                           e.Loaded, QString());
+        gone << e.BalanceID;
+    }
+    m_droppedMatches += BankMatchLog::dropForEntries(m_db, gone);
     return int(rows.size());
 }

@@ -83,6 +83,12 @@ public:
     // Deletes every entry of the origin; returns how many.
     int removeByOrigin(int operType, qint64 priKey);
 
+    // An entry matched with bank statement lines (银行对账) loses its match when its amount,
+    // direction or account changes or it is deleted (the whole match goes, logged). How many
+    // matches this writer removed so far.
+    int droppedMatches() const { return m_droppedMatches; }
+    static inline const QString MatchDroppedMessage = QStringLiteral("该记录已对账，修改金额、收支方向或帐户（或删除）后对账已取消。");
+
 private:
     // Tells the planner what the entry was (old, when it existed) and is (now, when it still exists).
     void moved(const BalanceEntry *old, const BalanceEntry *now);
@@ -90,4 +96,5 @@ private:
     const Database &m_db;
     RecalcPlanner &m_planner;
     ClosedPeriod m_closed;
+    int m_droppedMatches = 0;
 };

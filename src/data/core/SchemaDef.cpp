@@ -280,6 +280,32 @@ void addLater(QList<Table> &t)
                      longText("BeforeData"), longText("AfterData")},
          .indexes = {{"IX_ChangeLog_Time", {"LogTime"}}, {"IX_ChangeLog_Row", {"TableName", "RecordKey"}}},
          .late = true},
+        // bank reconciliation (银行对账): the statements read (one row per file), their lines, and the
+        // matches of lines with journal entries; a match groups lines (ReconcileLine) with entries
+        // (ReconcileEntry), a line or an entry belongs to one match at most
+        {.name = "BankStatement",
+         .columns = {key("StatementID"), required(integer("AccountID")), text("FileName", 255), text("AccountNo", 50),
+                     date("DateFrom"), date("DateTo"), integer("LineCount"), integer("UserNum"), text("Workstation", 50),
+                     stamp("ImportTime")},
+         .late = true},
+        {.name = "BankStatementLine",
+         .columns = {key("LineID"), required(integer("StatementID")), required(integer("AccountID")), date("LineDate"),
+                     smallInt("Type"), money("Money"), text("Title", 255), text("RefNo", 100), text("Counterparty", 255),
+                     money("RunBalance"), integer("FileRow")},
+         .indexes = {{"IX_BankStatementLine_Account", {"AccountID", "LineDate"}},
+                     {"IX_BankStatementLine_Statement", {"StatementID"}}},
+         .late = true},
+        {.name = "ReconcileMatch",
+         .columns = {key("MatchID"), required(integer("AccountID")), stamp("MatchTime"), integer("UserNum"), smallInt("IsAuto")},
+         .late = true},
+        {.name = "ReconcileEntry",
+         .columns = {required(integer("MatchID")), required(integer("BalanceID"))},
+         .indexes = {{"IX_ReconcileEntry_Balance", {"BalanceID"}, true}, {"IX_ReconcileEntry_Match", {"MatchID"}}},
+         .late = true},
+        {.name = "ReconcileLine",
+         .columns = {required(integer("MatchID")), required(integer("LineID"))},
+         .indexes = {{"IX_ReconcileLine_Line", {"LineID"}, true}, {"IX_ReconcileLine_Match", {"MatchID"}}},
+         .late = true},
     });
 }
 

@@ -80,6 +80,8 @@ struct ReportData {
     bool titleOnEveryPage = false;
     // Detail lines printed bold (subtotal lines); empty: none.
     QVector<bool> boldRows;
+    // Detail lines printed red (a difference the reader must see); empty: none.
+    QVector<bool> alertRows;
     ReportCarry carry;
     // Detail lines that start a new page (a new year of a day book); no carried lines are printed
     // at such a break. Empty: none.

@@ -488,6 +488,8 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
         const QFont &bodyFont = r < m_data.boldRows.size() && m_data.boldRows[r] ? m_headerFont : m_bodyFont;
         p.save();
         p.setClipRect(QRectF(0, y, pr.width(), h));
+        if (r < m_data.alertRows.size() && m_data.alertRows[r])
+            p.setPen(QColor(Qt::red));
         for (int c = 0; c < ncol; ++c) {
             const QString &t = m_cells[r][c];
             if (t.isEmpty())

@@ -107,8 +107,6 @@ public:
     QString moneyParameter() const;
 
     // --- money ----------------------------------------------------------------------------------
-    // Column type of a money column added by the upgrade (as the creation scripts declare them).
-    QString moneyColumnType() const { return moneyIsInteger() ? QStringLiteral("INTEGER") : QStringLiteral("numeric(19,4)"); }
     QVariant moneyToDb(Money m) const;
     QVariant moneyNull() const;
     std::optional<Money> moneyFromDb(const QVariant &v) const;

@@ -1,5 +1,5 @@
-// radoda-cli: the dispatch and its exit codes, "print", "daybook", "receipt" and "import" on an account set of
-// each engine.
+// radoda-cli: the dispatch and its exit codes, "print", "daybook", "receipt", "import" and "reconcile" on an
+// account set of each engine.
 #include "CliCommands.h"
 #include "CliRun.h"
 #include "DM_Main.h"
@@ -8,6 +8,7 @@
 #include "TestDb.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -76,6 +77,8 @@ private slots:
     void refused();
     void import_data() { testdb::addEngines(); }
     void import();
+    void reconcile_data() { testdb::addEngines(); }
+    void reconcile();
 
 private:
     QTemporaryDir m_dir;
@@ -98,6 +101,12 @@ void TestCli::usage_data()
     QTest::newRow("help lists import") << QStringList{"--help"} << 0 << "import";
     QTest::newRow("import help") << QStringList{"import", "--help"} << 0 << "--dry-run";
     QTest::newRow("import without file") << QStringList{"import", "--connect", "x"} << 2 << "缺少 --connect 或 --file";
+    QTest::newRow("help lists reconcile") << QStringList{"--help"} << 0 << "reconcile";
+    QTest::newRow("reconcile without month") << QStringList{"reconcile", "--connect", "x", "--account", "a", "--statement", "f"} << 2
+                                             << "缺少 --month";
+    QTest::newRow("reconcile bad month") << QStringList{"reconcile", "--connect", "x", "--account", "a", "--statement", "f",
+                                                        "--month", "2024-13"}
+                                         << 2 << "月份无效";
     QTest::newRow("import unknown option") << QStringList{"import", "--connect", "x", "--file", "y", "--force"} << 2
                                            << "未知的选项：--force";
 }
@@ -312,6 +321,54 @@ void TestCli::import()
         QCOMPARE(r.code, usage ? 2 : 1);
     }
     QCOMPARE(count(), 3);
+}
+
+// A statement read, matched and reconciled: the dry run keeps nothing, the run agrees (exit 0) and
+// writes the PDF, an entry the statement cannot explain makes the balances differ (exit 1).
+void TestCli::reconcile()
+{
+    QFETCH(QString, engine);
+    CliSet s(engine);
+    TDM_Main dm;
+    QString why;
+    QVERIFY2(dm.ADOC_NSM.open(s.conn(), &why), qPrintable(why));
+    const Database &db = dm.ADOC_NSM;
+    db.exec(QStringLiteral("INSERT INTO Account (AccountID, AccountName, Money, Balance, IsDel) VALUES (2, '工行', ?, ?, 0)"),
+            {db.toDb(Money()), db.toDb(Money())});
+    const auto book = [&](const QDate &d, int type, qint64 units) {
+        db.exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID, Title) VALUES (?,?,?,2,'x')"),
+                {db.toDb(d), type, db.toDb(Money::fromUnits(units))});
+        dm.RecalcAccountBalanceAll(2, false);
+    };
+    book(QDate(2024, 2, 1), 1, 500);
+    book(QDate(2024, 2, 5), 2, 200);
+    const QString file = m_dir.filePath(engine + QStringLiteral("-对账单.csv"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringEncoder gbk("GB18030");
+        f.write(gbk(QStringLiteral("记账日期,摘要,借方发生额,贷方发生额,余额\r\n2024-02-01,货款,,500.00,500.00\r\n"
+                                   "2024-02-06,房租,200.00,,300.00\r\n2024-02-10,手续费,5.00,,295.00\r\n")));
+    }
+    const QString pdf = m_dir.filePath(engine + QStringLiteral("-调节表.pdf"));
+    const QStringList base{"reconcile", "--connect", s.conn(), "--account", "工行", "--statement", file, "--month", "2024-02"};
+    const auto lines = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM BankStatementLine")).toInt(); };
+    Result r = runCli(base + QStringList{"--dry-run"});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("自动对账：2 笔")) && r.out.contains(QStringLiteral("余额相符")), qPrintable(r.out + r.err));
+    QCOMPARE(lines(), 0);
+    r = runCli(base + QStringList{"--pdf", pdf});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("调节后余额（对账单）\t295.00")), qPrintable(r.out));
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    QCOMPARE(lines(), 3);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ReconcileMatch")).toInt(), 2);
+    book(QDate(2024, 1, 15), 1, 50); // before the bank's statement begins: nothing explains it
+    r = runCli(base);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("新增 0 条，已导入过 3 条")) && r.out.contains(QStringLiteral("余额不符，差额 50.00")),
+             qPrintable(r.out));
+    QCOMPARE(lines(), 3);
 }
 
 QTEST_MAIN(TestCli)

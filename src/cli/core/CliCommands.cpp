@@ -11,7 +11,8 @@ namespace Cli {
 
 const QVector<Command> &commands()
 {
-    static const QVector<Command> list{printCommand(), daybookCommand(), receiptCommand(), importCommand(), backupCommand(), restoreCommand()};
+    static const QVector<Command> list{printCommand(), daybookCommand(), receiptCommand(), importCommand(), backupCommand(),
+                                       restoreCommand(), reconcileCommand()};
     return list;
 }
 

@@ -56,5 +56,6 @@ Command importCommand();
 Command receiptCommand();
 Command backupCommand();
 Command restoreCommand();
+Command reconcileCommand();
 
 } // namespace Cli

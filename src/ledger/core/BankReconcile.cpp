@@ -196,6 +196,25 @@ QVector<BookItem> bookItems(const Database &db, int accountId, const QDate &from
     return out;
 }
 
+MonthView monthView(const Database &db, int accountId, const QDate &month)
+{
+    const QDate first(month.year(), month.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QDate start = Database::date(db.scalar(QStringLiteral("SELECT MIN(LineDate) FROM BankStatementLine WHERE AccountID = ?"),
+                                                 {accountId}));
+    const QDate from = start.isValid() && start < first ? start : first;
+    MonthView v;
+    for (const BookItem &b : bookItems(db, accountId, from, last)) {
+        if (b.BalanceDate >= first || b.MatchID == 0)
+            v.book << b;
+    }
+    for (const StatementLine &l : BankStatement::lines(db, accountId, from, last)) {
+        if (l.LineDate >= first || l.MatchID == 0)
+            v.bank << l;
+    }
+    return v;
+}
+
 AutoMatchResult autoMatch(TDM_Main &dm, int accountId, const QDate &from, const QDate &to, int window, int userNum)
 {
     const Database &db = dm.ADOC_NSM;

@@ -51,6 +51,15 @@ void setWindowDays(const Database &db, int days);
 // their match. Entries without an amount are left out.
 QVector<BookItem> bookItems(const Database &db, int accountId, const QDate &from, const QDate &to);
 
+// What the 银行对账 window lists for an account and a month: the entries and statement lines of the
+// month, and before them the ones of earlier months still unmatched (from the account's first
+// statement line on), each side in date order.
+struct MonthView {
+    QVector<BookItem> book;
+    QVector<StatementLine> bank;
+};
+MonthView monthView(const Database &db, int accountId, const QDate &month);
+
 // Matches the unmatched statement lines of the account dated from..to (invalid: open) with
 // unmatched entries. One write transaction. Throws DbError.
 AutoMatchResult autoMatch(TDM_Main &dm, int accountId, const QDate &from, const QDate &to, int windowDays, int userNum);

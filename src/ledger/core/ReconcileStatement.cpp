@@ -1,6 +1,7 @@
 #include "ReconcileStatement.h"
 
 #include "Database.h"
+#include "LookupStore.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ ReconcileSheet compute(const Database &db, int accountId, const QDate &month)
         throw DbError(QStringLiteral("帐户不存在。"));
     s.accountName = a.value(0).toString();
     s.accountNo = a.value(1).toString();
+    s.company = LookupStore(db).companyName();
     const QVariant end = db.toDb(s.monthEnd.addDays(1));
     const QVariant last = db.scalar(QStringLiteral("SELECT AccountBalance FROM Balance WHERE AccountID = ? AND BalanceDate < ? "
                                                    "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
@@ -128,6 +130,7 @@ ReportData report(const ReconcileSheet &s)
 {
     ReportData d;
     d.title = QStringLiteral("银行存款余额调节表");
+    d.company = s.company;
     d.subtitle = QStringLiteral("帐户：%1%2    截止日期：%3")
                      .arg(s.accountName, s.accountNo.isEmpty() ? QString() : QStringLiteral("（%1）").arg(s.accountNo),
                           s.monthEnd.toString(QStringLiteral("yyyy年M月d日")));

@@ -28,7 +28,7 @@ struct ReconcileItem {
 
 struct ReconcileSheet {
     int accountId = 0;
-    QString accountName, accountNo;
+    QString company, accountName, accountNo;
     QDate monthEnd;
     Money bookBalance;           // the bank day book's balance at the month's end
     Money bankBalance;           // the statement's balance at the month's end

@@ -25,6 +25,7 @@
 #include "TFm_BalanceType.h"
 #include "TFm_DayBookSet.h"
 #include "TFm_Import.h"
+#include "TFm_Reconcile.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -157,12 +158,14 @@ QHBoxLayout *TFm_Balance::buildToolBar()
     });
     import->setMenu(importMenu);
     connect(import, &QToolButton::clicked, this, [this] { TFm_Import::run(this, m_login); });
+    auto *reconcile = toolButton(this, "BtnReconcile", QStringLiteral("银行对账"));
+    connect(reconcile, &QToolButton::clicked, this, [this] { TFm_Reconcile::run(this, m_login, m_accountId); });
     auto *exportButton = toolButton(this, "BtnExport", QStringLiteral("导出(&O)"));
     connect(exportButton, &QToolButton::clicked, this, &TFm_Balance::ExportJournal);
     auto *exit = toolButton(this, "BtnExit", QStringLiteral("退出(&X)"));
     connect(exit, &QToolButton::clicked, this, [this] { ListWindow::closeHost(this); });
     for (QWidget *w : std::initializer_list<QWidget *>{add, del, edit, search, types, custom, set, print, dayBook, m_btnReceipt,
-                                                       import, exportButton, exit})
+                                                       import, reconcile, exportButton, exit})
         bar->addWidget(w);
     bar->addStretch();
     m_editWidgets = {add, del, edit, types, custom, set, import};
@@ -255,6 +258,9 @@ void TFm_Balance::buildUi()
     m_popReceipt = action(m_contextMenu, "N_PopPrintReceipt", QStringLiteral("打印收据"));
     connect(m_popReceipt, &QAction::triggered, this, &TFm_Balance::PrintReceipt);
     m_contextMenu->addAction(m_popReceipt);
+    QAction *cReconcile = action(m_contextMenu, "N_PopReconcile", QStringLiteral("银行对账"));
+    connect(cReconcile, &QAction::triggered, this, [this] { TFm_Reconcile::run(this, m_login, m_accountId); });
+    m_contextMenu->addAction(cReconcile);
     // A receipt is printed for money received: the command follows the current entry's kind.
     connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_Balance::updateReceiptCommand);
     connect(m_grid, &DataGrid::selectionChanged, this, &TFm_Balance::updateReceiptCommand);

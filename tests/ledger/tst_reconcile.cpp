@@ -300,7 +300,7 @@ private slots:
                 e.AccountID = other;
             else
                 e.Title = QStringLiteral("改了说明");
-            JournalStore::saveEntry(b.dm, e, {true, b.account, D(3, 3)});
+            JournalStore::saveEntry(b.dm, e);
         }
         QCOMPARE(b.matchOf(e2) != 0, kept);
         QCOMPARE(b.count(QStringLiteral("ReconcileLine")), kept ? 1 : 0);

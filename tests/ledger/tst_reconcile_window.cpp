@@ -3,6 +3,7 @@
 // shown in the window's words, the 调节表 in the preview and as PDF.
 
 #include "DataGrid.h"
+#include "JournalModel.h"
 #include "MsgBox.h"
 #include "ReconcileStatement.h"
 #include "TFm_Balance.h"
@@ -107,6 +108,27 @@ private slots:
         QVERIFY(journal.findChild<QAction *>(QStringLiteral("N_PopReconcile")));
     }
 
+    // The journal marks matched entries 已对账; deleting one removes its match and says so.
+    void journalMarksMatched()
+    {
+        BankSet s(QStringLiteral("sqlite"));
+        JournalQuery::setTodayProvider([] { return QDate(2024, 3, 17); });
+        BankStatement::store(s.db(), s.bank, BankStatement::parse(ImportTable{{"交易日期", "摘要", "支出金额"}, {{"2024-03-06", "房租", "300"}}}),
+                             QStringLiteral("s.csv"), 1, QString());
+        QCOMPARE(BankReconcile::autoMatch(s.dm, s.bank, {}, {}, 3, 1).matched, 1);
+        TFm_Balance journal(editor());
+        JournalModel *m = journal.journalModel();
+        const int row = m->rowOfBalanceId(s.rent);
+        QCOMPARE(m->index(row, JournalModel::ColReconciled).data().toString(), QStringLiteral("已对账"));
+        QCOMPARE(m->index(m->rowOfBalanceId(s.r1), JournalModel::ColReconciled).data().toString(), QString());
+        journal.grid()->selectRows({row});
+        MsgBox::queueAnswer(true);
+        journal.DeleteSelected();
+        QCOMPARE(MsgBox::lastShown(), EntryWriter::MatchDroppedMessage);
+        QCOMPARE(s.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ReconcileLine")).toInt(), 0);
+        JournalQuery::setTodayProvider({});
+    }
+
     void readMatchAndPrint_data() { testdb::addEngines(); }
     void readMatchAndPrint()
     {
@@ -159,11 +181,12 @@ private slots:
         QString pdf = dir.path() + QStringLiteral("/调节表.pdf");
         ModalScript::push([&](QDialog *d) {
             auto *preview = qobject_cast<TrbPrintPreview *>(d);
-            preview->engine().paginate();
+            ReportEngine shown(preview->engine().data());
+            shown.paginate();
             QImage img(100, 100, QImage::Format_RGB32);
             QPainter p(&img);
-            preview->engine().paintPage(p, &img, 0);
-            painted = preview->engine().paintedTexts().value(0);
+            shown.paintPage(p, &img, 0);
+            painted = shown.paintedTexts().value(0);
             preview->savePdf(pdf);
             return int(QDialog::Rejected);
         });

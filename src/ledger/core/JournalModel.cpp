@@ -10,11 +10,11 @@
 namespace {
 const char *const kCaptions[] = {"序号", "发生日期", "收支分类", "凭证字", "凭证号", "结算方式", "结算号",
                                  "所属帐户", "收入", "支出", "余额", "经办人员", "说明", "项目名称",
-                                 "自定义字段一", "自定义字段二", "自定义字段三", "自定义字段四", "自定义字段五"};
+                                 "自定义字段一", "自定义字段二", "自定义字段三", "自定义字段四", "自定义字段五", "对账"};
 const char *const kFields[] = {"RecId", "BalanceDate", "balanceTypeName", "VoucherWord", "VoucherNo",
                                "ClearingTypeName", "ClearingNo", "AccountName", "Income", "Payout",
                                "TotalBalance", "Owner", "Title", "ProjectName", "CustomField1",
-                               "CustomField2", "CustomField3", "CustomField4", "CustomField5"};
+                               "CustomField2", "CustomField3", "CustomField4", "CustomField5", "Reconciled"};
 
 QString where(const SqlCondition &c)
 {
@@ -221,6 +221,7 @@ JournalRow JournalModel::readRow(const QSqlQuery &q) const
     r.BalanceTypeName = q.value(19).toString();
     r.ProjectName = q.value(20).toString();
     r.ClearingTypeName = q.value(21).toString();
+    r.Reconciled = q.value(22).toInt() == 1;
     return r;
 }
 
@@ -365,6 +366,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
     case ColOwner: return r->Owner;
     case ColTitle: return r->Title;
     case ColProjectName: return r->ProjectName;
+    case ColReconciled: return r->Reconciled ? QStringLiteral("已对账") : QString();
     default:
         if (col >= ColCustom1 && col <= ColCustom5)
             return r->CustomField[col - ColCustom1];

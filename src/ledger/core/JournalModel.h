@@ -32,6 +32,7 @@ struct JournalRow {
     std::array<QString, 5> CustomField;
     QVariant OperType;
     QString AccountName, BalanceTypeName, ProjectName, ClearingTypeName;
+    bool Reconciled = false;              // matched with the bank's statement (银行对账)
 
     bool isIncome() const { return entryTypeOf(Type) == EntryType::Income; }
     std::optional<Money> income() const { return isIncome() ? Amount : std::nullopt; }
@@ -44,7 +45,7 @@ public:
     enum Column {
         ColRecID, ColBalanceDate, ColBalanceTypeName, ColVoucherWord, ColVoucherNo, ColClearingTypeName,
         ColClearingNo, ColAccountName, ColIncome, ColPayout, ColBalance, ColOwner, ColTitle, ColProjectName,
-        ColCustom1, ColCustom2, ColCustom3, ColCustom4, ColCustom5, ColumnCount
+        ColCustom1, ColCustom2, ColCustom3, ColCustom4, ColCustom5, ColReconciled, ColumnCount
     };
     enum Role {
         BalanceIdRole = Qt::UserRole + 1, // the row's BalanceID

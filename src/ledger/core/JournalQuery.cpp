@@ -51,7 +51,8 @@ QString selectColumns()
     return QStringLiteral("A.BalanceID, A.BalanceDate, A.Type, A.Money, A.AccountID, A.AccountBalance, "
                           "A.TotalBalance, A.Title, A.Owner, A.VoucherWord, A.VoucherNo, A.ClearingNo, "
                           "A.CustomField1, A.CustomField2, A.CustomField3, A.CustomField4, A.CustomField5, "
-                          "A.OperType, B.AccountName, C.BalanceTypeName, D.ProjectName, E.ClearingTypeName");
+                          "A.OperType, B.AccountName, C.BalanceTypeName, D.ProjectName, E.ClearingTypeName, "
+                          "CASE WHEN EXISTS (SELECT 1 FROM ReconcileEntry R WHERE R.BalanceID = A.BalanceID) THEN 1 ELSE 0 END");
 }
 
 QString orderBy()

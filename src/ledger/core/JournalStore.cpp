@@ -64,13 +64,14 @@ std::optional<BalanceEntry> load(const Database &db, qint64 balanceId)
 
 namespace {
 // Stores the entry and, when asked, recomputes what the writer touched; one transaction.
-RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refreshJournal)
+RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refreshJournal, int *droppedMatches)
 {
     const qint64 oldId = e.BalanceID;
     try {
         Database::Transaction tx(dm.ADOC_NSM);
         RecalcPlanner planner;
-        EntryWriter(dm.ADOC_NSM, planner).write(e);
+        EntryWriter writer(dm.ADOC_NSM, planner);
+        writer.write(e);
         RecalcPlan plan;
         if (recalc) {
             plan = planner.plan(refreshJournal);
@@ -78,6 +79,8 @@ RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refre
         }
         dm.NotifyJournalChanged(refreshJournal);
         tx.commit();
+        if (droppedMatches)
+            *droppedMatches = writer.droppedMatches();
         return plan;
     } catch (...) {
         e.BalanceID = oldId; // the insert was rolled back
@@ -86,17 +89,17 @@ RecalcPlan storeAndRecalc(TDM_Main &dm, BalanceEntry &e, bool recalc, bool refre
 }
 } // namespace
 
-RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e)
+RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, int *droppedMatches)
 {
-    return storeAndRecalc(dm, e, autoCalcAccountBalance(dm), false);
+    return storeAndRecalc(dm, e, autoCalcAccountBalance(dm), false, droppedMatches);
 }
 
-RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e)
+RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, int *droppedMatches)
 {
-    return storeAndRecalc(dm, e, true, true);
+    return storeAndRecalc(dm, e, true, true, droppedMatches);
 }
 
-RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today)
+RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today, int *droppedMatches)
 {
     if (balanceIds.isEmpty())
         return {};
@@ -115,6 +118,8 @@ RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const 
     if (!planner.isEmpty())
         dm.NotifyJournalChanged(false);
     tx.commit();
+    if (droppedMatches)
+        *droppedMatches = writer.droppedMatches();
     return plan;
 }
 

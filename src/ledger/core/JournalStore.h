@@ -48,15 +48,17 @@ std::optional<BalanceEntry> load(const Database &db, qint64 balanceId);
 // "确定": stores the entry and, when AutoCalcAccountBalance is on, recomputes what the entry writer
 // touched (the entry's stored place before and its new one); one transaction. Returns the plan that
 // ran (empty when the setting is off). Throws DbError (nothing stored).
-RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e);
+// *droppedMatches (when given): the bank reconciliation matches the change removed
+// (EntryWriter::droppedMatches), for the window to say so.
+RecalcPlan saveEntry(TDM_Main &dm, BalanceEntry &e, int *droppedMatches = nullptr);
 // "保存并添加(&A)": stores and always recomputes (refreshJournal true); one transaction. Throws DbError.
-RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e);
+RecalcPlan saveAndAddEntry(TDM_Main &dm, BalanceEntry &e, int *droppedMatches = nullptr);
 
 // Deletes the entries and recomputes: the total from the earliest deleted date (today at the
 // latest), each affected account from its own earliest deleted date (an undated entry: from the
 // first entry); the recomputation only when AutoCalcAccountBalance is on. One transaction: all of
 // it or nothing. Returns the plan.
-RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today);
+RecalcPlan deleteEntries(TDM_Main &dm, const QVector<qint64> &balanceIds, const QDate &today, int *droppedMatches = nullptr);
 
 BalanceCustomFieldDef loadCustomFields(const Database &db);
 // The caption of field i (0..4) in the definition dialog: "自定义字段一名称" ...

@@ -495,7 +495,7 @@ void TFm_Balance::applyCustomFields()
         if (c != M::ColRecID)
             col.sourceColumn = c;
         col.field = QString();
-        if (c >= M::ColCustom1) {
+        if (c >= M::ColCustom1 && c <= M::ColCustom5) {
             const int i = c - M::ColCustom1;
             const bool on = m_custom.exists && m_custom.anyVisible() && m_custom.Visible[i];
             if (on && !m_custom.FieldName[i].isEmpty())
@@ -600,12 +600,15 @@ void TFm_Balance::DeleteSelected()
         if (id > 0)
             ids << id;
     }
+    int unmatched = 0;
     try {
         WaitCursor wait;
-        JournalStore::deleteEntries(*DM_Main, ids, JournalQuery::today());
+        JournalStore::deleteEntries(*DM_Main, ids, JournalQuery::today(), &unmatched);
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
     }
+    if (unmatched > 0)
+        MsgBox::info(this, EntryWriter::MatchDroppedMessage);
     ReloadJournal();
 }
 

@@ -337,16 +337,19 @@ bool TFm_BalanceEdit::store(bool saveAndAdd)
     BalanceEntry e = m_entry;
     if (!readInputs(e))
         return false;
+    int unmatched = 0;
     try {
         WaitCursor wait;
         if (saveAndAdd)
-            JournalStore::saveAndAddEntry(*DM_Main, e);
+            JournalStore::saveAndAddEntry(*DM_Main, e, &unmatched);
         else
-            JournalStore::saveEntry(*DM_Main, e);
+            JournalStore::saveEntry(*DM_Main, e, &unmatched);
     } catch (const DbError &err) {
         MsgBox::error(this, QStringLiteral("保存失败！") + err.message());
         return false;
     }
+    if (unmatched > 0)
+        MsgBox::info(this, EntryWriter::MatchDroppedMessage);
     m_entry = e;
     ++m_stored;
     return true;

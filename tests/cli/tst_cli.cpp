@@ -45,6 +45,19 @@ struct CliSet {
         dm.RecalcAccountBalanceAll(1, false);
     }
     QString conn() const { return empty.connStr(); }
+    // Connects dm to the set and adds the bank account 工行 (AccountID 2).
+    bool openWithBank(TDM_Main &dm) const
+    {
+        QString why;
+        if (!dm.ADOC_NSM.open(conn(), &why)) {
+            qWarning("open: %s", qPrintable(why));
+            return false;
+        }
+        const Database &db = dm.ADOC_NSM;
+        db.exec(QStringLiteral("INSERT INTO Account (AccountID, AccountName, Money, Balance, IsDel) VALUES (2, '工行', ?, ?, 0)"),
+                {db.toDb(Money()), db.toDb(Money())});
+        return true;
+    }
 };
 
 // The text of one page (1-based) of a PDF as a PDF text extractor reads it, blanks removed.
@@ -234,11 +247,8 @@ void TestCli::import()
     QFETCH(QString, engine);
     CliSet s(engine);
     TDM_Main dm;
-    QString why;
-    QVERIFY2(dm.ADOC_NSM.open(s.conn(), &why), qPrintable(why));
+    QVERIFY(s.openWithBank(dm));
     const Database &db = dm.ADOC_NSM;
-    db.exec(QStringLiteral("INSERT INTO Account (AccountID, AccountName, Money, Balance, IsDel) VALUES (2, '工行', ?, ?, 0)"),
-            {db.toDb(Money()), db.toDb(Money())});
     const int entries = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt();
     auto count = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Balance")).toInt() - entries; };
 
@@ -330,11 +340,8 @@ void TestCli::reconcile()
     QFETCH(QString, engine);
     CliSet s(engine);
     TDM_Main dm;
-    QString why;
-    QVERIFY2(dm.ADOC_NSM.open(s.conn(), &why), qPrintable(why));
+    QVERIFY(s.openWithBank(dm));
     const Database &db = dm.ADOC_NSM;
-    db.exec(QStringLiteral("INSERT INTO Account (AccountID, AccountName, Money, Balance, IsDel) VALUES (2, '工行', ?, ?, 0)"),
-            {db.toDb(Money()), db.toDb(Money())});
     const auto book = [&](const QDate &d, int type, qint64 units) {
         db.exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID, Title) VALUES (?,?,?,2,'x')"),
                 {db.toDb(d), type, db.toDb(Money::fromUnits(units))});

@@ -306,16 +306,16 @@ void TestBackup::occupiedTargetRefused()
 void TestBackup::laterTablesCome()
 {
     Backed b([](const Database &db) {
-        db.exec(QStringLiteral("CREATE TABLE BankStatement (StatementID INTEGER PRIMARY KEY AUTOINCREMENT, Note varchar(50))"));
-        db.exec(QStringLiteral("INSERT INTO BankStatement (Note) VALUES ('对帐')"));
+        db.exec(QStringLiteral("CREATE TABLE BudgetPlan (PlanID INTEGER PRIMARY KEY AUTOINCREMENT, Note varchar(50))"));
+        db.exec(QStringLiteral("INSERT INTO BudgetPlan (Note) VALUES ('预算')"));
     });
     const BackupFormat::Manifest m = Backup::verify(b.file);
     const auto it = std::find_if(m.tables.cbegin(), m.tables.cend(), [](const BackupFormat::TablePart &t) {
-        return t.name == QLatin1String("BankStatement");
+        return t.name == QLatin1String("BudgetPlan");
     });
     QVERIFY(it != m.tables.cend());
     QCOMPARE(it->rows, 1);
-    QCOMPARE(it->keyColumn, QStringLiteral("StatementID"));
+    QCOMPARE(it->keyColumn, QStringLiteral("PlanID"));
     // This program's sets have no such table: the file is refused, nothing made.
     QVERIFY_THROWS_EXCEPTION(DbError, Backup::restore(b.file, sqliteConn(b.dir.filePath(QStringLiteral("n.db")))));
     QVERIFY(!QFileInfo::exists(b.dir.filePath(QStringLiteral("n.db"))));

@@ -23,21 +23,6 @@ struct Group {
     QVector<qint64> lines, entries;
 };
 
-// Appends " AND <column> >= ? AND <column> < ?" for the bounds given (the upper bound takes the
-// whole day, also an entry with a time of day).
-void addDateBounds(const Database &db, const QString &column, const QDate &from, const QDate &to, QString &sql,
-                   QVariantList &params)
-{
-    if (from.isValid()) {
-        sql += QStringLiteral(" AND %1 >= ?").arg(column);
-        params << db.toDb(from);
-    }
-    if (to.isValid()) {
-        sql += QStringLiteral(" AND %1 < ?").arg(column);
-        params << db.toDb(to.addDays(1));
-    }
-}
-
 QVariantList keyList(const QVector<qint64> &keys)
 {
     QVariantList out;
@@ -116,44 +101,36 @@ QVector<int> bestOf(const QVector<Candidate> &from, const QVector<Candidate> &to
 
 using Buckets = QHash<QPair<int, qint64>, QVector<Candidate>>; // (direction, amount) -> candidates by date
 
-Buckets readUnmatchedLines(const Database &db, int accountId, const QDate &from, const QDate &to, QDate *first, QDate *last)
+// The unmatched candidates of one side, bucketed by direction and amount. The query selects key,
+// date, type, money and two references; *first and *last (when given) take the span of the dates.
+Buckets readUnmatched(const Database &db, QString sql, const QString &dateColumn, int accountId, const QDate &from,
+                      const QDate &to, QDate *first = nullptr, QDate *last = nullptr)
 {
-    QString sql = QStringLiteral("SELECT L.LineID, L.LineDate, L.Type, L.Money, L.RefNo FROM BankStatementLine L WHERE L.AccountID = ? "
-                                 "AND NOT EXISTS (SELECT 1 FROM ReconcileLine R WHERE R.LineID = L.LineID)");
     QVariantList params{accountId};
-    addDateBounds(db, QStringLiteral("L.LineDate"), from, to, sql, params);
-    sql += QStringLiteral(" ORDER BY L.LineDate, L.LineID");
-    Buckets out;
-    QSqlQuery q = db.exec(sql, params);
-    while (q.next()) {
-        const Candidate c{q.value(0).toLongLong(), Database::date(q.value(1)), q.value(4).toString().trimmed(), QString()};
-        if (!c.date.isValid())
-            continue;
-        *first = first->isValid() ? qMin(*first, c.date) : c.date;
-        *last = last->isValid() ? qMax(*last, c.date) : c.date;
-        out[{toInt(entryTypeOf(q.value(2).toInt())), db.money(q.value(3)).raw()}] << c;
-    }
-    return out;
-}
-
-Buckets readUnmatchedEntries(const Database &db, int accountId, const QDate &from, const QDate &to)
-{
-    QString sql = QStringLiteral("SELECT A.BalanceID, A.BalanceDate, A.Type, A.Money, A.ClearingNo, A.VoucherNo FROM Balance A "
-                                 "WHERE A.AccountID = ? AND A.Money IS NOT NULL "
-                                 "AND NOT EXISTS (SELECT 1 FROM ReconcileEntry R WHERE R.BalanceID = A.BalanceID)");
-    QVariantList params{accountId};
-    addDateBounds(db, QStringLiteral("A.BalanceDate"), from, to, sql, params);
-    sql += QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID");
+    BankStatement::addDateBounds(db, dateColumn, from, to, sql, params);
+    sql += QStringLiteral(" ORDER BY %1, 1").arg(dateColumn);
     Buckets out;
     QSqlQuery q = db.exec(sql, params);
     while (q.next()) {
         const Candidate c{q.value(0).toLongLong(), Database::date(q.value(1)), q.value(4).toString().trimmed(),
                           q.value(5).toString().trimmed()};
-        if (c.date.isValid())
-            out[{toInt(entryTypeOf(q.value(2).toInt())), db.money(q.value(3)).raw()}] << c;
+        if (!c.date.isValid())
+            continue;
+        if (first && last) {
+            *first = first->isValid() ? qMin(*first, c.date) : c.date;
+            *last = last->isValid() ? qMax(*last, c.date) : c.date;
+        }
+        out[{toInt(entryTypeOf(q.value(2).toInt())), db.money(q.value(3)).raw()}] << c;
     }
     return out;
 }
+
+const QString UnmatchedLines = QStringLiteral(
+    "SELECT L.LineID, L.LineDate, L.Type, L.Money, L.RefNo, NULL FROM BankStatementLine L WHERE L.AccountID = ? "
+    "AND NOT EXISTS (SELECT 1 FROM ReconcileLine R WHERE R.LineID = L.LineID)");
+const QString UnmatchedEntries = QStringLiteral(
+    "SELECT A.BalanceID, A.BalanceDate, A.Type, A.Money, A.ClearingNo, A.VoucherNo FROM Balance A "
+    "WHERE A.AccountID = ? AND A.Money IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ReconcileEntry R WHERE R.BalanceID = A.BalanceID)");
 
 } // namespace
 
@@ -177,7 +154,7 @@ QVector<BookItem> bookItems(const Database &db, int accountId, const QDate &from
                                  "FROM Balance A LEFT JOIN ReconcileEntry R ON (R.BalanceID = A.BalanceID) "
                                  "WHERE A.AccountID = ? AND A.Money IS NOT NULL");
     QVariantList params{accountId};
-    addDateBounds(db, QStringLiteral("A.BalanceDate"), from, to, sql, params);
+    BankStatement::addDateBounds(db, QStringLiteral("A.BalanceDate"), from, to, sql, params);
     sql += QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID");
     QVector<BookItem> out;
     QSqlQuery q = db.exec(sql, params);
@@ -221,12 +198,13 @@ AutoMatchResult autoMatch(TDM_Main &dm, int accountId, const QDate &from, const 
     AutoMatchResult result;
     Database::Transaction tx(db);
     QDate first, last;
-    const Buckets lines = readUnmatchedLines(db, accountId, from, to, &first, &last);
+    const Buckets lines = readUnmatched(db, UnmatchedLines, QStringLiteral("L.LineDate"), accountId, from, to, &first, &last);
     if (lines.isEmpty()) {
         tx.commit();
         return result;
     }
-    const Buckets entries = readUnmatchedEntries(db, accountId, first.addDays(-window), last.addDays(window));
+    const Buckets entries = readUnmatched(db, UnmatchedEntries, QStringLiteral("A.BalanceDate"), accountId, first.addDays(-window),
+                                          last.addDays(window));
     const ClosedPeriod closed(db);
     QVector<Group> groups;
     for (auto it = lines.begin(); it != lines.end(); ++it) {

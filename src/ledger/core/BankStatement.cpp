@@ -407,20 +407,26 @@ StatementStoreResult store(const Database &db, int accountId, const StatementFil
     return result;
 }
 
+void addDateBounds(const Database &db, const QString &column, const QDate &from, const QDate &to, QString &sql,
+                   QVariantList &params)
+{
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND %1 >= ?").arg(column);
+        params << db.toDb(from);
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" AND %1 < ?").arg(column);
+        params << db.toDb(to.addDays(1));
+    }
+}
+
 QVector<StatementLine> lines(const Database &db, int accountId, const QDate &from, const QDate &to)
 {
     QString sql = QStringLiteral("SELECT L.LineID, L.FileRow, L.LineDate, L.Type, L.Money, L.Title, L.RefNo, L.Counterparty, "
                                  "L.RunBalance, R.MatchID FROM BankStatementLine L LEFT JOIN ReconcileLine R ON (R.LineID = L.LineID) "
                                  "WHERE L.AccountID = ?");
     QVariantList params{accountId};
-    if (from.isValid()) {
-        sql += QStringLiteral(" AND L.LineDate >= ?");
-        params << db.toDb(from);
-    }
-    if (to.isValid()) {
-        sql += QStringLiteral(" AND L.LineDate <= ?");
-        params << db.toDb(to);
-    }
+    addDateBounds(db, QStringLiteral("L.LineDate"), from, to, sql, params);
     sql += QStringLiteral(" ORDER BY L.LineDate, L.LineID");
     QVector<StatementLine> out;
     QSqlQuery q = db.exec(sql, params);

@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 #include <optional>
@@ -74,6 +75,11 @@ StatementStoreResult store(const Database &db, int accountId, const StatementFil
 // The kept lines of the account dated from..to (an invalid bound is open), by date and line, with
 // their match.
 QVector<StatementLine> lines(const Database &db, int accountId, const QDate &from, const QDate &to);
+
+// Appends " AND <column> >= ? AND <column> < ?" for the bounds given (an invalid bound is open; the
+// upper bound takes the whole day, also a row with a time of day) and binds them.
+void addDateBounds(const Database &db, const QString &column, const QDate &from, const QDate &to, QString &sql,
+                   QVariantList &params);
 
 // The account number kept with the account ("帐号"), for the comparison with the statement's.
 QString accountNumber(const Database &db, int accountId);

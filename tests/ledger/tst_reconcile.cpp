@@ -103,7 +103,7 @@ private slots:
                                     {"2024-03-03", "房租", "5", "", "1075"}}
             << "" << "第3行";
         QTest::newRow("three decimals") << debitCredit
-            << QVector<QStringList>{{"2024-03-01", "货款", "", "100.125", ""}} << "" << "第2行：金额“100.125”超过两位小数";
+            << QVector<QStringList>{{"2024-03-01", "货款", "", "100.125", ""}} << "" << "第2行：金额“100.125”：金额最多只能有两位小数";
         QTest::newRow("signed amount with mark") << QStringList{"交易时间", "交易金额", "借贷标志", "对方户名"}
             << QVector<QStringList>{{"2024-03-01 10:00:00", "-20", "借", "甲"}, {"2024/3/5", "8.5", "贷", "乙"}} << "E20,I8.5" << "";
         QTest::newRow("no amount column") << QStringList{"交易日期", "摘要", "余额"}

@@ -142,7 +142,7 @@ private slots:
         // A statement with three decimals: refused in the window's words, nothing kept.
         w.importStatement(writeStatement(dir.path(), QStringLiteral("bad.csv"),
                                          QStringLiteral("交易日期,摘要,借方发生额,贷方发生额\n2024-03-04,货款,,1000.005\n")));
-        QVERIFY2(MsgBox::lastShown().contains(QStringLiteral("超过两位小数")), qPrintable(MsgBox::lastShown()));
+        QVERIFY2(MsgBox::lastShown().contains(QStringLiteral("最多只能有两位小数")), qPrintable(MsgBox::lastShown()));
         QCOMPARE(w.bankGrid()->rowCount(), 0);
 
         w.importStatement(writeStatement(dir.path(), QStringLiteral("march.csv"), March));

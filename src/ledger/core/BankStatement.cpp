@@ -1,5 +1,6 @@
 #include "BankStatement.h"
 
+#include "AmountReader.h"
 #include "ChangeLog.h"
 #include "Database.h"
 #include "EntryImport.h"
@@ -139,11 +140,11 @@ bool readRow(const QStringList &row, int fileRow, const Columns &cols, Statement
     } else {
         return false;
     }
-    bool readable = false;
     const QString dateText = cell(row, cols.of(Column::Date));
-    line.LineDate = EntryImporter::parseDate(dateText, QDate(), &readable);
-    if (dateText.isEmpty() || !readable || !line.LineDate.isValid())
-        return fail(QStringLiteral("日期“%1”无法识别").arg(dateText.left(20)));
+    const EntryImporter::DateRead date = EntryImporter::readDate(dateText);
+    if (!date.problem.isEmpty())
+        return fail(QStringLiteral("日期“%1”%2").arg(dateText.left(20), date.problem));
+    line.LineDate = date.date;
     line.FileRow = fileRow;
     line.Type = type;
     line.Amount = value;
@@ -226,25 +227,22 @@ QVector<Column> mapHeadings(const QStringList &list)
 
 std::optional<Money> parseAmount(const QString &text, QString *problem)
 {
+    // Currency marks some banks print with the figure; the figure itself goes through the one
+    // amount reader of every input path.
     QString t = text.trimmed();
-    for (const char16_t *strip : {u",", u"，", u"¥", u"￥", u"元", u"RMB", u"CNY", u" "})
-        t.remove(QString::fromUtf16(strip), Qt::CaseInsensitive);
+    for (const char16_t *mark : {u"¥", u"￥", u"元", u"RMB", u"CNY"})
+        t.remove(QString::fromUtf16(mark), Qt::CaseInsensitive);
+    t = t.trimmed();
     if (t.startsWith(QLatin1Char('+')))
         t.remove(0, 1);
     if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("--"))
         return Money();
-    switch (Money::checkInput(t, 2)) {
-    case Money::InputProblem::None:
-        return Money::parse(t);
-    case Money::InputProblem::TooManyDecimals:
-        if (problem)
-            *problem = QStringLiteral("金额“%1”超过两位小数").arg(text.trimmed().left(30));
-        return std::nullopt;
-    default:
-        if (problem)
-            *problem = QStringLiteral("金额“%1”无法识别").arg(text.trimmed().left(30));
-        return std::nullopt;
-    }
+    const AmountRead r = AmountReader::read(t, 2);
+    if (r.ok())
+        return r.value;
+    if (problem)
+        *problem = QStringLiteral("金额“%1”：%2").arg(text.trimmed().left(30), r.message());
+    return std::nullopt;
 }
 
 StatementFile parse(const ImportTable &table)

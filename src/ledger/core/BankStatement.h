@@ -61,8 +61,9 @@ StatementFile parse(const ImportTable &table);
 // Reads and checks the file.
 StatementFile read(const QString &fileName);
 
-// An amount as a statement shows it ("1,234.50", "¥12.00", "-8.5"): nothing for a text that is no
-// amount or has more than two decimals (*problem says which); an empty cell is zero.
+// An amount as a statement shows it ("1,234.50", "¥12.00", "-8.5"), read by AmountReader: nothing
+// for a text that is no amount or has more than two decimals (*problem says which); an empty cell
+// is zero.
 std::optional<Money> parseAmount(const QString &text, QString *problem = nullptr);
 
 // Keeps the lines of the file for the account, in one write transaction, logged. Lines kept

@@ -196,6 +196,8 @@ private slots:
         QVERIFY(text.count(QStringLiteral("982.50")) == 2); // both adjusted balances
         QVERIFY(!text.contains(ReconcileStatement::DisagreeText));
         QVERIFY(QFileInfo(pdf).size() > 0);
+        if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && engine == QLatin1String("sqlite"))
+            QFile::copy(pdf, shots + QStringLiteral("/reconcile-statement.pdf"));
 
         // Unmatching the deposit returns its four rows to the unmatched ones.
         w.bookGrid()->selectRows({bookRow(s.r2)});

@@ -70,7 +70,8 @@ void ChangeWatcher::signalsFor(const QString &table, bool &accounts, bool &journ
     } else if (t == QLatin1String("account")) {
         accounts = true;
     } else if (t == QLatin1String("accountreceivable") || t == QLatin1String("accountpayable")
-               || t == QLatin1String("receivereg") || t == QLatin1String("payreg") || t == QLatin1String("balancetype")) {
+               || t == QLatin1String("receivereg") || t == QLatin1String("payreg") || t == QLatin1String("balancetype")
+               || t == QLatin1String("reconcilematch") || t == QLatin1String("bankstatement")) {
         journal = true;
     }
 }

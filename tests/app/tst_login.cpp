@@ -214,6 +214,12 @@ private slots:
         Schema::createAccountSet(*first);
         std::atomic<int> second{-1}; // 1 stored, 0 found one, 2 failed
         std::atomic<bool> waiting{false};
+        // SQLite writers line up in the writers' queue before they reach the engine's lock: a wait
+        // there counts as waiting for the lock too.
+        Database::setWriteWaitNotice([&waiting](bool w) {
+            if (w)
+                waiting = true;
+        });
         {
             Database::Transaction tx(*first);
             QVERIFY(UserInfoStore::EnsureDefaultAdmin(*first));
@@ -237,6 +243,7 @@ private slots:
             tx.commit();
             other.join();
         }
+        Database::setWriteWaitNotice({});
         QCOMPARE(second.load(), 0);
         QCOMPARE(first->scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo")).toInt(), 1);
     }

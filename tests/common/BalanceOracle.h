@@ -31,7 +31,7 @@ inline QString balanceMismatch(const Database &db)
     while (q.next()) {
         // A floating value in a money column would make every later sum of the engine inexact.
         for (int c : {3, 5, 6})
-            if (q.value(c).typeId() == QMetaType::Double)
+            if (!q.value(c).isNull() && q.value(c).typeId() == QMetaType::Double) // NULL comes typed as the column
                 return QStringLiteral("entry %1: floating value %2").arg(q.value(0).toString(), q.value(c).toString());
         const Money m = db.money(q.value(3));
         rows.append({q.value(0).toLongLong(), Database::date(q.value(1)), q.value(2).toInt() == 1 ? m : -m,
@@ -60,7 +60,7 @@ inline QString balanceMismatch(const Database &db)
     }
     QSqlQuery a = db.exec(QStringLiteral("SELECT AccountID, Balance FROM Account"));
     while (a.next()) {
-        if (a.value(1).typeId() == QMetaType::Double)
+        if (!a.value(1).isNull() && a.value(1).typeId() == QMetaType::Double)
             return QStringLiteral("account %1: floating value %2").arg(a.value(0).toString(), a.value(1).toString());
         if (db.money(a.value(1)) != perAccount.value(a.value(0).toInt()))
             return QStringLiteral("account %1: balance %2, exact %3")

@@ -85,8 +85,8 @@ void JournalModel::startLoad()
     m_pages.clear();
     m_pageOrder.clear();
     m_keysComplete = false;
-    m_nullDatesRead = false;
-    m_lastDate = QVariant();
+    m_phase = m_sortOrder == Qt::DescendingOrder ? KeyPhase::Values : KeyPhase::LeadingNulls;
+    m_lastValue = QVariant();
     m_lastId = 0;
     m_rowCount = 0;
     try {
@@ -126,53 +126,121 @@ void JournalModel::scheduleIdleLoad()
     m_idle->start();
 }
 
+bool JournalModel::sortsItself(int column)
+{
+    return column == ColBalanceDate || column == ColIncome || column == ColPayout || column == ColBalance;
+}
+
+void JournalModel::sort(int column, Qt::SortOrder order)
+{
+    if (!sortsItself(column)) {
+        column = -1;
+        order = Qt::AscendingOrder;
+    }
+    if (column == ColBalanceDate && order == Qt::AscendingOrder)
+        column = -1; // the journal's own order
+    if (column == m_sortCol && order == m_sortOrder)
+        return;
+    m_sortCol = column;
+    m_sortOrder = order;
+    if (!m_hasQuery)
+        return;
+    try {
+        startLoad();
+    } catch (const DbError &e) {
+        emit readFailed(e.message());
+    }
+}
+
+QString JournalModel::sortExpression() const
+{
+    switch (m_sortCol) {
+    case ColIncome: return QStringLiteral("CASE WHEN A.Type = 1 THEN A.Money END");
+    case ColPayout: return QStringLiteral("CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END");
+    case ColBalance: return m_accountBalance ? QStringLiteral("A.AccountBalance") : QStringLiteral("A.TotalBalance");
+    default: return QStringLiteral("A.BalanceDate");
+    }
+}
+
 bool JournalModel::loadKeySlice(int limit) const
 {
-    const QString from = JournalQuery::fromClauseFor(m_cond);
-    if (!m_nullDatesRead) {
-        // Entries without a date come first, as the lowest dates.
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT A.BalanceID FROM ") + from +
-                                    andWhere(m_cond, QStringLiteral("A.BalanceDate IS NULL")) +
-                                    QStringLiteral(" ORDER BY A.BalanceID"),
-                                m_cond.params);
-        while (q.next())
-            m_keys.append(q.value(0).toLongLong());
-        m_nullDatesRead = true;
+    int want = limit;
+    while (m_phase != KeyPhase::Done) {
+        const int got = loadPhaseSlice(want);
+        if (want > 0) {
+            want -= got;
+            if (want <= 0)
+                break;
+        }
     }
+    m_keysComplete = m_phase == KeyPhase::Done;
+    return !m_keysComplete;
+}
+
+int JournalModel::loadPhaseSlice(int limit) const
+{
+    const bool desc = m_sortOrder == Qt::DescendingOrder;
+    const bool values = m_phase == KeyPhase::Values;
+    const QString expr = sortExpression();
     QVariantList params = m_cond.params;
-    QString more = QStringLiteral("A.BalanceDate IS NOT NULL");
-    if (m_lastId > 0) {
-        more += QStringLiteral(" AND (A.BalanceDate, A.BalanceID) > (?, ?)");
-        params << m_lastDate << m_lastId;
+    QString more = expr + (values ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    QString order;
+    if (values) {
+        if (m_lastId > 0) {
+            more += QStringLiteral(" AND (%1, A.BalanceID) %2 (?, ?)").arg(expr, desc ? QStringLiteral("<") : QStringLiteral(">"));
+            params << m_lastValue << m_lastId;
+        }
+        order = desc ? QStringLiteral("%1 DESC, A.BalanceID DESC").arg(expr) : QStringLiteral("%1, A.BalanceID").arg(expr);
+    } else {
+        if (m_lastId > 0) {
+            more += desc ? QStringLiteral(" AND A.BalanceID < ?") : QStringLiteral(" AND A.BalanceID > ?");
+            params << m_lastId;
+        }
+        order = desc ? QStringLiteral("A.BalanceID DESC") : QStringLiteral("A.BalanceID");
     }
-    QString sql = QStringLiteral("SELECT A.BalanceID FROM ") + from + andWhere(m_cond, more) +
-                  QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID");
+    QString sql = QStringLiteral("SELECT A.BalanceID, %1 FROM ").arg(expr) + JournalQuery::fromClauseFor(m_cond) +
+                  andWhere(m_cond, more) + QStringLiteral(" ORDER BY ") + order;
     if (limit > 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
     QSqlQuery q = m_db.exec(sql, params);
     int n = 0;
-    qint64 last = 0;
+    QVariant lastValue;
     while (q.next()) {
-        last = q.value(0).toLongLong();
-        m_keys.append(last);
+        m_lastId = q.value(0).toLongLong();
+        lastValue = q.value(1);
+        m_keys.append(m_lastId);
         ++n;
     }
     if (limit <= 0 || n < limit) {
-        m_keysComplete = true;
-        return false;
+        // The phase is read: on to the next one, from its start.
+        if (m_phase == KeyPhase::LeadingNulls)
+            m_phase = KeyPhase::Values;
+        else if (m_phase == KeyPhase::Values && desc)
+            m_phase = KeyPhase::TrailingNulls;
+        else
+            m_phase = KeyPhase::Done;
+        m_lastId = 0;
+        m_lastValue = QVariant();
+        return n;
     }
-    m_lastId = last;
-    m_lastDate = m_db.scalar(QStringLiteral("SELECT BalanceDate FROM Balance WHERE BalanceID = ?"), {last});
+    if (values)
+        m_lastValue = boundSortValue(lastValue);
+    return n;
+}
+
+QVariant JournalModel::boundSortValue(const QVariant &v) const
+{
+    if (m_sortCol == ColIncome || m_sortCol == ColPayout || m_sortCol == ColBalance)
+        return m_db.toDb(m_db.moneyOrNull(v)); // bound in the engine's own form of money, exactly
     // A server's timestamp comes back as a QDateTime in the client's time zone, and the driver would
     // bind it back as UTC: with the client and the server session in different zones the next slice
     // would start hours off (entries listed twice or left out). Bind the wall-clock text instead,
     // as every date is bound.
-    if (m_lastDate.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = m_lastDate.toDateTime();
-        m_lastDate = dt.toString(dt.time().msec() ? DateTimeFormat + QStringLiteral(".zzz")
-                                                  : DateTimeFormat);
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(dt.time().msec() ? DateTimeFormat + QStringLiteral(".zzz") : DateTimeFormat);
     }
-    return true;
+    return v;
 }
 
 void JournalModel::ensureKeys(int row) const
@@ -376,6 +444,8 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == SortsItselfRole)
+        return sortsItself(section);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section >= ColCustom1)

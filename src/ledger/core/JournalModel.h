@@ -53,6 +53,10 @@ public:
         // Amount columns: the Money as ten-thousandths (qlonglong), else invalid. The same number as
         // the grid's money role, so the grid reads amounts exactly.
         RawMoneyRole = Qt::UserRole + 0x4D30,
+        // Header data: true for the columns the model sorts itself (sort()), the grid's role of that
+        // name. Dates and amounts are ordered by the database, a slice of keys at a time, so a sorted
+        // journal of millions of entries opens as fast as an unsorted one.
+        SortsItselfRole = Qt::UserRole + 0x4D32,
     };
     // Qt::DisplayRole gives the formatted text; Qt::EditRole the value (QDate, Money, text).
     // Display format of amounts in the grid.
@@ -97,6 +101,14 @@ public:
     int rowOfBalanceId(qint64 balanceId) const;
     // Reads every remaining key now.
     void loadAllKeys() const;
+
+    // Orders the list by a date or amount column (see SortsItselfRole), entries without a value
+    // first when ascending, last when descending, ties by entry. Column -1 (or any other column)
+    // gives the journal's own order: date, then entry. Lists anew; a failed read empties the list
+    // and says why through readFailed.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    static bool sortsItself(int column);
+    int sortColumn() const { return m_sortCol; }
     bool allKeysLoaded() const { return m_keysComplete; }
 
     struct Sums {
@@ -127,6 +139,9 @@ signals:
 private:
     void startLoad();
     bool loadKeySlice(int limit) const; // limit 0: all the rest. False when the last slice was read
+    int loadPhaseSlice(int limit) const; // keys of the current phase read (limit 0: all of the phase)
+    QString sortExpression() const;
+    QVariant boundSortValue(const QVariant &v) const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
     void fetchPage(int page) const;
@@ -142,9 +157,15 @@ private:
     int m_rowCount = 0;
     mutable QVector<qint64> m_keys;
     mutable bool m_keysComplete = true;
-    mutable bool m_nullDatesRead = false;
-    mutable QVariant m_lastDate;
+    // Keys come in phases: entries without a sort value (first when ascending), then those with one
+    // by (value, entry), then those without (last when descending). Each phase is read in slices
+    // after the last key read.
+    enum class KeyPhase { LeadingNulls, Values, TrailingNulls, Done };
+    mutable KeyPhase m_phase = KeyPhase::LeadingNulls;
+    mutable QVariant m_lastValue;
     mutable qint64 m_lastId = 0;
+    int m_sortCol = -1;                    // -1: the journal's own order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable QHash<int, QVector<JournalRow>> m_pages;
     mutable QList<int> m_pageOrder; // least recently used first
     QTimer *m_idle = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ChangeLog.h"
 #include "ChangeWatcher.h"
+#include "FieldLimits.h"
 #include "Schema.h"
 #include "ServiceClient.h"
 
@@ -16,10 +17,9 @@ TDM_Main *s_instance = nullptr;
 
 void checkSettingText(const QString &group, const QString &item, const QString &value)
 {
-    if (group.size() > 50 || item.size() > 50)
-        throw DbError(QStringLiteral("设置项名称过长（最多 50 个字符）"));
-    if (value.size() > 100)
-        throw DbError(QStringLiteral("设置值过长（最多 100 个字符）"));
+    FieldLimits(QStringLiteral("SysConfig")).require({{QStringLiteral("GroupName"), group, QStringLiteral("设置项名称")},
+                                                      {QStringLiteral("ItemName"), item, QStringLiteral("设置项名称")},
+                                                      {QStringLiteral("ItemValue"), value, QStringLiteral("设置值")}});
 }
 
 // Inserts the setting unless a row for it exists; true when this call inserted it.

@@ -379,6 +379,52 @@ private slots:
         QCOMPARE(m.rowAt(0)->Title, QStringLiteral("undated"));
     }
 
+    // The keys after the first screen come from a connection of their own: the same list as read
+    // here, also when a jump reads ahead meanwhile or a new list replaces the one being read.
+    void keysInBackground_data() { testdb::addEngines(); }
+    void keysInBackground()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        for (int i = 0; i < 40; ++i)
+            s.entry(QDate(2024, 1, 1).addDays(i % 9), 1 + i % 2, i % 7 + 1, a, 0, QStringLiteral("e%1").arg(i));
+        JournalModel::Paging paging;
+        paging.pageSize = 4;
+        paging.firstKeySlice = 5;
+        paging.keySlice = 6;
+        JournalModel plain(s.db(), paging);
+        plain.setQuery(SqlCondition(), false);
+        plain.sort(JournalModel::ColPayout, Qt::DescendingOrder);
+        plain.loadAllKeys();
+        QVector<qint64> expected;
+        for (int r = 0; r < plain.rowCount(); ++r)
+            expected << plain.balanceIdAt(r);
+
+        JournalModel m(s.db(), paging);
+        m.readKeysInBackground(s.db().connectionString());
+        QSignalSpy loaded(&m, &JournalModel::keysLoaded);
+        m.sort(JournalModel::ColPayout, Qt::DescendingOrder);
+        m.setQuery(SqlCondition(), false);
+        QVERIFY(!m.allKeysLoaded());
+        QVERIFY(loaded.wait(5000));
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(m.balanceIdAt(r), expected[r]);
+
+        m.reload();
+        QCOMPARE(m.balanceIdAt(30), expected[30]); // read ahead here while the rest is on its way
+        if (!m.allKeysLoaded())
+            QVERIFY(loaded.wait(5000));
+        m.reload();
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{}), false); // replaces the list being read
+        if (!m.allKeysLoaded())
+            QVERIFY(loaded.wait(5000));
+        QTest::qWait(50); // a late answer for an older list changes nothing
+        QCOMPARE(m.rowCount(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(m.balanceIdAt(r), expected[r]);
+    }
+
     // Three entries of two accounts: the total from the earliest date (today at the latest), each
     // account from its own earliest; all in one transaction.
     void deleteAcrossAccounts_data()

@@ -1,5 +1,6 @@
 #include "JournalModel.h"
 
+#include "BackgroundReader.h"
 #include "Database.h"
 #include "DateText.h"
 
@@ -85,9 +86,10 @@ void JournalModel::startLoad()
     m_pages.clear();
     m_pageOrder.clear();
     m_keysComplete = false;
-    m_phase = m_sortOrder == Qt::DescendingOrder ? KeyPhase::Values : KeyPhase::LeadingNulls;
-    m_lastValue = QVariant();
-    m_lastId = 0;
+    ++m_loadGeneration;
+    if (m_keyReader)
+        m_keyReader->cancel();
+    m_cursor = JournalKeyCursor(keyOrder());
     m_rowCount = 0;
     try {
         m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
@@ -123,7 +125,10 @@ void JournalModel::scheduleIdleLoad()
         emit keysLoaded();
         return;
     }
-    m_idle->start();
+    if (m_keyReader)
+        readRestInBackground();
+    else
+        m_idle->start();
 }
 
 bool JournalModel::sortsItself(int column)
@@ -152,95 +157,65 @@ void JournalModel::sort(int column, Qt::SortOrder order)
     }
 }
 
-QString JournalModel::sortExpression() const
+JournalKeyOrder JournalModel::keyOrder() const
 {
+    JournalKeyOrder o;
+    o.cond = m_cond;
+    o.descending = m_sortOrder == Qt::DescendingOrder;
+    o.accountBalance = m_accountBalance;
     switch (m_sortCol) {
-    case ColIncome: return QStringLiteral("CASE WHEN A.Type = 1 THEN A.Money END");
-    case ColPayout: return QStringLiteral("CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END");
-    case ColBalance: return m_accountBalance ? QStringLiteral("A.AccountBalance") : QStringLiteral("A.TotalBalance");
-    default: return QStringLiteral("A.BalanceDate");
+    case ColIncome: o.by = JournalKeyOrder::By::Income; break;
+    case ColPayout: o.by = JournalKeyOrder::By::Payout; break;
+    case ColBalance: o.by = JournalKeyOrder::By::Balance; break;
+    default: o.by = JournalKeyOrder::By::Date; break;
     }
+    return o;
 }
 
 bool JournalModel::loadKeySlice(int limit) const
 {
-    int want = limit;
-    while (m_phase != KeyPhase::Done) {
-        const int got = loadPhaseSlice(want);
-        if (want > 0) {
-            want -= got;
-            if (want <= 0)
-                break;
-        }
-    }
-    m_keysComplete = m_phase == KeyPhase::Done;
+    m_cursor.read(m_db, m_keys, limit);
+    m_keysComplete = m_cursor.done();
     return !m_keysComplete;
 }
 
-int JournalModel::loadPhaseSlice(int limit) const
+void JournalModel::readKeysInBackground(const QString &connStr)
 {
-    const bool desc = m_sortOrder == Qt::DescendingOrder;
-    const bool values = m_phase == KeyPhase::Values;
-    const QString expr = sortExpression();
-    QVariantList params = m_cond.params;
-    QString more = expr + (values ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
-    QString order;
-    if (values) {
-        if (m_lastId > 0) {
-            more += QStringLiteral(" AND (%1, A.BalanceID) %2 (?, ?)").arg(expr, desc ? QStringLiteral("<") : QStringLiteral(">"));
-            params << m_lastValue << m_lastId;
-        }
-        order = desc ? QStringLiteral("%1 DESC, A.BalanceID DESC").arg(expr) : QStringLiteral("%1, A.BalanceID").arg(expr);
-    } else {
-        if (m_lastId > 0) {
-            more += desc ? QStringLiteral(" AND A.BalanceID < ?") : QStringLiteral(" AND A.BalanceID > ?");
-            params << m_lastId;
-        }
-        order = desc ? QStringLiteral("A.BalanceID DESC") : QStringLiteral("A.BalanceID");
-    }
-    QString sql = QStringLiteral("SELECT A.BalanceID, %1 FROM ").arg(expr) + JournalQuery::fromClauseFor(m_cond) +
-                  andWhere(m_cond, more) + QStringLiteral(" ORDER BY ") + order;
-    if (limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(limit);
-    QSqlQuery q = m_db.exec(sql, params);
-    int n = 0;
-    QVariant lastValue;
-    while (q.next()) {
-        m_lastId = q.value(0).toLongLong();
-        lastValue = q.value(1);
-        m_keys.append(m_lastId);
-        ++n;
-    }
-    if (limit <= 0 || n < limit) {
-        // The phase is read: on to the next one, from its start.
-        if (m_phase == KeyPhase::LeadingNulls)
-            m_phase = KeyPhase::Values;
-        else if (m_phase == KeyPhase::Values && desc)
-            m_phase = KeyPhase::TrailingNulls;
-        else
-            m_phase = KeyPhase::Done;
-        m_lastId = 0;
-        m_lastValue = QVariant();
-        return n;
-    }
-    if (values)
-        m_lastValue = boundSortValue(lastValue);
-    return n;
+    if (!m_keyReader)
+        m_keyReader = new BackgroundReader(connStr, this);
 }
 
-QVariant JournalModel::boundSortValue(const QVariant &v) const
+void JournalModel::readRestInBackground()
 {
-    if (m_sortCol == ColIncome || m_sortCol == ColPayout || m_sortCol == ColBalance)
-        return m_db.toDb(m_db.moneyOrNull(v)); // bound in the engine's own form of money, exactly
-    // A server's timestamp comes back as a QDateTime in the client's time zone, and the driver would
-    // bind it back as UTC: with the client and the server session in different zones the next slice
-    // would start hours off (entries listed twice or left out). Bind the wall-clock text instead,
-    // as every date is bound.
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time().msec() ? DateTimeFormat + QStringLiteral(".zzz") : DateTimeFormat);
-    }
-    return v;
+    struct Rest {
+        QVector<qint64> keys;
+        JournalKeyCursor cursor;
+    };
+    const quint64 generation = m_loadGeneration;
+    const qsizetype from = m_keys.size();
+    JournalKeyCursor cursor = m_cursor;
+    m_keyReader->read<Rest>(
+        [cursor](const Database &db) mutable {
+            Rest r;
+            cursor.read(db, r.keys, 0);
+            r.cursor = cursor;
+            return r;
+        },
+        [this, generation, from](Rest r) {
+            if (generation != m_loadGeneration)
+                return; // a newer list is on its way
+            if (!m_keysComplete && m_keys.size() == from) {
+                m_keys += r.keys;
+                m_cursor = r.cursor;
+                m_keysComplete = true;
+            }
+            // Keys read meanwhile on the GUI thread (a jump far ahead): go on from there.
+            scheduleIdleLoad();
+        },
+        [this, generation](const QString &) {
+            if (generation == m_loadGeneration && !m_keysComplete)
+                m_idle->start(); // on in slices here; a failure shows when a row is read
+        });
 }
 
 void JournalModel::ensureKeys(int row) const

@@ -4,6 +4,7 @@
 // rows themselves are read in pages by key through a small row cache. Footer sums come from one
 // aggregate query. Works the same for ten entries and for a million.
 
+#include "JournalKeys.h"
 #include "JournalQuery.h"
 #include "Kinds.h"
 #include "Money.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <optional>
 
+class BackgroundReader;
 class Database;
 class QTimer;
 
@@ -109,6 +111,11 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     static bool sortsItself(int column);
     int sortColumn() const { return m_sortCol; }
+
+    // After the first screen, the remaining keys are read on a connection of their own (connStr: the
+    // account set's), off the GUI thread, instead of in slices while the program is idle. A row asked
+    // for before they arrive is still read at once.
+    void readKeysInBackground(const QString &connStr);
     bool allKeysLoaded() const { return m_keysComplete; }
 
     struct Sums {
@@ -139,9 +146,8 @@ signals:
 private:
     void startLoad();
     bool loadKeySlice(int limit) const; // limit 0: all the rest. False when the last slice was read
-    int loadPhaseSlice(int limit) const; // keys of the current phase read (limit 0: all of the phase)
-    QString sortExpression() const;
-    QVariant boundSortValue(const QVariant &v) const;
+    void readRestInBackground();
+    JournalKeyOrder keyOrder() const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
     void fetchPage(int page) const;
@@ -157,13 +163,9 @@ private:
     int m_rowCount = 0;
     mutable QVector<qint64> m_keys;
     mutable bool m_keysComplete = true;
-    // Keys come in phases: entries without a sort value (first when ascending), then those with one
-    // by (value, entry), then those without (last when descending). Each phase is read in slices
-    // after the last key read.
-    enum class KeyPhase { LeadingNulls, Values, TrailingNulls, Done };
-    mutable KeyPhase m_phase = KeyPhase::LeadingNulls;
-    mutable QVariant m_lastValue;
-    mutable qint64 m_lastId = 0;
+    mutable JournalKeyCursor m_cursor;
+    BackgroundReader *m_keyReader = nullptr;
+    quint64 m_loadGeneration = 0;          // a new list drops the keys still coming for the old one
     int m_sortCol = -1;                    // -1: the journal's own order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable QHash<int, QVector<JournalRow>> m_pages;

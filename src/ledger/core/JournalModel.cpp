@@ -78,7 +78,7 @@ void JournalModel::reload()
         startLoad();
 }
 
-void JournalModel::startLoad()
+void JournalModel::startLoad(bool recount)
 {
     beginResetModel();
     m_idle->stop();
@@ -90,10 +90,12 @@ void JournalModel::startLoad()
     if (m_keyReader)
         m_keyReader->cancel();
     m_cursor = JournalKeyCursor(keyOrder());
-    m_rowCount = 0;
+    if (recount)
+        m_rowCount = 0;
     try {
-        m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
-                                 m_cond.params).toInt();
+        if (recount)
+            m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
+                                     m_cond.params).toInt();
         loadKeySlice(m_paging.firstKeySlice);
     } catch (...) {
         m_rowCount = 0;
@@ -151,7 +153,7 @@ void JournalModel::sort(int column, Qt::SortOrder order)
     if (!m_hasQuery)
         return;
     try {
-        startLoad();
+        startLoad(false);
     } catch (const DbError &e) {
         emit readFailed(e.message());
     }

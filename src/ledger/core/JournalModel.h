@@ -144,7 +144,9 @@ signals:
     void readFailed(const QString &message);
 
 private:
-    void startLoad();
+    // recount false: the same entries in another order (the count known stays; a change made
+    // meanwhile shows once every key is read).
+    void startLoad(bool recount = true);
     bool loadKeySlice(int limit) const; // limit 0: all the rest. False when the last slice was read
     void readRestInBackground();
     JournalKeyOrder keyOrder() const;

@@ -208,6 +208,27 @@ void Save(const Database &db, UserRecord &u, const std::optional<QString> &newPa
     tx.commit();
 }
 
+UserRecord CreateCashier(const Database &db, const QString &userName, const QString &loginName, const QString &password)
+{
+    UserRecord u;
+    u.UserName = userName.trimmed();
+    u.LoginName = loginName.trimmed();
+    if (u.UserName.isEmpty())
+        throw DbError(QStringLiteral("请输入姓名!"));
+    if (u.LoginName.isEmpty())
+        throw DbError(QStringLiteral("请输入登录名!"));
+    u.UserType = 1;
+    u.IsValid = 1;
+    for (const QString &c : RightColumns())
+        u.rights.insert(c, 1);
+    Database::Transaction tx(db);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE IsValid = 1 AND LoginName = ?"), {u.LoginName}).toInt() > 0)
+        throw DbError(LoginNameTakenMessage);
+    Save(db, u, password);
+    tx.commit();
+    return u;
+}
+
 void MarkInvalid(const Database &db, int userId)
 {
     Database::Transaction tx(db);

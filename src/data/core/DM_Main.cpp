@@ -3,8 +3,10 @@
 #include "ChangeLog.h"
 #include "ChangeWatcher.h"
 #include "FieldLimits.h"
+#include "IniStore.h"
 #include "Schema.h"
 #include "ServiceClient.h"
+#include "Workstation.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -79,6 +81,33 @@ void TDM_Main::setInstance(TDM_Main *dm)
 QString TDM_Main::GetAccountSetList()
 {
     return m_service->request(QStringLiteral("GetAccount"), accountListTimeoutMs);
+}
+
+QString TDM_Main::FindAccountSets(bool *answered)
+{
+    QStringList candidates{QString()}; // the configured address
+    if (ReadServerIP().trimmed().isEmpty()) {
+        candidates = {QStringLiteral("127.0.0.1")};
+        QString own;
+        if (GetLocalIPAddress(own) && !own.isEmpty() && !QHostAddress(own).isLoopback())
+            candidates << own;
+    }
+    for (const QString &address : std::as_const(candidates)) {
+        m_service->setServer(address.isEmpty() ? QHostAddress() : QHostAddress(address));
+        ServiceClient::Status status = ServiceClient::Status::Ok;
+        const QString reply = m_service->request(QStringLiteral("GetAccount"), accountListTimeoutMs, &status);
+        m_service->setServer(QHostAddress());
+        if (status == ServiceClient::Status::Ok) {
+            if (!address.isEmpty())
+                WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), address);
+            if (answered)
+                *answered = true;
+            return reply;
+        }
+    }
+    if (answered)
+        *answered = false;
+    return QString();
 }
 
 QString TDM_Main::RequestConnectionString(const QString &name, bool *timedOut)

@@ -64,14 +64,13 @@ RADODA_HOME=$(mktemp -d /tmp/radoda-home.XXXXXX)
 export RADODA_HOME
 export QT_QPA_PLATFORM=offscreen
 set +e
-# The package in a clean root where the tools are (root, debootstrap, chroot) and the whole suite runs:
-# the .deb installs with its dependencies and its programs start (tests/package/clean_root.sh).
+# The package in a clean root when the whole suite runs: the .deb installs with its dependencies and
+# its programs start (tests/package/clean_root.sh; it skips, exit 0, without root, its tools or the
+# network).
 pkg_rc=0
-if [ $# -eq 0 ] && [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null 2>&1 && command -v chroot >/dev/null 2>&1; then
+if [ $# -eq 0 ]; then
   bash tests/package/clean_root.sh "$BUILD"
   pkg_rc=$?
-else
-  echo "test.sh: the package's clean-root test needs root, debootstrap and chroot; not run"
 fi
 ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
 rc=$?

@@ -18,6 +18,22 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+// A new account set as the service creates it: the tables and user 1 without rights.
+struct NewSet {
+    testdb::EmptyDb empty;
+    std::unique_ptr<Database> db;
+    explicit NewSet(const QString &engine)
+        : empty(engine)
+        , db(empty.connect())
+    {
+        Schema::createAccountSet(*db);
+        if (!UserInfoStore::EnsureDefaultAdmin(*db))
+            qFatal("no user 1 on the new set");
+    }
+};
+} // namespace
+
 class TestFirstLogin : public QObject {
     Q_OBJECT
     testwin::Environment m_env;
@@ -56,10 +72,8 @@ private slots:
         QFETCH(bool, hint);
         MsgBox::ScriptScope script;
         ModalScript::clear();
-        testdb::EmptyDb empty(engine);
-        auto db = empty.connect();
-        Schema::createAccountSet(*db);
-        QVERIFY(UserInfoStore::EnsureDefaultAdmin(*db)); // user 1, no rights, as on a new set
+        NewSet set(engine);
+        Database *db = set.db.get();
         auto addUser = [&](const QString &login, int type, int valid, const QStringList &rights) {
             UserRecord u;
             u.UserName = login;
@@ -82,7 +96,7 @@ private slots:
         TDM_Main::setInstance(&dm);
         TCurrentLogin login;
         TFm_Main main(login);
-        main.setLoginBackend(LoginBackend::fixed(QStringLiteral("新帐套"), empty.connStr()));
+        main.setLoginBackend(LoginBackend::fixed(QStringLiteral("新帐套"), set.empty.connStr()));
         ModalScript::push([&](QDialog *d) {
             auto *names = d->findChild<QComboBox *>(QStringLiteral("CmbLoginName"));
             names->setCurrentIndex(names->findText(loginAs));
@@ -125,16 +139,14 @@ private slots:
         QFETCH(QString, engine);
         MsgBox::ScriptScope script;
         ModalScript::clear();
-        testdb::EmptyDb empty(engine);
-        auto db = empty.connect();
-        Schema::createAccountSet(*db);
-        QVERIFY(UserInfoStore::EnsureDefaultAdmin(*db));
+        NewSet set(engine);
+        Database *db = set.db.get();
 
         TDM_Main dm;
         TDM_Main::setInstance(&dm);
         TCurrentLogin login;
         TFm_Main main(login);
-        main.setLoginBackend(LoginBackend::fixed(QStringLiteral("新帐套"), empty.connStr()));
+        main.setLoginBackend(LoginBackend::fixed(QStringLiteral("新帐套"), set.empty.connStr()));
         ModalScript::push([&](QDialog *d) {
             d->findChild<QPushButton *>(QStringLiteral("BtnOk"))->click();
             return d->result();

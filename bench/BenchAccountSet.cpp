@@ -11,23 +11,29 @@
 
 namespace {
 
+// The mark of a complete generation: a setting of the set itself (a table of the bench's own would
+// not pass through a backup and restore of the kept set).
+const QString MarkGroup = QStringLiteral("Bench");
+const QString MarkItem = QStringLiteral("GeneratedEntries");
+
 // Entries of the journal generated into a kept file, 0 when it holds none complete.
 int generatedEntries(const QString &file)
 {
     if (!QFile::exists(file))
         return 0;
     Database db;
-    if (!db.open(QStringLiteral("Driver=QSQLITE;Database=") + file) || !db.tableExists(QStringLiteral("BenchGenerated")))
+    if (!db.open(QStringLiteral("Driver=QSQLITE;Database=") + file) || !db.tableExists(QStringLiteral("SysConfig")))
         return 0;
-    return db.scalar(QStringLiteral("SELECT MAX(Entries) FROM BenchGenerated")).toInt();
+    return db.scalar(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = ? AND ItemName = ?"), {MarkGroup, MarkItem})
+        .toInt();
 }
 
 } // namespace
 
 void BenchAccountSet::markGenerated(const Database &db, int entries)
 {
-    db.exec(QStringLiteral("CREATE TABLE BenchGenerated (Entries integer)"));
-    db.exec(QStringLiteral("INSERT INTO BenchGenerated (Entries) VALUES (?)"), {entries});
+    db.exec(QStringLiteral("INSERT INTO SysConfig (GroupName, ItemName, ItemValue) VALUES (?, ?, ?)"),
+            {MarkGroup, MarkItem, QString::number(entries)});
 }
 
 BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile, int entries)

@@ -6,35 +6,17 @@
 
 #include "Database.h"
 
-#include <QSqlDriver>
+#include "SqliteHandle.h"
 
 #ifdef RADODA_SQLITE_API
-#include <sqlite3.h>
 
 namespace {
-
-// The connection's sqlite3 handle, when the driver is Qt's SQLite driver on the same library.
-sqlite3 *nativeHandle(const QSqlDatabase &db)
-{
-    if (!db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.data());
-}
 
 class SqliteLoop final : public PreparedLoop {
 public:
     SqliteLoop(sqlite3 *handle, const QString &sql)
-        : m_sql(sql)
+        : m_sql(sql), m_stmt(sqlitePrepare(handle, sql))
     {
-        const QByteArray utf8 = sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &m_stmt, nullptr) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(handle));
-            sqlite3_finalize(m_stmt);
-            throw DbError(msg, sql);
-        }
     }
     ~SqliteLoop() override { sqlite3_finalize(m_stmt); }
 
@@ -133,7 +115,7 @@ private:
 
 std::unique_ptr<PreparedLoop> PreparedLoops::nativeSqlite(const QSqlDatabase &db, const QString &sql)
 {
-    if (sqlite3 *h = nativeHandle(db))
+    if (sqlite3 *h = sqliteHandle(db))
         return std::make_unique<SqliteLoop>(h, sql);
     return nullptr;
 }

@@ -9,8 +9,10 @@
 //   an interrupted backup never leaves a file that looks complete.
 // - A restore checks the manifest and every part's SHA-256 before it writes anything, then builds a
 //   NEW set (never over one in use) in one transaction: the tables of this program, the rows of the
-//   file, key generators continuing past every key the source handed out, the monthly sums rebuilt
-//   and the running balances checked. A refused or failed restore leaves nothing behind.
+//   file (through RowLoader, with the journal's monthly-sum triggers and the secondary indexes away
+//   until every row is in), key generators continuing past every key the source handed out, the
+//   indexes built once, the monthly sums rebuilt and the running balances checked. A refused or
+//   failed restore leaves nothing behind.
 
 #include "BackupFormat.h"
 

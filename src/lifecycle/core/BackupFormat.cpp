@@ -1,6 +1,7 @@
 #include "BackupFormat.h"
 
 #include "Database.h"
+#include "RowLoader.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,23 +14,23 @@ namespace {
 
 const QByteArray NullCell = QByteArrayLiteral("\\N");
 
-void appendText(QByteArray &line, const QByteArray &utf8)
+void appendText(QByteArray &line, QByteArrayView utf8)
 {
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\': line += "\\\\"; break;
-        case '\t': line += "\\t"; break;
-        case '\n': line += "\\n"; break;
-        case '\r': line += "\\r"; break;
-        default: line += c;
-        }
+    qsizetype plain = 0; // start of the run of characters written as they are
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8.at(i);
+        const char *escaped = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        if (!escaped)
+            continue;
+        line.append(utf8.sliced(plain, i - plain));
+        line += escaped;
+        plain = i + 1;
     }
+    line.append(utf8.sliced(plain));
 }
 
-QByteArray unescape(const QByteArray &cell)
+QByteArray unescape(QByteArrayView cell)
 {
-    if (!cell.contains('\\'))
-        return cell;
     QByteArray out;
     out.reserve(cell.size());
     for (qsizetype i = 0; i < cell.size(); ++i) {
@@ -46,6 +47,11 @@ QByteArray unescape(const QByteArray &cell)
         }
     }
     return out;
+}
+
+bool hasEscape(QByteArrayView cell)
+{
+    return cell.indexOf('\\') >= 0;
 }
 
 QByteArray dateTimeText(const QDateTime &dt)
@@ -65,17 +71,49 @@ QDateTime parseDateTime(const QString &text)
     return QDateTime();
 }
 
-QVariant typedNull(Kind kind, const Database &db)
+// Digits at [from, from + n) as a number; -1 when one is not a digit.
+int digits(QByteArrayView text, qsizetype from, int n)
 {
-    switch (kind) {
-    case Kind::Integer: return QVariant(QMetaType::fromType<qlonglong>());
-    case Kind::Money: return db.toDb(std::optional<Money>());
-    case Kind::DateTime: return db.toDbDateTime(QDateTime());
-    case Kind::Real: return QVariant(QMetaType::fromType<double>());
-    case Kind::Bytes: return QVariant(QMetaType::fromType<QByteArray>());
-    case Kind::Text: break;
+    int v = 0;
+    for (qsizetype i = from; i < from + n; ++i) {
+        const char c = text.at(i);
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
     }
-    return QVariant(QMetaType::fromType<QString>());
+    return v;
+}
+
+// The common shapes of a date cell ("yyyy-MM-dd", with " HH:mm:ss" or "THH:mm:ss", " HH:mm:ss.zzz")
+// straight into the stored text, as Database::dateTimeText writes the parsed date-time: the date alone
+// at midnight, else with the time to the second. False for any other shape (parsed the slow way).
+bool quickDateTime(QByteArrayView t, QByteArray *stored)
+{
+    const qsizetype n = t.size();
+    if ((n != 10 && n != 19 && n != 23) || t.at(4) != '-' || t.at(7) != '-')
+        return false;
+    const int y = digits(t, 0, 4), mo = digits(t, 5, 2), d = digits(t, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
+        return false;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (n >= 19) {
+        if (!(t.at(10) == ' ' || (t.at(10) == 'T' && n == 19)) || t.at(13) != ':' || t.at(16) != ':')
+            return false;
+        h = digits(t, 11, 2), mi = digits(t, 14, 2), sec = digits(t, 17, 2);
+        if (n == 23) {
+            if (t.at(19) != '.')
+                return false;
+            ms = digits(t, 20, 3);
+        }
+        if (h < 0 || mi < 0 || sec < 0 || ms < 0 || !QTime::isValid(h, mi, sec, ms))
+            return false;
+    }
+    *stored = t.first(10).toByteArray();
+    if (h != 0 || mi != 0 || sec != 0 || ms != 0) {
+        *stored += ' ';
+        stored->append(t.sliced(11, 8));
+    }
+    return true;
 }
 
 } // namespace
@@ -144,47 +182,83 @@ void appendCell(QByteArray &line, const QVariant &value, Kind kind, MoneyStorage
     }
 }
 
-bool decodeCell(const QByteArray &cell, Kind kind, const Database &target, QVariant *out)
+void appendCell(QByteArray &line, const RowReader &row, int col, Kind kind, MoneyStorage storage, bool first)
+{
+    switch (row.cell(col)) {
+    case RowReader::Cell::Null:
+        return appendCell(line, QVariant(), kind, storage, first);
+    case RowReader::Cell::Integer:
+        return appendCell(line, QVariant(qlonglong(row.integer(col))), kind, storage, first);
+    case RowReader::Cell::Real:
+        return appendCell(line, QVariant(row.real(col)), kind, storage, first);
+    case RowReader::Cell::Bytes:
+        return appendCell(line, QVariant(row.bytes(col)), kind, storage, first);
+    case RowReader::Cell::Text:
+        break;
+    }
+    const QByteArray utf8 = row.bytes(col);
+    if (kind == Kind::Money || !utf8.isValidUtf8())
+        return appendCell(line, QVariant(QString::fromUtf8(utf8)), kind, storage, first);
+    if (!first)
+        line += '\t';
+    appendText(line, utf8);
+}
+
+bool loadCell(QByteArrayView cell, Kind kind, RowLoader &out)
 {
     if (cell == NullCell) {
-        *out = typedNull(kind, target);
+        out.addNull();
         return true;
     }
     if (cell.startsWith("\\x")) {
-        *out = QByteArray::fromHex(cell.mid(2));
+        out.addBytes(QByteArray::fromHex(cell.sliced(2).toByteArray()));
         return kind == Kind::Bytes || kind == Kind::Text;
     }
     bool ok = true;
     switch (kind) {
     case Kind::Integer: {
         const qlonglong v = cell.toLongLong(&ok);
-        *out = ok ? QVariant(v) : QVariant(QString::fromUtf8(unescape(cell)));
-        return true; // SQLite keeps whatever a column was given
+        if (ok)
+            out.addInteger(v);
+        else
+            out.addText(unescape(cell)); // SQLite keeps whatever a column was given
+        return true;
     }
     case Kind::Money: {
         const qlonglong raw = cell.toLongLong(&ok);
         if (ok)
-            *out = target.toDb(Money::fromRaw(raw));
+            out.addMoney(Money::fromRaw(raw));
         return ok;
     }
     case Kind::DateTime: {
-        const QString text = QString::fromUtf8(unescape(cell));
-        if (text.isEmpty()) {
-            *out = typedNull(kind, target);
-            return true;
+        const QByteArray text = unescape(cell);
+        QByteArray stored;
+        if (text.isEmpty())
+            out.addNull();
+        else if (quickDateTime(text, &stored))
+            out.addText(stored);
+        else {
+            const QDateTime dt = parseDateTime(QString::fromUtf8(text));
+            if (!dt.isValid())
+                return false;
+            out.addText(Database::dateTimeText(dt).toUtf8());
         }
-        const QDateTime dt = parseDateTime(text);
-        *out = target.toDbDateTime(dt);
-        return dt.isValid();
+        return true;
     }
-    case Kind::Real:
-        *out = cell.toDouble(&ok);
+    case Kind::Real: {
+        const double v = cell.toDouble(&ok);
+        if (ok)
+            out.addReal(v);
         return ok;
+    }
     case Kind::Bytes:
     case Kind::Text:
         break;
     }
-    *out = QString::fromUtf8(unescape(cell));
+    if (hasEscape(cell))
+        out.addText(unescape(cell));
+    else
+        out.addText(cell);
     return true;
 }
 

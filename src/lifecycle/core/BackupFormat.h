@@ -15,11 +15,13 @@
 #include "Money.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
-class Database;
+class RowLoader;
+class RowReader;
 
 namespace BackupFormat {
 
@@ -64,7 +66,10 @@ struct Manifest {
 
 // Appends one cell of a row read from the source (tab first unless it is the row's first cell).
 void appendCell(QByteArray &line, const QVariant &value, Kind kind, MoneyStorage storage, bool first);
-// One cell as the target column of `kind` takes it; false when the cell does not fit the column.
-bool decodeCell(const QByteArray &cell, Kind kind, const Database &target, QVariant *out);
+// The same for the current row of a loop over the source (the engine's own cells, no QVariant for texts).
+void appendCell(QByteArray &line, const RowReader &row, int col, Kind kind, MoneyStorage storage, bool first);
+// Gives one cell to the loader as the target column of `kind` takes it; false when the cell does not
+// fit the column.
+bool loadCell(QByteArrayView cell, Kind kind, RowLoader &out);
 
 } // namespace BackupFormat

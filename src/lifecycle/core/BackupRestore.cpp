@@ -6,6 +6,7 @@
 #include "BalanceRecalc.h"
 #include "Database.h"
 #include "NewSetTarget.h"
+#include "RowLoader.h"
 #include "Schema.h"
 #include "SetCatalogue.h"
 
@@ -22,7 +23,6 @@ namespace Backup {
 
 namespace {
 
-constexpr int BatchRows = 4000;
 constexpr qint64 ProgressEvery = 10000;
 
 [[noreturn]] void refuse(const QString &message)
@@ -91,35 +91,29 @@ void Restorer::restoreTable(const BackupFormat::TablePart &t)
     }
     // The seed rows of the new set give way to the rows of the backup.
     db.exec(QStringLiteral("DELETE FROM %1").arg(table));
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, names.join(QLatin1Char(',')));
-    const QString row = QLatin1Char('(') + Database::placeholders(names.size()) + QLatin1Char(')');
-    QVector<QVariantList> batch;
-    batch.reserve(BatchRows);
+    RowLoader loader(db, table, names);
     archive.openPart(t.part);
     QByteArray line;
     qint64 lineNo = 0;
     while (archive.nextLine(&line)) {
         ++lineNo;
-        const QList<QByteArray> cells = line.split('\t');
-        if (cells.size() != names.size())
-            refuse(QStringLiteral("备份文件已损坏：%1 第 %2 行").arg(t.name).arg(lineNo));
-        QVariantList values;
-        values.reserve(cells.size());
-        for (int i = 0; i < cells.size(); ++i) {
-            QVariant v;
-            if (!BackupFormat::decodeCell(cells.at(i), kinds.at(i), db, &v))
+        const QByteArrayView rest(line);
+        qsizetype from = 0;
+        for (int i = 0; i < kinds.size(); ++i) {
+            qsizetype tab = rest.indexOf('\t', from);
+            const bool last = i + 1 == kinds.size();
+            if ((tab < 0) != last)
+                refuse(QStringLiteral("备份文件已损坏：%1 第 %2 行").arg(t.name).arg(lineNo));
+            if (last)
+                tab = rest.size();
+            if (!BackupFormat::loadCell(rest.sliced(from, tab - from), kinds.at(i), loader))
                 refuse(QStringLiteral("备份文件已损坏：%1 第 %2 行的 %3").arg(t.name).arg(lineNo).arg(names.at(i)));
-            values.append(v);
+            from = tab + 1;
         }
-        batch.append(values);
-        if (batch.size() == BatchRows) {
-            db.insertRows(head, row, batch);
-            batch.clear();
-        }
+        loader.endRow();
         counter.tick(QStringLiteral("恢复已取消"));
     }
-    if (!batch.isEmpty())
-        db.insertRows(head, row, batch);
+    loader.finish();
     archive.closePart();
     if (!keyColumn.isEmpty()) {
         // New keys continue past every key the source handed out, also those of deleted rows.
@@ -205,6 +199,9 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
         }
         Database::Transaction tx(db);
         Schema::createAccountSet(db);
+        // The journal's triggers and the secondary indexes wait until every row is in.
+        for (const QString &s : RowLoader::suspendStatements(db))
+            db.exec(s);
         BackupArchiveReader archive(file);
         Restorer r{db, archive, counter};
         for (const QString &t : SetCatalogue::tables(db))
@@ -216,6 +213,8 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
             out.rows += t.rows;
             ++out.tables;
         }
+        for (const QString &s : RowLoader::resumeStatements(db))
+            db.exec(s);
         BalanceRecalc::rebuildMonthSums(db);
         out.balancesCorrected = BalanceRecalc::recalcAll(db, QDate()).rowsWritten;
         tx.commit();

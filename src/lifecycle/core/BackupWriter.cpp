@@ -4,6 +4,7 @@
 
 #include "BackupArchive.h"
 #include "Database.h"
+#include "RowLoader.h"
 #include "Schema.h"
 #include "SetCatalogue.h"
 
@@ -86,20 +87,30 @@ void Job::writeRows(BackupFormat::TablePart &t, const QVector<BackupFormat::Kind
     archive.beginPart(t.part);
     QByteArray buffer;
     buffer.reserve(FlushBytes + 4096);
-    for (bool more = true; more;) {
+    const auto endRow = [&] {
+        buffer += '\n';
+        ++t.rows;
+        if (buffer.size() >= FlushBytes) {
+            archive.write(buffer);
+            buffer.clear();
+        }
+        tick();
+    };
+    // Straight from the engine's own cells where it can, no QVariant per text.
+    const std::unique_ptr<RowReader> reader = declare.isEmpty() ? RowReader::open(db, select) : nullptr;
+    while (reader && reader->next()) {
+        for (int i = 0; i < kinds.size(); ++i)
+            BackupFormat::appendCell(buffer, *reader, i, kinds.at(i), storage, i == 0);
+        endRow();
+    }
+    for (bool more = !reader; more;) {
         QSqlQuery q = db.exec(fetch.isEmpty() ? select : fetch);
         int fetched = 0;
         while (q.next()) {
             ++fetched;
             for (int i = 0; i < kinds.size(); ++i)
                 BackupFormat::appendCell(buffer, q.value(i), kinds.at(i), storage, i == 0);
-            buffer += '\n';
-            ++t.rows;
-            if (buffer.size() >= FlushBytes) {
-                archive.write(buffer);
-                buffer.clear();
-            }
-            tick();
+            endRow();
         }
         more = !fetch.isEmpty() && fetched == FetchRows;
     }

@@ -64,7 +64,16 @@ RADODA_HOME=$(mktemp -d /tmp/radoda-home.XXXXXX)
 export RADODA_HOME
 export QT_QPA_PLATFORM=offscreen
 set +e
+# The package in a clean root when the whole suite runs: the .deb installs with its dependencies and
+# its programs start (tests/package/clean_root.sh; it skips, exit 0, without root, its tools or the
+# network).
+pkg_rc=0
+if [ $# -eq 0 ]; then
+  bash tests/package/clean_root.sh "$BUILD"
+  pkg_rc=$?
+fi
 ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
 rc=$?
 set -e
-exit $rc
+[ $rc -ne 0 ] && exit $rc
+exit $pkg_rc

@@ -14,6 +14,7 @@
 #include "TestDb.h"
 #include "TFm_EditPass.h"
 #include "TFm_Login.h"
+#include "TFm_ServerSet.h"
 #include "TFm_LoginUser.h"
 #include "TFm_Main.h"
 #include "TFm_Option.h"
@@ -318,7 +319,7 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("no account set") << QStringLiteral("||") << int(TDM_Main::ConnectResult::Ok)
-                                        << QStringList{QStringLiteral("没有可用的帐套！")};
+                                        << QStringList{TFm_Login::NoSetsMessage};
         QTest::newRow("refused") << QStringLiteral("甲|") << int(TDM_Main::ConnectResult::Refused)
                                  << QStringList{TDM_Main::RefusedMessage, QStringLiteral("数据库无法连接，请检查服务器端配置是否正确！")};
         QTest::newRow("failed") << QStringLiteral("甲") << int(TDM_Main::ConnectResult::Failed)
@@ -386,6 +387,22 @@ private slots:
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("数据库无法连接，请检查服务器端配置是否正确！"));
         QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ServerIP")), QStringLiteral("192.168.1.20"));
         QCOMPARE(ReadIni(QStringLiteral("ServicePort"), QStringLiteral("Client")), QStringLiteral("6001"));
+    }
+
+    // The captions stand at their ports: "服务器端口" is where the requests go (ini "Client"),
+    // "本机端口" where the replies arrive (ini "Server").
+    void serverSettingsCaptions()
+    {
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QStringLiteral("5998"));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QStringLiteral("5999"));
+        TFm_ServerSet dlg;
+        auto *service = child<QLabel>(&dlg, QStringLiteral("LblServicePort"));
+        auto *listen = child<QLabel>(&dlg, QStringLiteral("LblListenPort"));
+        QCOMPARE(service->text(), QStringLiteral("服务器端口："));
+        QCOMPARE(service->buddy()->objectName(), QStringLiteral("EdtClientPort"));
+        QCOMPARE(qobject_cast<QLineEdit *>(service->buddy())->text(), QStringLiteral("5999"));
+        QCOMPARE(listen->text(), QStringLiteral("本机端口："));
+        QCOMPARE(qobject_cast<QLineEdit *>(listen->buddy())->text(), QStringLiteral("5998"));
     }
 };
 

@@ -136,6 +136,46 @@ private slots:
         QVERIFY2(MsgBox::shown().isEmpty(), qPrintable(MsgBox::shown().join(QLatin1Char('/'))));
         QCOMPARE(failures, 0);
     }
+
+    // With no server address set, the first screen finds the service on this machine (127.0.0.1 first)
+    // and keeps its address; when nothing answers it says what to do and opens the server settings.
+    void findsServiceOnThisMachine()
+    {
+        auto db = std::make_unique<testdb::EmptyDb>(QStringLiteral("sqlite"));
+        Schema::createAccountSet(*db->connect());
+        QTemporaryDir svcDir;
+        ServiceProcess service(svcDir.path(), {{setName(0), db->connStr()}});
+        QVERIFY2(service.waitListening(), service.output().constData());
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString());
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Server"), QString::number(service.replyPort));
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(service.port));
+        TDM_Main dm;
+        TDM_Main::setInstance(&dm);
+        dm.accountListTimeoutMs = 2000;
+        MsgBox::clearShown();
+        {
+            TCurrentLogin login;
+            TFm_Login dlg(login, LoginBackend::service(), false);
+            QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("CmbAccountSet"))->currentText(), setName(0));
+        }
+        QVERIFY2(MsgBox::shown().isEmpty(), qPrintable(MsgBox::shown().join(QLatin1Char('/'))));
+        QCOMPARE(ReadServerIP(), QStringLiteral("127.0.0.1"));
+
+        // Nobody at the ports: the message says what to do, the settings open once.
+        WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), QString());
+        WriteIni(QStringLiteral("ServicePort"), QStringLiteral("Client"), QString::number(freeUdpPort()));
+        dm.accountListTimeoutMs = 300;
+        ModalScript::clear();
+        ModalScript::push([](QDialog *) { return int(QDialog::Rejected); });
+        {
+            TCurrentLogin login;
+            TFm_Login dlg(login, LoginBackend::service(), false);
+        }
+        TDM_Main::setInstance(nullptr);
+        QCOMPARE(ModalScript::opened(), QStringList{QStringLiteral("Fm_ServerSet")});
+        QCOMPARE(MsgBox::shown().first(), TFm_Login::NoServiceMessage);
+        QVERIFY(ReadServerIP().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestLoginService)

@@ -450,6 +450,8 @@ private slots:
         QVERIFY(again.acquire());
         SingleInstance third;
         QVERIFY(!third.acquire());
+        // Another system user's lock is theirs alone: the name carries the user.
+        QVERIFY(third.lockPath().endsWith(QStringLiteral("-%1.lock").arg(::getuid())));
         qunsetenv("TMPDIR");
     }
 

@@ -35,11 +35,13 @@ public:
         switch (i.column()) {
         case 0: return QStringLiteral("N%1").arg(i.row());
         case 1: return QStringLiteral("K%1").arg(i.row() % 3);
-        default: return QVariant::fromValue(Money::fromUnits(i.row()));
+        default: return QVariant::fromValue(Money::fromUnits(m_desc ? m_total - 1 - i.row() : i.row()));
         }
     }
     QVariant headerData(int s, Qt::Orientation o, int role) const override
     {
+        if (o == Qt::Horizontal && role == DataGridValues::SortsItselfRole)
+            return m_sortsItself && s == 2;
         if (o != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         return QStringList{QStringLiteral("Name"), QStringLiteral("Kind"), QStringLiteral("Amount")}.value(s);
@@ -54,7 +56,19 @@ public:
         m_loaded += n;
         endInsertRows();
     }
+    // A source that orders itself by amount (as a database would), read again from its start.
+    void sort(int column, Qt::SortOrder order) override
+    {
+        m_sortCalls.append({column, order});
+        beginResetModel();
+        m_desc = column == 2 && order == Qt::DescendingOrder;
+        m_loaded = std::min(m_batch, m_total);
+        endResetModel();
+    }
     int m_total, m_batch, m_loaded = 0;
+    bool m_sortsItself = false;
+    bool m_desc = false;
+    QList<QPair<int, Qt::SortOrder>> m_sortCalls;
 };
 
 // Accounts as the account window lists them.
@@ -511,6 +525,37 @@ private slots:
         QCOMPARE(grid.rowNumberOf(1), 2);
         grid.sortByColumn(-1, Qt::AscendingOrder);
         QCOMPARE(grid.rowNumberOf(3), 4);
+    }
+
+    // A source that sorts itself keeps the grid lazy; leaving its order for a column the grid sorts
+    // gives the source its own order back first.
+    void sortingBySource()
+    {
+        LazyModel lazy(1000, 100);
+        lazy.m_sortsItself = true;
+        lazy.fetchMore({});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Name", "名称"), DataGridColumn::text("Kind", "类"),
+                         DataGridColumn::money("Amount", "金额")});
+        grid.setModel(&lazy);
+        QAbstractItemModel *shown = grid.view()->model();
+        grid.sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(lazy.m_sortCalls, (QList<QPair<int, Qt::SortOrder>>{{2, Qt::DescendingOrder}}));
+        QCOMPARE(lazy.m_loaded, 100);
+        QCOMPARE(shown->index(0, 2).data().toString(), QStringLiteral("999.00"));
+        QCOMPARE(grid.view()->header()->sortIndicatorSection(), 2);
+
+        grid.sortByColumn(0, Qt::DescendingOrder); // by name: the grid's own sort over every row
+        QCOMPARE(lazy.m_sortCalls.last(), (QPair<int, Qt::SortOrder>{-1, Qt::AscendingOrder}));
+        QCOMPARE(lazy.m_loaded, 1000);
+        QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("N999"));
+        QCOMPARE(shown->index(0, 2).data().toString(), QStringLiteral("999.00"));
+
+        grid.sortByColumn(2, Qt::AscendingOrder);
+        grid.sortByColumn(-1, Qt::AscendingOrder);
+        QCOMPARE(lazy.m_sortCalls.size(), 4);
+        QCOMPARE(lazy.m_sortCalls.last(), (QPair<int, Qt::SortOrder>{-1, Qt::AscendingOrder}));
+        QCOMPARE(shown->rowCount(), 100);
     }
 
     void doubleClickAndCurrentRow()

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -206,8 +207,10 @@ private slots:
             fill(d, QStringLiteral("2024-03-02"), QStringLiteral("7"), s.cash, QStringLiteral("first"));
             child<QPushButton>(d, "BtnSaveAdd")->click();
             errorsAfter << s.balanceErrors();
-            // The next entry: same type, today, empty amount.
-            SOFT_COMPARE(child<DateEdit>(d, "EdBalanceDate")->date(), QDate(2024, 3, 20));
+            // The next entry: same type, day and account, empty amount; the type shows at the top.
+            SOFT_COMPARE(child<DateEdit>(d, "EdBalanceDate")->date(), QDate(2024, 3, 2));
+            SOFT_COMPARE(child<QComboBox>(d, "CbAccount")->currentData().toInt(), s.cash);
+            SOFT_COMPARE(child<QLabel>(d, "LblEntryType")->text(), QStringLiteral("支出"));
             SOFT_VERIFY(child<AmountEdit>(d, "EdMoney")->text().isEmpty());
             SOFT_COMPARE(owner->currentText(), byLogin ? QStringLiteral("李四") : QString());
             fill(d, QStringLiteral("2024-03-02"), QStringLiteral("8"), s.cash, QStringLiteral("second"));

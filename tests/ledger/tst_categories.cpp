@@ -217,7 +217,7 @@ private slots:
         r.BalanceTypeName = QStringLiteral("   ");
         QCOMPARE(testdb::refusalOf([&] { tree.save(r); }), QStringLiteral("分类类目名称不能为空，请输入！"));
         r.BalanceTypeName = QString(121, QLatin1Char('x'));
-        QCOMPARE(testdb::refusalOf([&] { tree.save(r); }), QStringLiteral("分类类目名称不能超过120个字符！"));
+        QCOMPARE(testdb::refusalOf([&] { tree.save(r); }), QStringLiteral("分类类目名称不能超过120个字符，请修改！"));
         QCOMPARE(tree.find(id)->BalanceTypeName, QStringLiteral("餐费'); DROP TABLE Balance;--"));
 
         // A system category keeps its name; its other fields are stored.

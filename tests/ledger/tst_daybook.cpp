@@ -81,6 +81,8 @@ private slots:
     void lines();
     void yearsAndMonthsOnPages_data();
     void yearsAndMonthsOnPages();
+    void openingAmountOnTheOpeningLine_data() { testdb::addEngines(); }
+    void openingAmountOnTheOpeningLine();
     void refused_data() { testdb::addEngines(); }
     void refused();
 };
@@ -416,6 +418,54 @@ void TestDayBook::refused()
     QVERIFY(bank);
     QCOMPARE(bank->title(), QStringLiteral("银行存款日记账"));
     QCOMPARE(DayBooks::defaultPeriod(QDate(2024, 2, 17)), qMakePair(QDate(2024, 2, 1), QDate(2024, 2, 29)));
+}
+
+// The account's opening amount (an entry of "初始余额") stands in the "期初余额" line, in the period
+// that starts with it and before it, and is never an income of "本月合计" or "本年累计".
+void TestDayBook::openingAmountOnTheOpeningLine()
+{
+    QFETCH(QString, engine);
+    BookSet s(engine);
+    const Database &db = s.db();
+    db.exec(QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, BalanceTypeID, AccountID, Title) VALUES (?,1,?,?,1,?)"),
+            {db.toDb(QDate(2024, 3, 1)), db.toDb(Money::fromCents(500000)),
+             TDM_Main::FindBalanceTypeIdByName(db, QStringLiteral("初始余额")), QStringLiteral("初始余额")});
+    s.entry(1, QDate(2024, 3, 5), 1, 700000, QStringLiteral("货款"));
+    s.entry(1, QDate(2024, 3, 6), 2, 20000, QStringLiteral("文具"));
+    s.entry(1, QDate(2024, 4, 2), 1, 10000, QStringLiteral("退款"));
+    s.recalc();
+    auto totals = [](const DayBook &book, DayBookLine::Kind kind) { // the last line of the kind
+        QString out = QStringLiteral("none");
+        for (const DayBookLine &l : book.lines)
+            if (l.kind == kind)
+                out = money(l.income) + QLatin1Char('/') + money(l.payout) + QLatin1Char('/') + money(l.balance);
+        return out;
+    };
+    for (const QDate &from : {QDate(2024, 3, 1), QDate(2024, 2, 1)}) {
+        DayBookOptions o;
+        o.accountId = 1;
+        o.from = from;
+        o.to = QDate(2024, 3, 31);
+        QString why;
+        const std::optional<DayBook> book = DayBooks::load(db, o, &why);
+        QVERIFY2(book, qPrintable(why));
+        QCOMPARE(book->lines.first().kind, DayBookLine::Opening);
+        QCOMPARE(book->lines.first().summary, QStringLiteral("期初余额"));
+        QCOMPARE(money(book->lines.first().balance), QStringLiteral("5000.00"));
+        for (const DayBookLine &l : book->lines)
+            QVERIFY2(l.kind != DayBookLine::Entry || l.summary != QLatin1String("初始余额"), "the opening amount is an entry line");
+        QCOMPARE(money(book->income), QStringLiteral("7000.00"));
+        QCOMPARE(totals(*book, DayBookLine::MonthTotal), QStringLiteral("7000.00/200.00/11800.00"));
+        QCOMPARE(totals(*book, DayBookLine::YearTotal), QStringLiteral("7000.00/200.00/11800.00"));
+    }
+    DayBookOptions april;
+    april.accountId = 1;
+    april.from = QDate(2024, 4, 1);
+    april.to = QDate(2024, 4, 30);
+    const std::optional<DayBook> book = DayBooks::load(db, april);
+    QVERIFY(book);
+    QCOMPARE(money(book->lines.first().balance), QStringLiteral("11800.00"));
+    QCOMPARE(totals(*book, DayBookLine::YearTotal), QStringLiteral("7100.00/200.00/11900.00"));
 }
 
 QTEST_MAIN(TestDayBook)

@@ -296,6 +296,135 @@ private slots:
         QCOMPARE(m.index(lastRow, JournalModel::ColBalance).data(Qt::EditRole).value<Money>(), s.accountBalance(a));
     }
 
+    // The journal ordered by the database, a slice of keys at a time: every order the same as an
+    // independent sort of the stored rows (no value first ascending and last descending, ties by
+    // entry), across undated entries, entries without an amount and equal amounts.
+    void sortedByDatabase_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (const QString &e : engines()) {
+            for (int c : {int(JournalModel::ColBalanceDate), int(JournalModel::ColIncome), int(JournalModel::ColPayout),
+                          int(JournalModel::ColBalance)}) {
+                for (bool desc : {false, true})
+                    QTest::addRow("%s/%s/%s", qPrintable(e), qPrintable(JournalModel::columnCaption(c)), desc ? "desc" : "asc")
+                        << e << c << desc;
+            }
+        }
+    }
+    void sortedByDatabase()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        s.db().exec(QStringLiteral("INSERT INTO Balance (Type, Money, AccountID, Title) VALUES (1, ?, ?, 'undated')"),
+                    {s.db().toDb(Money::fromCents(250)), a});
+        for (int i = 0; i < 19; ++i)
+            s.entry(QDate(2024, 3, 1).addDays(i % 4), i % 3 == 0 ? 2 : 1, (i * 7) % 5 * 10, a, 0, QStringLiteral("e%1").arg(i));
+        s.db().exec(QStringLiteral("UPDATE Balance SET Money = NULL WHERE Title = 'e4'"));
+        s.recalcAll();
+
+        struct Stored { qint64 id; std::optional<Money> key; };
+        QVector<Stored> rows;
+        QSqlQuery q = s.db().exec(QStringLiteral("SELECT BalanceID, BalanceDate, Type, Money, TotalBalance FROM Balance"));
+        while (q.next()) {
+            const std::optional<Money> amount = s.db().moneyOrNull(q.value(3));
+            const bool income = q.value(2).toInt() == 1;
+            std::optional<Money> key;
+            switch (column) {
+            case JournalModel::ColIncome: key = income ? amount : std::nullopt; break;
+            case JournalModel::ColPayout: key = income ? std::nullopt : amount; break;
+            case JournalModel::ColBalance: key = s.db().moneyOrNull(q.value(4)); break;
+            default: {
+                const QDate d = Database::date(q.value(1));
+                if (d.isValid())
+                    key = Money::fromUnits(d.toJulianDay()); // a date as a number, to order alike
+            }
+            }
+            rows.append({q.value(0).toLongLong(), key});
+        }
+        std::sort(rows.begin(), rows.end(), [&](const Stored &x, const Stored &y) {
+            if (x.key.has_value() != y.key.has_value())
+                return descending ? x.key.has_value() : !x.key.has_value();
+            if (x.key && *x.key != *y.key)
+                return descending ? *x.key > *y.key : *x.key < *y.key;
+            return descending ? x.id > y.id : x.id < y.id;
+        });
+
+        JournalModel::Paging paging;
+        paging.pageSize = 3;
+        paging.firstKeySlice = 2;
+        paging.keySlice = 3;
+        JournalModel m(s.db(), paging);
+        m.setQuery(SqlCondition(), false);
+        QVERIFY(m.headerData(column, Qt::Horizontal, JournalModel::SortsItselfRole).toBool());
+        QVERIFY(!m.headerData(JournalModel::ColTitle, Qt::Horizontal, JournalModel::SortsItselfRole).toBool());
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        QCOMPARE(reset.size(), column == JournalModel::ColBalanceDate && !descending ? 0 : 1);
+        QCOMPARE(m.rowCount(), rows.size());
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(m.balanceIdAt(r), rows[r].id);
+        m.loadAllKeys();
+        QVERIFY(m.allKeysLoaded());
+        QCOMPARE(m.rowOfBalanceId(rows.last().id), rows.size() - 1);
+        // A reload keeps the order; -1 brings the journal's own order back.
+        m.reload();
+        QCOMPARE(m.balanceIdAt(rows.size() - 1), rows.last().id);
+        m.sort(-1);
+        QCOMPARE(m.sortColumn(), -1);
+        QCOMPARE(m.rowAt(0)->Title, QStringLiteral("undated"));
+    }
+
+    // The keys after the first screen come from a connection of their own: the same list as read
+    // here, also when a jump reads ahead meanwhile or a new list replaces the one being read.
+    void keysInBackground_data() { testdb::addEngines(); }
+    void keysInBackground()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        for (int i = 0; i < 40; ++i)
+            s.entry(QDate(2024, 1, 1).addDays(i % 9), 1 + i % 2, i % 7 + 1, a, 0, QStringLiteral("e%1").arg(i));
+        JournalModel::Paging paging;
+        paging.pageSize = 4;
+        paging.firstKeySlice = 5;
+        paging.keySlice = 6;
+        JournalModel plain(s.db(), paging);
+        plain.setQuery(SqlCondition(), false);
+        plain.sort(JournalModel::ColPayout, Qt::DescendingOrder);
+        plain.loadAllKeys();
+        QVector<qint64> expected;
+        for (int r = 0; r < plain.rowCount(); ++r)
+            expected << plain.balanceIdAt(r);
+
+        JournalModel m(s.db(), paging);
+        m.readKeysInBackground(s.db().connectionString());
+        QSignalSpy loaded(&m, &JournalModel::keysLoaded);
+        m.sort(JournalModel::ColPayout, Qt::DescendingOrder);
+        m.setQuery(SqlCondition(), false);
+        QVERIFY(!m.allKeysLoaded());
+        QVERIFY(loaded.wait(5000));
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(m.balanceIdAt(r), expected[r]);
+
+        m.reload();
+        QCOMPARE(m.balanceIdAt(30), expected[30]); // read ahead here while the rest is on its way
+        if (!m.allKeysLoaded())
+            QVERIFY(loaded.wait(5000));
+        m.reload();
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{}), false); // replaces the list being read
+        if (!m.allKeysLoaded())
+            QVERIFY(loaded.wait(5000));
+        QTest::qWait(50); // a late answer for an older list changes nothing
+        QCOMPARE(m.rowCount(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(m.balanceIdAt(r), expected[r]);
+    }
+
     // Three entries of two accounts: the total from the earliest date (today at the latest), each
     // account from its own earliest; all in one transaction.
     void deleteAcrossAccounts_data()

@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(titles(w), expected);
     }
 
+    // Sorting by an amount is the database's: the journal lists its keys in that order (no value
+    // last when descending), a reload keeps it, 取消排序 gives the journal's own order back.
+    void sortByAmount()
+    {
+        WindowSet s(QStringLiteral("sqlite"));
+        TFm_Balance w(editor());
+        w.grid()->sortByColumn(JournalModel::ColPayout, Qt::DescendingOrder);
+        QCOMPARE(w.journalModel()->sortColumn(), int(JournalModel::ColPayout));
+        const QString byPayout = QStringLiteral("out,buy,50% off,in,consult,sale");
+        QCOMPARE(titles(w), byPayout);
+        w.ReloadJournal();
+        QCOMPARE(titles(w), byPayout);
+        w.grid()->sortByColumn(-1, Qt::AscendingOrder);
+        QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
+    }
+
     // Category selector, operator text with a quote, footer sums and the balance column.
     void filtersInWindow_data() { testdb::addEngines(); }
     void filtersInWindow()

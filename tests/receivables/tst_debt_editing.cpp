@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 using namespace debttest;
@@ -36,6 +39,29 @@ std::unique_ptr<TFm_DebtList> openList(DebtKind kind, const TCurrentLogin &login
     if (kind == DebtKind::Receivable)
         return std::make_unique<TFm_AccountReceivable>(login);
     return std::make_unique<TFm_AccountPayable>(login);
+}
+
+// With RADODA_SCREENSHOT_DIR set: the editor with its category list open, as one picture.
+void saveCategoryPicture(QDialog *d, CategoryTreeCombo *category, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("RADODA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    d->show();
+    category->showPopup();
+    QCoreApplication::processEvents();
+    QWidget *popup = category->view()->window();
+    const QRect dialogRect(d->mapToGlobal(QPoint(0, 0)), d->size());
+    const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    const QRect all = dialogRect.united(popupRect);
+    QPixmap picture(all.size());
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(dialogRect.topLeft() - all.topLeft(), d->grab());
+    painter.drawPixmap(popupRect.topLeft() - all.topLeft(), popup->grab());
+    painter.end();
+    picture.save(dir + QStringLiteral("/debt-editor-categories-") + name + QStringLiteral(".png"));
+    category->hidePopup();
 }
 
 } // namespace
@@ -70,6 +96,7 @@ private slots:
         ModalScript::push([&](QDialog *d) -> int {
             auto *category = child<CategoryTreeCombo>(d, QStringLiteral("CbxBalanceType"));
             offered = category->count();
+            saveCategoryPicture(d, category, QStringLiteral("%1-%2").arg(engine, book.listIndexKey));
             if (!category->selectId(chosen))
                 return QDialog::Rejected;
             child<DateEdit>(d, QStringLiteral("DateHappen"))->setDate(QDate::currentDate());

@@ -223,14 +223,21 @@ void TestStatWindows::operatorWindowPrintAndExport()
                                    LookupStore(s.db).companyName(), "期间：全部日期    经办人员：全部", "合计：", "105.25", "30.00",
                                    "75.25"}));
 
+    // The sheet says what it covers above its captions and closes with the sums.
     const QString file = m_dir.filePath(QStringLiteral("users.xlsx"));
-    answerGridExport(file);
+    answerFileDialog(file);
     child<QAction>(&w, "ActExport")->trigger();
+    QCOMPARE(MsgBox::lastShown(), QStringLiteral("数据已导出到") + file);
     SpreadsheetReader r;
     QVERIFY(r.open(file));
-    QCOMPARE(rowTexts(r, 1), (QStringList{"序号", "经办人员", "收入", "支出", "差额"}));
-    QCOMPARE(rowTexts(r, 3), (QStringList{"2", "Tom", "100.25", "", "100.25"}));
-    QCOMPARE(rowTexts(r, 4), (QStringList{"3", "tom", "", "30.00", "-30.00"}));
+    QCOMPARE(r.text(1, 1), QStringLiteral("按经办人员统计"));
+    QCOMPARE(r.text(2, 1), QStringLiteral("单位：") + LookupStore(s.db).companyName());
+    QCOMPARE(r.text(3, 1), QStringLiteral("期间：全部日期    经办人员：全部"));
+    QCOMPARE(rowTexts(r, 4), (QStringList{"序号", "经办人员", "收入", "支出", "差额"}));
+    QCOMPARE(rowTexts(r, 6), (QStringList{"2", "Tom", "100.25", "", "100.25"}));
+    QCOMPARE(rowTexts(r, 7), (QStringList{"3", "tom", "", "30.00", "-30.00"}));
+    QCOMPARE(rowTexts(r, 8), (QStringList{"", "合计", "105.25", "30.00", "75.25"}));
+    QVERIFY(xlsxparts::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("$4:$4</definedName>")));
 }
 
 void TestStatWindows::projectWindow()

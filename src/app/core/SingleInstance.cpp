@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QLockFile>
 
+#include <unistd.h>
+
 SingleInstance::SingleInstance(const QString &name)
-    : m_path(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock")))
+    // One client per user: each system user of the machine has a lock of their own (a lock of another
+    // user would also be unreadable, and their client would start without a word).
+    : m_path(QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(::getuid())))
 {
 }
 

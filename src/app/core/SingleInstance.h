@@ -1,6 +1,6 @@
 #pragma once
-// One client per machine: a lock file named after the program's lock name in the system's
-// temporary folder. The operating system's process check makes a lock left by a crashed client
+// One client per user of the machine: a lock file named after the program's lock name and the user's
+// id in the temporary folder. The operating system's process check makes a lock left by a crashed client
 // stale, so it is taken over.
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "ChangeLog.h"
 #include "Database.h"
+#include "FieldLimits.h"
 #include "GbkText.h"
 #include "OperationContext.h"
 
@@ -157,8 +158,21 @@ void FillLogin(TCurrentLogin &l, const UserRecord &u, const QString &accountSetN
     l.PayReportRight = u.right(QStringLiteral("PayReportRight"));
 }
 
+namespace {
+// The password is stored as the hexadecimal text of its GBK bytes: its limit is that of the input.
+void checkPassword(const QString &plain)
+{
+    if (const QString p = FieldLimits::problem(plain, PasswordLength, QStringLiteral("密码")); !p.isEmpty())
+        throw DbError(p);
+}
+} // namespace
+
 void Save(const Database &db, UserRecord &u, const std::optional<QString> &newPassword)
 {
+    FieldLimits(QStringLiteral("UserInfo")).require({{QStringLiteral("UserName"), u.UserName, QStringLiteral("用户姓名")},
+                                                     {QStringLiteral("LoginName"), u.LoginName, QStringLiteral("登录名")}});
+    if (newPassword)
+        checkPassword(*newPassword);
     if (newPassword)
         u.PassWord = PlainToStoredPassword(*newPassword);
     QStringList cols = {QStringLiteral("UserName"), QStringLiteral("LoginName"), QStringLiteral("UserType")};
@@ -194,6 +208,27 @@ void Save(const Database &db, UserRecord &u, const std::optional<QString> &newPa
     tx.commit();
 }
 
+UserRecord CreateCashier(const Database &db, const QString &userName, const QString &loginName, const QString &password)
+{
+    UserRecord u;
+    u.UserName = userName.trimmed();
+    u.LoginName = loginName.trimmed();
+    if (u.UserName.isEmpty())
+        throw DbError(QStringLiteral("请输入姓名!"));
+    if (u.LoginName.isEmpty())
+        throw DbError(QStringLiteral("请输入登录名!"));
+    u.UserType = 1;
+    u.IsValid = 1;
+    for (const QString &c : RightColumns())
+        u.rights.insert(c, 1);
+    Database::Transaction tx(db);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM UserInfo WHERE IsValid = 1 AND LoginName = ?"), {u.LoginName}).toInt() > 0)
+        throw DbError(LoginNameTakenMessage);
+    Save(db, u, password);
+    tx.commit();
+    return u;
+}
+
 void MarkInvalid(const Database &db, int userId)
 {
     Database::Transaction tx(db);
@@ -205,6 +240,7 @@ void MarkInvalid(const Database &db, int userId)
 
 void SetPassword(const Database &db, int userId, const QString &plain)
 {
+    checkPassword(plain);
     // The log shows that the password changed, never the password.
     Database::Transaction tx(db);
     db.exec(QStringLiteral("UPDATE UserInfo SET PassWord = ? WHERE UserID = ?"), {PlainToStoredPassword(plain), userId});

@@ -62,6 +62,11 @@ void FillLogin(TCurrentLogin &login, const UserRecord &user, const QString &acco
 // only: the password (without newPassword) and IsValid stay as stored, so a password changed or a
 // user deleted on another workstation meanwhile is not undone by editing the row.
 void Save(const Database &db, UserRecord &user, const std::optional<QString> &newPassword = std::nullopt);
+// "创建出纳员并登录": a valid cashier (UserType 1) holding the audit right and every module right,
+// with the password given, stored in one transaction. Throws DbError with the window's message when
+// the name or the login name is empty or the login name is taken by a valid user.
+UserRecord CreateCashier(const Database &db, const QString &userName, const QString &loginName, const QString &password);
+inline const QString LoginNameTakenMessage = QStringLiteral("该登录名已被使用，请换一个!");
 // Deletes a user the way the program deletes users: IsValid := 0.
 void MarkInvalid(const Database &db, int userId);
 // Stores a new password for the user.

@@ -16,10 +16,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 LoginBackend LoginBackend::service()
 {
     LoginBackend b;
-    b.accountSetList = [] { return DM_Main ? DM_Main->GetAccountSetList() : QString(); };
+    auto answered = std::make_shared<bool>(true);
+    b.accountSetList = [answered] { return DM_Main ? DM_Main->FindAccountSets(answered.get()) : QString(); };
+    b.serviceAnswered = [answered] { return *answered; };
     b.connect = [](const QString &name, QString *error) {
         return DM_Main ? DM_Main->ConnectAccountSet(name, error) : TDM_Main::ConnectResult::Failed;
     };
@@ -127,9 +131,14 @@ void TFm_Login::SelectDefaultAndConnect()
 {
     FillAccountSets();
     if (m_accountSets->count() == 0) {
-        MsgBox::info(this, QStringLiteral("没有可用的帐套！"));
+        const bool answered = !m_backend.serviceAnswered || m_backend.serviceAnswered();
+        MsgBox::info(this, answered ? NoSetsMessage : NoServiceMessage);
         m_loginNames->clear();
         m_users.clear();
+        if (!answered && !m_serverAsked) {
+            m_serverAsked = true;
+            BtnServerSetClick(); // asks the service of the settings again
+        }
         return;
     }
     int index = 0;

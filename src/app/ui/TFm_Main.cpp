@@ -1,9 +1,12 @@
 #include "TFm_Main.h"
 
+#include "TFm_FirstCashier.h"
+
 #include "AppIcons.h"
 #include "AppInfo.h"
 #include "AppPaths.h"
 #include "ChangeWatcher.h"
+#include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "DateText.h"
 #include "IniStore.h"
@@ -31,6 +34,9 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QDialog>
+#include <QVBoxLayout>
+#include <QTextBrowser>
 #include <QUrl>
 
 namespace {
@@ -129,6 +135,10 @@ TFm_Main::TFm_Main(TCurrentLogin &login, QWidget *parent)
             statusBar()->showMessage(Database::WaitingMessage);
         statusBar()->repaint();
     });
+    m_paneClosed = new QLabel(this);
+    m_paneClosed->setObjectName(QStringLiteral("StatusClosed"));
+    m_paneClosed->setContentsMargins(6, 0, 6, 0);
+    statusBar()->addPermanentWidget(m_paneClosed);
     setStyleSheet(QStringLiteral(
         "QMainWindow::separator { width: 3px; }"
         "QStatusBar { background: #e4e9f0; border-top: 1px solid #c9d3df; }"
@@ -187,8 +197,17 @@ void TFm_Main::OfferFirstCashier()
     } catch (const DbError &) {
         return; // no hint without a readable user list
     }
-    if (MsgBox::confirm(this, FirstCashierHint))
+    TFm_FirstCashier dlg(this);
+    const int outcome = execModal(&dlg);
+    if (outcome == TFm_FirstCashier::OpenUsers) {
         openModule(QStringLiteral("TFm_LoginUser"));
+    } else if (outcome == TFm_FirstCashier::CashierCreated) {
+        // The books are kept by the cashier: the window logs in as the new user.
+        UserInfoStore::FillLogin(m_login, dlg.cashier(), m_login.AccountSetName);
+        WriteRegistryValue(QStringLiteral("LoginName"), dlg.cashier().LoginName);
+        ApplyLoginState(true);
+        m_paneUser->setText(QStringLiteral("当前用户:") + m_login.UserName);
+    }
 }
 
 void TFm_Main::Logout()
@@ -204,6 +223,7 @@ void TFm_Main::ApplyLoginState(bool loggedIn)
 {
     m_loggedIn = loggedIn;
     applyGates();
+    showClosingDate();
     setNavBarShown(loggedIn);
 }
 
@@ -349,7 +369,27 @@ void TFm_Main::showAbout()
 
 void TFm_Main::showHelp()
 {
-    DesktopLauncher::openUrl(QUrl::fromLocalFile(DataDir() + QStringLiteral("help/index.html")));
+    const QString file = DataDir() + QStringLiteral("help/index.html");
+    if (!QFileInfo::exists(file)) {
+        MsgBox::warning(this, QStringLiteral("找不到帮助文件：") + file);
+        return;
+    }
+    if (DesktopLauncher::openUrl(QUrl::fromLocalFile(file)))
+        return;
+    // No browser on this desktop: the help in a window of its own.
+    auto *dlg = new QDialog(this);
+    dlg->setObjectName(QStringLiteral("Fm_Help"));
+    dlg->setWindowTitle(AppInfo::ProductTitle + QStringLiteral(" 使用帮助"));
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    auto *browser = new QTextBrowser(dlg);
+    browser->setObjectName(QStringLiteral("HelpBrowser"));
+    browser->setOpenExternalLinks(true);
+    browser->setSource(QUrl::fromLocalFile(file));
+    auto *layout = new QVBoxLayout(dlg);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    dlg->resize(900, 700);
+    dlg->show();
 }
 
 void TFm_Main::openSupportSite()
@@ -483,9 +523,26 @@ void TFm_Main::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void TFm_Main::showClosingDate()
+{
+    QString text;
+    if (m_loggedIn && DM_Main && DM_Main->ADOC_NSM.isOpen()) {
+        try {
+            const QDate closed = ClosedPeriod::read(DM_Main->ADOC_NSM);
+            text = closed.isValid() ? QStringLiteral("已结账至 ") + closed.toString(ShortDateFormat) : QStringLiteral("未结账");
+        } catch (const DbError &e) {
+            text = QStringLiteral("结账日期无法读取：") + e.message();
+        }
+    }
+    m_paneClosed->setText(text);
+}
+
 void TFm_Main::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    // Back from 期末结账 (or any dialog), the closing date shown is read again.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        showClosingDate();
     if (event->type() == QEvent::WindowStateChange && m_trayOn && m_tray && isMinimized()) {
         // Minimised with the notification-area icon: no task-bar button until restored.
         QTimer::singleShot(0, this, [this] {

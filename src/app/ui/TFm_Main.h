@@ -112,6 +112,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // The closing date in the status line ("已结账至 2024-03-31", "未结账"; empty when logged out).
+    void showClosingDate();
 
 private:
     struct Gated {
@@ -148,6 +150,7 @@ private:
     QAction *m_navVisible = nullptr;
     QLabel *m_paneAccountSet = nullptr;
     QLabel *m_paneUser = nullptr;
+    QLabel *m_paneClosed = nullptr; // "已结账至 …"
     QSystemTrayIcon *m_tray = nullptr;
     QMenu *m_trayMenu = nullptr;
     QPointer<TFm_About> m_about;

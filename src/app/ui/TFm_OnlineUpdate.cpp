@@ -1,5 +1,6 @@
 #include "TFm_OnlineUpdate.h"
 
+#include "AppInfo.h"
 #include "DataGrid.h"
 #include "DateText.h"
 #include "MsgBox.h"
@@ -73,7 +74,7 @@ void TFm_OnlineUpdate::buildUi()
     auto *step1 = new QWidget;
     step1->setObjectName(QStringLiteral("Step1"));
     auto *l1 = new QVBoxLayout(step1);
-    l1->addWidget(new QLabel(QStringLiteral("欢迎使用Morvane软件在线升级功能："), step1));
+    l1->addWidget(new QLabel(QStringLiteral("欢迎使用%1在线升级功能：").arg(AppInfo::ProductTitle), step1));
     l1->addWidget(memo(step1, "MemoWelcome",
                        {QStringLiteral("    使用本功能,可将您的软件升级到最新版本,软件新版本会"),
                         QStringLiteral("修正一些软件的Bug或增加一些新的功能,点击\"下一步\"开"),

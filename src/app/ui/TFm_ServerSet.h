@@ -14,6 +14,6 @@ private:
     void BtnOkClick();
 
     QLineEdit *m_serverIP;
-    QLineEdit *m_serverPort; // "服务器端口：": the local port this client listens on
-    QLineEdit *m_clientPort; // "本机端口：": the service's port the requests go to
+    QLineEdit *m_serverPort; // "本机端口：": the local port this client listens on (ini "Server")
+    QLineEdit *m_clientPort; // "服务器端口：": the service's port the requests go to (ini "Client")
 };

@@ -26,11 +26,6 @@ CapitalRecord readCapital(const Database &db, const QSqlQuery &q)
     return r;
 }
 
-QString tooLong(const QString &caption, int len)
-{
-    return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(len);
-}
-
 } // namespace
 
 CapitalStore::CapitalStore(const Database &db)
@@ -63,43 +58,28 @@ QPair<Money, Money> CapitalStore::totals() const
     return {m_db.money(q.value(0)), m_db.money(q.value(1))};
 }
 
-int CapitalStore::cachedLength(const QString &table, const QString &column) const
-{
-    const QString key = table + QLatin1Char('.') + column.toLower();
-    auto it = m_lengths.constFind(key);
-    if (it != m_lengths.constEnd())
-        return *it;
-    const int len = m_db.columnLength(table, column);
-    m_lengths.insert(key, len);
-    return len;
-}
-
 int CapitalStore::columnLength(const QString &column) const
 {
-    return cachedLength(QStringLiteral("CapitalAsserts"), column);
+    return limits().length(column);
 }
 
 int CapitalStore::typeColumnLength(const QString &column) const
 {
-    return cachedLength(QStringLiteral("CapitalType"), column);
+    return FieldLimits(QStringLiteral("CapitalType")).length(column);
 }
 
 QString CapitalStore::validate(const CapitalRecord &rec) const
 {
     if (rec.CapitalName.trimmed().isEmpty())
         return NameRequired;
-    const struct {
-        const char *column;
-        const QString *value;
-        const char *caption;
-    } texts[] = {{"CapitalName", &rec.CapitalName, "资产名称"}, {"Spec", &rec.Spec, "规格"},
-                 {"Productor", &rec.Productor, "生产厂家"},    {"Pos", &rec.Pos, "位置"},
-                 {"State", &rec.State, "状态"},                {"Remark", &rec.Remark, "备注"}};
-    for (const auto &t : texts) {
-        const int len = columnLength(QString::fromLatin1(t.column));
-        if (len > 0 && t.value->size() > len)
-            return tooLong(QString::fromUtf8(t.caption), len);
-    }
+    if (const QString p = limits().check({{QStringLiteral("CapitalName"), rec.CapitalName, QStringLiteral("资产名称")},
+                                          {QStringLiteral("Spec"), rec.Spec, QStringLiteral("规格")},
+                                          {QStringLiteral("Productor"), rec.Productor, QStringLiteral("生产厂家")},
+                                          {QStringLiteral("Pos"), rec.Pos, QStringLiteral("位置")},
+                                          {QStringLiteral("State"), rec.State, QStringLiteral("状态")},
+                                          {QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}});
+        !p.isEmpty())
+        return p;
     if (rec.Term < 0 || rec.Term > MaxTerm)
         return QStringLiteral("使用期限应在0到%1个月之间，请修改！").arg(MaxTerm);
     return QString();
@@ -152,13 +132,9 @@ QString CapitalStore::validate(const CapitalTypeRecord &rec) const
 {
     if (rec.CapitalTypeName.trimmed().isEmpty())
         return TypeNameRequired;
-    const int nameLen = typeColumnLength(QStringLiteral("CapitalTypeName"));
-    if (nameLen > 0 && rec.CapitalTypeName.size() > nameLen)
-        return tooLong(QStringLiteral("分类名称"), nameLen);
-    const int remarkLen = typeColumnLength(QStringLiteral("Remark"));
-    if (remarkLen > 0 && rec.Remark.size() > remarkLen)
-        return tooLong(QStringLiteral("备注"), remarkLen);
-    return QString();
+    return FieldLimits(QStringLiteral("CapitalType"))
+        .check({{QStringLiteral("CapitalTypeName"), rec.CapitalTypeName, QStringLiteral("分类名称")},
+                {QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}});
 }
 
 void CapitalStore::save(CapitalTypeRecord &rec)

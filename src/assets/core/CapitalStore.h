@@ -69,8 +69,5 @@ public:
     static ReportData report(const QVector<CapitalRecord> &rows);
 
 private:
-    int cachedLength(const QString &table, const QString &column) const;
-
     const Database &m_db;
-    mutable QHash<QString, int> m_lengths; // declared lengths, read once per column
 };

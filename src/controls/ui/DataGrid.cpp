@@ -528,10 +528,13 @@ void DataGrid::setGroupingAllowed(bool allowed)
 
 void DataGrid::sortByColumn(int column, Qt::SortOrder order)
 {
+    // The current record stays current when the grid sorts; a source that sorts itself lists its
+    // rows anew, so the list starts from its top.
+    const bool bySource = m_model->sortedBySource();
     const int keep = currentRow();
     m_model->setSort(column, order);
     updateSortIndicator();
-    if (keep >= 0)
+    if (keep >= 0 && !bySource && !m_model->sortedBySource())
         setCurrentRow(keep);
 }
 

@@ -39,6 +39,10 @@ void DataGridModel::setSource(QAbstractItemModel *source)
     m_resetting = true;
     if (m_src)
         disconnect(m_src, nullptr, this, nullptr);
+    if (m_sortedBySource) { // a new source comes in its own order
+        m_sortedBySource = false;
+        m_sortCol = -1;
+    }
     m_src = source;
     connectSource();
     resolveColumns();
@@ -280,7 +284,7 @@ void DataGridModel::rebuild()
     const int n = m_src->rowCount();
     QVector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    if (m_sortCol >= 0) {
+    if (m_sortCol >= 0 && !m_sortedBySource) {
         const bool asc = m_sortOrder == Qt::AscendingOrder;
         // Every row's value read once, in row order: a lazy source reads its pages one after the
         // other instead of again and again for the comparisons.
@@ -349,12 +353,30 @@ void DataGridModel::setGroupColumn(int column)
     emit rebuilt();
 }
 
+bool DataGridModel::sourceSorts(int column) const
+{
+    if (!m_src || column < 0 || column >= m_srcCol.size() || m_srcCol.at(column) < 0)
+        return false;
+    return m_src->headerData(m_srcCol.at(column), Qt::Horizontal, DataGridValues::SortsItselfRole).toBool();
+}
+
 void DataGridModel::setSort(int column, Qt::SortOrder order)
 {
     if (column >= m_cols.size() || (column >= 0 && m_cols.at(column).effectiveKind() == DataGridColumn::Kind::RowNumber))
         column = -1;
     if (column == m_sortCol && (column < 0 || order == m_sortOrder))
         return;
+    const bool bySource = column >= 0 && sourceSorts(column);
+    if (bySource || m_sortedBySource) {
+        // The source orders itself (a database's ORDER BY): its reset rebuilds this model, which
+        // stays lazy. Leaving such an order, the source goes back to its own first.
+        m_sortCol = bySource ? column : -1;
+        m_sortOrder = order;
+        m_sortedBySource = bySource;
+        m_src->sort(bySource ? m_srcCol.at(column) : -1, bySource ? order : Qt::AscendingOrder);
+        if (bySource || column < 0)
+            return;
+    }
     beginResetModel();
     m_resetting = true;
     m_sortCol = column;

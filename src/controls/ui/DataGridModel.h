@@ -29,6 +29,7 @@ public:
     void setSort(int column, Qt::SortOrder order);
     int sortColumn() const { return m_sortCol; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+    bool sortedBySource() const { return m_sortedBySource; }
     void setGroupRowColor(const QColor &c) { m_groupRowColor = c; }
     void setMoneyStorage(MoneyStorage storage);
     MoneyStorage moneyStorage() const { return m_storage; }
@@ -90,7 +91,8 @@ private:
         int firstNumber = 1; // row number of its first record
         QVector<Money> sums; // per grid column (only those with a group sum are filled)
     };
-    bool derived() const { return m_groupCol >= 0 || m_sortCol >= 0; }
+    bool derived() const { return m_groupCol >= 0 || (m_sortCol >= 0 && !m_sortedBySource); }
+    bool sourceSorts(int column) const;
     void resolveColumns();
     void rebuild();         // recomputes order and groups (assumes a reset is in progress)
     void resetAll();        // begin/rebuild/end
@@ -115,6 +117,7 @@ private:
     int m_groupCol = -1;
     int m_sortCol = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sortedBySource = false; // the source lists its rows in the sort order itself
     QVector<int> m_order;    // derived mode: display order of source rows
     QVector<int> m_number;   // derived mode: source row -> row number
     QVector<Group> m_groups;

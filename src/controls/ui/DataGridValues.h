@@ -22,6 +22,9 @@ namespace DataGridValues {
 enum Role {
     MoneyRawRole = Qt::UserRole + 0x4D30, // optional: money cell as raw ten-thousandths (qlonglong)
     FieldNameRole,                        // optional: header data naming a source column's field
+    // optional: header data, true when the source orders itself by that column through
+    // QAbstractItemModel::sort (column -1: its own order again); the grid then stays lazy
+    SortsItselfRole,
 };
 
 // Footer sums of a whole list, usually from one aggregate query: grid column index -> sum.

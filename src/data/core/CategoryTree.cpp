@@ -160,12 +160,8 @@ void CategoryTree::save(const CategoryRecord &rec)
     const QString name = old->IsSystemType == 1 ? old->BalanceTypeName : rec.BalanceTypeName.trimmed();
     if (name.isEmpty())
         throw DbError(QStringLiteral("分类类目名称不能为空，请输入！"));
-    const int nameLen = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeName"));
-    if (nameLen > 0 && name.size() > nameLen)
-        throw DbError(QStringLiteral("分类类目名称不能超过%1个字符！").arg(nameLen));
-    const int remarkLen = m_db.columnLength(QStringLiteral("BalanceType"), QStringLiteral("Remark"));
-    if (remarkLen > 0 && rec.Remark.size() > remarkLen)
-        throw DbError(QStringLiteral("说明不能超过%1个字符！").arg(remarkLen));
+    limits().require({{QStringLiteral("BalanceTypeName"), name, QStringLiteral("分类类目名称")},
+                      {QStringLiteral("Remark"), rec.Remark, QStringLiteral("说明")}});
     Database::Transaction tx(m_db);
     const QString before = ChangeLog::snapshot(m_db, QStringLiteral("BalanceType"), QStringLiteral("BalanceTypeID"), rec.BalanceTypeID);
     const int changed = m_db.execAffected(QStringLiteral("UPDATE BalanceType SET BalanceTypeName=?, Remark=?, IsStat=? WHERE BalanceTypeID=?"),

@@ -1,6 +1,7 @@
 #include "ChangeLog.h"
 
 #include "Database.h"
+#include "FieldLimits.h"
 #include "OperationContext.h"
 #include "SchemaDef.h"
 
@@ -11,11 +12,6 @@
 #include <QSqlRecord>
 
 namespace {
-
-QString fit(const QString &text, int length)
-{
-    return text.size() > length ? text.left(length) : text;
-}
 
 QVariant textOrNull(const QString &s)
 {
@@ -91,9 +87,11 @@ QString insertRow(const Database &db)
 QVariantList rowValues(const QString &table, const QString &key, const QString &action, const QString &before,
                        const QString &after)
 {
-    return {fit(OperationContext::user(), 50), fit(OperationContext::workstation(), 100),
-            fit(OperationContext::source(), 100), fit(table, 50), fit(key, 100), action, textOrNull(before),
-            textOrNull(after)};
+    const FieldLimits limits(QStringLiteral("ChangeLog"));
+    return {limits.fit(QStringLiteral("UserName"), OperationContext::user()),
+            limits.fit(QStringLiteral("Workstation"), OperationContext::workstation()),
+            limits.fit(QStringLiteral("Source"), OperationContext::source()), limits.fit(QStringLiteral("TableName"), table),
+            limits.fit(QStringLiteral("RecordKey"), key), action, textOrNull(before), textOrNull(after)};
 }
 } // namespace
 

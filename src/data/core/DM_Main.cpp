@@ -2,8 +2,11 @@
 
 #include "ChangeLog.h"
 #include "ChangeWatcher.h"
+#include "FieldLimits.h"
+#include "IniStore.h"
 #include "Schema.h"
 #include "ServiceClient.h"
+#include "Workstation.h"
 
 #include <QSet>
 #include <QSqlRecord>
@@ -16,10 +19,9 @@ TDM_Main *s_instance = nullptr;
 
 void checkSettingText(const QString &group, const QString &item, const QString &value)
 {
-    if (group.size() > 50 || item.size() > 50)
-        throw DbError(QStringLiteral("设置项名称过长（最多 50 个字符）"));
-    if (value.size() > 100)
-        throw DbError(QStringLiteral("设置值过长（最多 100 个字符）"));
+    FieldLimits(QStringLiteral("SysConfig")).require({{QStringLiteral("GroupName"), group, QStringLiteral("设置项名称")},
+                                                      {QStringLiteral("ItemName"), item, QStringLiteral("设置项名称")},
+                                                      {QStringLiteral("ItemValue"), value, QStringLiteral("设置值")}});
 }
 
 // Inserts the setting unless a row for it exists; true when this call inserted it.
@@ -79,6 +81,33 @@ void TDM_Main::setInstance(TDM_Main *dm)
 QString TDM_Main::GetAccountSetList()
 {
     return m_service->request(QStringLiteral("GetAccount"), accountListTimeoutMs);
+}
+
+QString TDM_Main::FindAccountSets(bool *answered)
+{
+    QStringList candidates{QString()}; // the configured address
+    if (ReadServerIP().trimmed().isEmpty()) {
+        candidates = {QStringLiteral("127.0.0.1")};
+        QString own;
+        if (GetLocalIPAddress(own) && !own.isEmpty() && !QHostAddress(own).isLoopback())
+            candidates << own;
+    }
+    for (const QString &address : std::as_const(candidates)) {
+        m_service->setServer(address.isEmpty() ? QHostAddress() : QHostAddress(address));
+        ServiceClient::Status status = ServiceClient::Status::Ok;
+        const QString reply = m_service->request(QStringLiteral("GetAccount"), accountListTimeoutMs, &status);
+        m_service->setServer(QHostAddress());
+        if (status == ServiceClient::Status::Ok) {
+            if (!address.isEmpty())
+                WriteIni(QStringLiteral("System"), QStringLiteral("ServerIP"), address);
+            if (answered)
+                *answered = true;
+            return reply;
+        }
+    }
+    if (answered)
+        *answered = false;
+    return QString();
 }
 
 QString TDM_Main::RequestConnectionString(const QString &name, bool *timedOut)

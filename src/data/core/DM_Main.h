@@ -32,6 +32,11 @@ public:
     // --- account-set service -------------------------------------------------------------------
     // The raw answer to "GetAccount" (empty when no reply came).
     QString GetAccountSetList();
+    // The raw answer to "GetAccount" from the service this workstation finds: the one at ServerIP
+    // when that is set; else the one on this machine, asked at 127.0.0.1 first and then at this
+    // machine's own address, whose address is then kept as ServerIP. *answered: some service
+    // answered (an empty answer then means that it has no account set).
+    QString FindAccountSets(bool *answered = nullptr);
     // The raw answer to "GetConn:" + name; empty and *timedOut = true when no reply came (then
     // serverSettingsRequested() has been emitted).
     QString RequestConnectionString(const QString &name, bool *timedOut = nullptr);

@@ -2,6 +2,7 @@
 
 #include "DateText.h"
 #include "DriverMessages.h"
+#include "FieldLimits.h"
 #include "WriteQueue.h"
 
 #include <QAtomicInt>
@@ -374,14 +375,7 @@ int Database::columnLength(const QString &table, const QString &column) const
 QString Database::tooLongMessage(const QString &table, const QString &column, const QString &value,
                                  const QString &caption) const
 {
-    const int len = columnLength(table, column);
-    // Characters as the engines count them: code points (an emoji is one, not two UTF-16 units),
-    // as stored: without NUL characters.
-    const QList<uint> codePoints = value.toUcs4();
-    const qsizetype size = codePoints.size() - codePoints.count(0u);
-    if (len > 0 && size > len)
-        return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(len);
-    return QString();
+    return FieldLimits::problem(value, columnLength(table, column), caption); // the one rule of lengths
 }
 
 void Database::checkLength(const QString &table, const QString &column, const QString &value, const QString &caption) const

@@ -3,6 +3,7 @@
 #include "BankMatchLog.h"
 #include "ChangeLog.h"
 #include "Database.h"
+#include "FieldLimits.h"
 
 #include <QSqlQuery>
 
@@ -148,31 +149,19 @@ QString EntryWriter::json(const Database &db, const BalanceEntry &e)
     return ChangeLog::json(o);
 }
 
-QString EntryWriter::validate(const Database &db, const BalanceEntry &e)
+QString EntryWriter::validate(const Database &, const BalanceEntry &e)
 {
-    const struct {
-        const char *column;
-        const QString *value;
-        const char *caption;
-    } texts[] = {
-        {"Title", &e.Title, "摘要"},
-        {"Owner", &e.Owner, "经办人"},
-        {"VoucherWord", &e.VoucherWord, "凭证字"},
-        {"VoucherNo", &e.VoucherNo, "凭证号"},
-        {"ClearingNo", &e.ClearingNo, "结算号"},
-        {"CustomField1", &e.CustomField[0], "自定义字段一"},
-        {"CustomField2", &e.CustomField[1], "自定义字段二"},
-        {"CustomField3", &e.CustomField[2], "自定义字段三"},
-        {"CustomField4", &e.CustomField[3], "自定义字段四"},
-        {"CustomField5", &e.CustomField[4], "自定义字段五"},
-    };
-    for (const auto &t : texts) {
-        const QString problem = db.tooLongMessage(QStringLiteral("Balance"), QString::fromLatin1(t.column), *t.value,
-                                                  QString::fromUtf8(t.caption));
-        if (!problem.isEmpty())
-            return problem;
-    }
-    return QString();
+    return FieldLimits(QStringLiteral("Balance"))
+        .check({{QStringLiteral("Title"), e.Title, QStringLiteral("摘要")},
+                {QStringLiteral("Owner"), e.Owner, QStringLiteral("经办人")},
+                {QStringLiteral("VoucherWord"), e.VoucherWord, QStringLiteral("凭证字")},
+                {QStringLiteral("VoucherNo"), e.VoucherNo, QStringLiteral("凭证号")},
+                {QStringLiteral("ClearingNo"), e.ClearingNo, QStringLiteral("结算号")},
+                {QStringLiteral("CustomField1"), e.CustomField[0], QStringLiteral("自定义字段一")},
+                {QStringLiteral("CustomField2"), e.CustomField[1], QStringLiteral("自定义字段二")},
+                {QStringLiteral("CustomField3"), e.CustomField[2], QStringLiteral("自定义字段三")},
+                {QStringLiteral("CustomField4"), e.CustomField[3], QStringLiteral("自定义字段四")},
+                {QStringLiteral("CustomField5"), e.CustomField[4], QStringLiteral("自定义字段五")}});
 }
 
 std::optional<BalanceEntry> EntryWriter::load(const Database &db, qint64 balanceId)

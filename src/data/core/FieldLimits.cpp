@@ -1,5 +1,6 @@
 #include "FieldLimits.h"
 
+#include "Database.h"
 #include "SchemaDef.h"
 
 FieldLimits::FieldLimits(const QString &table)
@@ -14,12 +15,65 @@ int FieldLimits::length(const QString &column) const
 
 QString FieldLimits::check(const QString &column, const QString &value, const QString &caption) const
 {
-    const int len = length(column);
-    // Characters as the engines count them: code points, without NUL characters (Database::tooLongMessage).
-    const QList<uint> codePoints = value.toUcs4();
-    if (len > 0 && codePoints.size() - codePoints.count(0u) > len)
-        return tooLongMessage(caption, len);
+    return problem(value, length(column), caption);
+}
+
+QString FieldLimits::check(std::initializer_list<Text> texts) const
+{
+    for (const Text &t : texts) {
+        if (QString p = check(t.column, t.value, t.caption); !p.isEmpty())
+            return p;
+    }
     return QString();
+}
+
+void FieldLimits::require(std::initializer_list<Text> texts) const
+{
+    if (const QString p = check(texts); !p.isEmpty())
+        throw DbError(p);
+}
+
+QString FieldLimits::fit(const QString &column, const QString &value) const
+{
+    return cut(value, length(column));
+}
+
+qsizetype FieldLimits::characters(const QString &value)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isLowSurrogate() && i > 0 && value.at(i - 1).isHighSurrogate())
+            continue; // the second half of a character counted with its first
+        if (!c.isNull())
+            ++n;
+    }
+    return n;
+}
+
+QString FieldLimits::problem(const QString &value, int length, const QString &caption)
+{
+    // Only a text of more UTF-16 units than the limit can hold more characters: most texts are
+    // passed without counting.
+    if (length > 0 && value.size() > length && characters(value) > length)
+        return tooLongMessage(caption, length);
+    return QString();
+}
+
+QString FieldLimits::cut(const QString &value, int length)
+{
+    if (length <= 0 || value.size() <= length || characters(value) <= length)
+        return value;
+    qsizetype n = 0;
+    qsizetype i = 0;
+    for (; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isLowSurrogate() && i > 0 && value.at(i - 1).isHighSurrogate())
+            continue;
+        if (!c.isNull() && ++n > length)
+            break;
+    }
+    return value.left(i);
 }
 
 QString FieldLimits::tooLongMessage(const QString &caption, int length)

@@ -132,7 +132,7 @@ QString ServiceClient::request(const QString &command, int timeoutMs, Status *st
     // sockets' own notification now, before this request is sent.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const QHostAddress server = serverAddress(&why);
+    const QHostAddress server = m_server.isNull() ? serverAddress(&why) : m_server;
     if (server.isNull())
         return fail(Status::Failed, why);
     QString own;

@@ -40,6 +40,8 @@ public:
     static QHostAddress serverAddress(QString *error = nullptr);
     static quint16 listenPort();  // ini "ServicePort"/"Server", default 5998 (replies of a service answering there)
     static quint16 servicePort(); // ini "ServicePort"/"Client", default 5999
+    // Requests go to this address instead of serverAddress(); a null address: serverAddress() again.
+    void setServer(const QHostAddress &address) { m_server = address; }
 
 private:
     bool ensureSockets(QString *error);
@@ -47,6 +49,7 @@ private:
 
     QUdpSocket *m_listener = nullptr; // the fixed reply port, when it could be bound
     QUdpSocket *m_own = nullptr;      // sends the requests and receives their replies
+    QHostAddress m_server;            // null: serverAddress()
     quint16 m_boundPort = 0;
     QEventLoop *m_wait = nullptr; // set while a request waits for its reply
     bool m_replied = false;

@@ -87,7 +87,7 @@ QPair<Money, Money> AccountStore::totals() const
 
 int AccountStore::columnLength(const QString &column) const
 {
-    return db().columnLength(QStringLiteral("Account"), column);
+    return limits().length(column);
 }
 
 QString AccountStore::validate(const AccountRecord &rec) const
@@ -96,22 +96,14 @@ QString AccountStore::validate(const AccountRecord &rec) const
         return QStringLiteral("帐户别名不能为空，请输入！");
     if (!rec.StartDate.isValid())
         return QStringLiteral("开户日期不能为空，请输入！");
-    const struct {
-        const char *column;
-        const QString *value;
-        const char *caption;
-    } texts[] = {
-        {"AccountName", &rec.AccountName, "帐户名称"}, {"BankName", &rec.BankName, "开户银行"},
-        {"Account", &rec.Account, "帐号"},             {"CardID", &rec.CardID, "卡号"},
-        {"AccountOwner", &rec.AccountOwner, "户主"},   {"MoneyType", &rec.MoneyType, "币种"},
-        {"DepositType", &rec.DepositType, "帐户类型"}, {"Remark", &rec.Remark, "备注"},
-    };
-    for (const auto &t : texts) {
-        const int len = columnLength(QString::fromLatin1(t.column));
-        if (len > 0 && t.value->size() > len)
-            return QStringLiteral("%1不能超过%2个字符，请修改！").arg(QString::fromUtf8(t.caption)).arg(len);
-    }
-    return QString();
+    return limits().check({{QStringLiteral("AccountName"), rec.AccountName, QStringLiteral("帐户名称")},
+                           {QStringLiteral("BankName"), rec.BankName, QStringLiteral("开户银行")},
+                           {QStringLiteral("Account"), rec.Account, QStringLiteral("帐号")},
+                           {QStringLiteral("CardID"), rec.CardID, QStringLiteral("卡号")},
+                           {QStringLiteral("AccountOwner"), rec.AccountOwner, QStringLiteral("户主")},
+                           {QStringLiteral("MoneyType"), rec.MoneyType, QStringLiteral("币种")},
+                           {QStringLiteral("DepositType"), rec.DepositType, QStringLiteral("帐户类型")},
+                           {QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}});
 }
 
 int AccountStore::add(AccountRecord &rec)

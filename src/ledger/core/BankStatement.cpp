@@ -4,6 +4,7 @@
 #include "ChangeLog.h"
 #include "Database.h"
 #include "EntryImport.h"
+#include "FieldLimits.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -358,12 +359,11 @@ StatementStoreResult store(const Database &db, int accountId, const StatementFil
                            int userNum, const QString &workstation)
 {
     checkAccountAndPeriod(db, accountId, file);
-    for (const StatementLine &l : file.lines) {
-        db.checkLength(QStringLiteral("BankStatementLine"), QStringLiteral("Title"), l.Title, QStringLiteral("摘要"));
-        db.checkLength(QStringLiteral("BankStatementLine"), QStringLiteral("RefNo"), l.RefNo, QStringLiteral("交易流水号"));
-        db.checkLength(QStringLiteral("BankStatementLine"), QStringLiteral("Counterparty"), l.Counterparty,
-                       QStringLiteral("对方户名"));
-    }
+    const FieldLimits limits(QStringLiteral("BankStatementLine"));
+    for (const StatementLine &l : file.lines)
+        limits.require({{QStringLiteral("Title"), l.Title, QStringLiteral("摘要")},
+                        {QStringLiteral("RefNo"), l.RefNo, QStringLiteral("交易流水号")},
+                        {QStringLiteral("Counterparty"), l.Counterparty, QStringLiteral("对方户名")}});
     StatementStoreResult result;
     Database::Transaction tx(db);
     QHash<QString, int> kept = keptKeys(db, accountId, file.from, file.to);

@@ -1,5 +1,6 @@
 #include "DayBook.h"
 
+#include "AccountStore.h"
 #include "Database.h"
 #include "DateText.h"
 
@@ -18,12 +19,20 @@ QVariant moneyCell(const std::optional<Money> &m)
 }
 
 // Income and expense of the account's entries from `from` up to (not including) `to`.
+// The account's opening amount is an entry of the category "初始余额": the book shows it in the
+// "期初余额" line, never as an income or expense of the month or year.
+// One bound value: the opening category's name.
+QString notOpening(const QString &column = QStringLiteral("BalanceTypeID"))
+{
+    return QStringLiteral("(%1 IS NULL OR %1 NOT IN (SELECT BalanceTypeID FROM BalanceType WHERE BalanceTypeName = ?))").arg(column);
+}
+
 QPair<Money, Money> sums(const Database &db, int accountId, const QDate &from, const QDate &to)
 {
     QPair<Money, Money> out;
     QSqlQuery q = db.exec(QStringLiteral("SELECT Type, SUM(Money) FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
-                                         "AND BalanceDate < ? GROUP BY Type"),
-                          {accountId, db.toDb(from), db.toDb(to)});
+                                         "AND BalanceDate < ? AND %1 GROUP BY Type").arg(notOpening()),
+                          {accountId, db.toDb(from), db.toDb(to), AccountStore::OpeningCategory});
     while (q.next()) {
         if (q.value(0).toInt() == 1)
             out.first += db.money(q.value(1));
@@ -186,6 +195,12 @@ std::optional<DayBook> load(const Database &db, const DayBookOptions &o, QString
                                               "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
                                {o.accountId, db.toDb(o.from)});
     book.opening = before.next() ? db.money(before.value(0)) : Money();
+    // An opening amount dated in the period belongs to the opening line.
+    QSqlQuery openings = db.exec(QStringLiteral("SELECT Type, Money FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
+                                                "AND BalanceDate < ? AND NOT %1").arg(notOpening()),
+                                 {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1)), AccountStore::OpeningCategory});
+    while (openings.next())
+        book.opening += openings.value(0).toInt() == 1 ? db.money(openings.value(1)) : -db.money(openings.value(1));
     // Sums of the year and of the month before the period, for "本年累计" and "本月合计".
     const QDate yearStart(o.from.year(), 1, 1), monthStart(o.from.year(), o.from.month(), 1);
     Builder b(book, o);
@@ -198,9 +213,9 @@ std::optional<DayBook> load(const Database &db, const DayBookOptions &o, QString
                                          "A.VoucherNo, C.BalanceTypeName, T.ClearingTypeName, A.ClearingNo FROM Balance A "
                                          "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID "
                                          "LEFT JOIN ClearingType T ON T.ClearingTypeID = A.ClearingTypeID "
-                                         "WHERE A.AccountID = ? AND A.BalanceDate >= ? AND A.BalanceDate < ? "
-                                         "ORDER BY A.BalanceDate, A.BalanceID"),
-                          {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1))});
+                                         "WHERE A.AccountID = ? AND A.BalanceDate >= ? AND A.BalanceDate < ? AND %1 "
+                                         "ORDER BY A.BalanceDate, A.BalanceID").arg(notOpening(QStringLiteral("A.BalanceTypeID"))),
+                          {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1)), AccountStore::OpeningCategory});
     q.setForwardOnly(true);
     while (q.next()) {
         DayBookLine l;

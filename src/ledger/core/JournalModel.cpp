@@ -1,5 +1,6 @@
 #include "JournalModel.h"
 
+#include "BackgroundReader.h"
 #include "Database.h"
 #include "DateText.h"
 
@@ -77,7 +78,7 @@ void JournalModel::reload()
         startLoad();
 }
 
-void JournalModel::startLoad()
+void JournalModel::startLoad(bool recount)
 {
     beginResetModel();
     m_idle->stop();
@@ -85,13 +86,16 @@ void JournalModel::startLoad()
     m_pages.clear();
     m_pageOrder.clear();
     m_keysComplete = false;
-    m_nullDatesRead = false;
-    m_lastDate = QVariant();
-    m_lastId = 0;
-    m_rowCount = 0;
+    ++m_loadGeneration;
+    if (m_keyReader)
+        m_keyReader->cancel();
+    m_cursor = JournalKeyCursor(keyOrder());
+    if (recount)
+        m_rowCount = 0;
     try {
-        m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
-                                 m_cond.params).toInt();
+        if (recount)
+            m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
+                                     m_cond.params).toInt();
         loadKeySlice(m_paging.firstKeySlice);
     } catch (...) {
         m_rowCount = 0;
@@ -123,56 +127,97 @@ void JournalModel::scheduleIdleLoad()
         emit keysLoaded();
         return;
     }
-    m_idle->start();
+    if (m_keyReader)
+        readRestInBackground();
+    else
+        m_idle->start();
+}
+
+bool JournalModel::sortsItself(int column)
+{
+    return column == ColBalanceDate || column == ColIncome || column == ColPayout || column == ColBalance;
+}
+
+void JournalModel::sort(int column, Qt::SortOrder order)
+{
+    if (!sortsItself(column)) {
+        column = -1;
+        order = Qt::AscendingOrder;
+    }
+    if (column == ColBalanceDate && order == Qt::AscendingOrder)
+        column = -1; // the journal's own order
+    if (column == m_sortCol && order == m_sortOrder)
+        return;
+    m_sortCol = column;
+    m_sortOrder = order;
+    if (!m_hasQuery)
+        return;
+    try {
+        startLoad(false);
+    } catch (const DbError &e) {
+        emit readFailed(e.message());
+    }
+}
+
+JournalKeyOrder JournalModel::keyOrder() const
+{
+    JournalKeyOrder o;
+    o.cond = m_cond;
+    o.descending = m_sortOrder == Qt::DescendingOrder;
+    o.accountBalance = m_accountBalance;
+    switch (m_sortCol) {
+    case ColIncome: o.by = JournalKeyOrder::By::Income; break;
+    case ColPayout: o.by = JournalKeyOrder::By::Payout; break;
+    case ColBalance: o.by = JournalKeyOrder::By::Balance; break;
+    default: o.by = JournalKeyOrder::By::Date; break;
+    }
+    return o;
 }
 
 bool JournalModel::loadKeySlice(int limit) const
 {
-    const QString from = JournalQuery::fromClauseFor(m_cond);
-    if (!m_nullDatesRead) {
-        // Entries without a date come first, as the lowest dates.
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT A.BalanceID FROM ") + from +
-                                    andWhere(m_cond, QStringLiteral("A.BalanceDate IS NULL")) +
-                                    QStringLiteral(" ORDER BY A.BalanceID"),
-                                m_cond.params);
-        while (q.next())
-            m_keys.append(q.value(0).toLongLong());
-        m_nullDatesRead = true;
-    }
-    QVariantList params = m_cond.params;
-    QString more = QStringLiteral("A.BalanceDate IS NOT NULL");
-    if (m_lastId > 0) {
-        more += QStringLiteral(" AND (A.BalanceDate, A.BalanceID) > (?, ?)");
-        params << m_lastDate << m_lastId;
-    }
-    QString sql = QStringLiteral("SELECT A.BalanceID FROM ") + from + andWhere(m_cond, more) +
-                  QStringLiteral(" ORDER BY A.BalanceDate, A.BalanceID");
-    if (limit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(limit);
-    QSqlQuery q = m_db.exec(sql, params);
-    int n = 0;
-    qint64 last = 0;
-    while (q.next()) {
-        last = q.value(0).toLongLong();
-        m_keys.append(last);
-        ++n;
-    }
-    if (limit <= 0 || n < limit) {
-        m_keysComplete = true;
-        return false;
-    }
-    m_lastId = last;
-    m_lastDate = m_db.scalar(QStringLiteral("SELECT BalanceDate FROM Balance WHERE BalanceID = ?"), {last});
-    // A server's timestamp comes back as a QDateTime in the client's time zone, and the driver would
-    // bind it back as UTC: with the client and the server session in different zones the next slice
-    // would start hours off (entries listed twice or left out). Bind the wall-clock text instead,
-    // as every date is bound.
-    if (m_lastDate.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = m_lastDate.toDateTime();
-        m_lastDate = dt.toString(dt.time().msec() ? DateTimeFormat + QStringLiteral(".zzz")
-                                                  : DateTimeFormat);
-    }
-    return true;
+    m_cursor.read(m_db, m_keys, limit);
+    m_keysComplete = m_cursor.done();
+    return !m_keysComplete;
+}
+
+void JournalModel::readKeysInBackground(const QString &connStr)
+{
+    if (!m_keyReader)
+        m_keyReader = new BackgroundReader(connStr, this);
+}
+
+void JournalModel::readRestInBackground()
+{
+    struct Rest {
+        QVector<qint64> keys;
+        JournalKeyCursor cursor;
+    };
+    const quint64 generation = m_loadGeneration;
+    const qsizetype from = m_keys.size();
+    JournalKeyCursor cursor = m_cursor;
+    m_keyReader->read<Rest>(
+        [cursor](const Database &db) mutable {
+            Rest r;
+            cursor.read(db, r.keys, 0);
+            r.cursor = cursor;
+            return r;
+        },
+        [this, generation, from](Rest r) {
+            if (generation != m_loadGeneration)
+                return; // a newer list is on its way
+            if (!m_keysComplete && m_keys.size() == from) {
+                m_keys += r.keys;
+                m_cursor = r.cursor;
+                m_keysComplete = true;
+            }
+            // Keys read meanwhile on the GUI thread (a jump far ahead): go on from there.
+            scheduleIdleLoad();
+        },
+        [this, generation](const QString &) {
+            if (generation == m_loadGeneration && !m_keysComplete)
+                m_idle->start(); // on in slices here; a failure shows when a row is read
+        });
 }
 
 void JournalModel::ensureKeys(int row) const
@@ -376,6 +421,8 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == SortsItselfRole)
+        return sortsItself(section);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (section >= ColCustom1)

@@ -4,6 +4,7 @@
 // rows themselves are read in pages by key through a small row cache. Footer sums come from one
 // aggregate query. Works the same for ten entries and for a million.
 
+#include "JournalKeys.h"
 #include "JournalQuery.h"
 #include "Kinds.h"
 #include "Money.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <optional>
 
+class BackgroundReader;
 class Database;
 class QTimer;
 
@@ -53,6 +55,10 @@ public:
         // Amount columns: the Money as ten-thousandths (qlonglong), else invalid. The same number as
         // the grid's money role, so the grid reads amounts exactly.
         RawMoneyRole = Qt::UserRole + 0x4D30,
+        // Header data: true for the columns the model sorts itself (sort()), the grid's role of that
+        // name. Dates and amounts are ordered by the database, a slice of keys at a time, so a sorted
+        // journal of millions of entries opens as fast as an unsorted one.
+        SortsItselfRole = Qt::UserRole + 0x4D32,
     };
     // Qt::DisplayRole gives the formatted text; Qt::EditRole the value (QDate, Money, text).
     // Display format of amounts in the grid.
@@ -97,6 +103,19 @@ public:
     int rowOfBalanceId(qint64 balanceId) const;
     // Reads every remaining key now.
     void loadAllKeys() const;
+
+    // Orders the list by a date or amount column (see SortsItselfRole), entries without a value
+    // first when ascending, last when descending, ties by entry. Column -1 (or any other column)
+    // gives the journal's own order: date, then entry. Lists anew; a failed read empties the list
+    // and says why through readFailed.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    static bool sortsItself(int column);
+    int sortColumn() const { return m_sortCol; }
+
+    // After the first screen, the remaining keys are read on a connection of their own (connStr: the
+    // account set's), off the GUI thread, instead of in slices while the program is idle. A row asked
+    // for before they arrive is still read at once.
+    void readKeysInBackground(const QString &connStr);
     bool allKeysLoaded() const { return m_keysComplete; }
 
     struct Sums {
@@ -125,8 +144,12 @@ signals:
     void readFailed(const QString &message);
 
 private:
-    void startLoad();
+    // recount false: the same entries in another order (the count known stays; a change made
+    // meanwhile shows once every key is read).
+    void startLoad(bool recount = true);
     bool loadKeySlice(int limit) const; // limit 0: all the rest. False when the last slice was read
+    void readRestInBackground();
+    JournalKeyOrder keyOrder() const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
     void fetchPage(int page) const;
@@ -142,9 +165,11 @@ private:
     int m_rowCount = 0;
     mutable QVector<qint64> m_keys;
     mutable bool m_keysComplete = true;
-    mutable bool m_nullDatesRead = false;
-    mutable QVariant m_lastDate;
-    mutable qint64 m_lastId = 0;
+    mutable JournalKeyCursor m_cursor;
+    BackgroundReader *m_keyReader = nullptr;
+    quint64 m_loadGeneration = 0;          // a new list drops the keys still coming for the old one
+    int m_sortCol = -1;                    // -1: the journal's own order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable QHash<int, QVector<JournalRow>> m_pages;
     mutable QList<int> m_pageOrder; // least recently used first
     QTimer *m_idle = nullptr;

@@ -1,6 +1,7 @@
 #include "JournalStore.h"
 
 #include "DM_Main.h"
+#include "FieldLimits.h"
 #include "SysConfig.h"
 
 #include <QMap>
@@ -18,13 +19,11 @@ namespace JournalStore {
 
 int maxLength(const QString &column)
 {
-    static const QMap<QString, int> lengths{
-        {QStringLiteral("Title"), 120},      {QStringLiteral("Owner"), 255},
-        {QStringLiteral("VoucherWord"), 50}, {QStringLiteral("VoucherNo"), 50},
-        {QStringLiteral("ClearingNo"), 50},  {QStringLiteral("CustomField"), 100},
-        {QStringLiteral("FieldName"), 50},
-    };
-    return lengths.value(column, 255);
+    // "CustomField" stands for the five custom fields, "FieldName" for their five names.
+    if (column == QLatin1String("FieldName"))
+        return FieldLimits(QStringLiteral("BalanceCustomField")).length(QStringLiteral("FieldName1"));
+    const bool custom = column == QLatin1String("CustomField");
+    return FieldLimits(QStringLiteral("Balance")).length(custom ? QStringLiteral("CustomField1") : column);
 }
 
 QStringList voucherWords()
@@ -147,17 +146,16 @@ QString customFieldNameCaption(int index)
     return index >= 0 && index < 5 ? QString::fromUtf8(captions[index]) : QString();
 }
 
-int customFieldNameLength(const Database &db)
+int customFieldNameLength(const Database &)
 {
-    const int len = db.columnLength(QStringLiteral("BalanceCustomField"), QStringLiteral("FieldName1"));
-    return len > 0 ? len : maxLength(QStringLiteral("FieldName"));
+    return maxLength(QStringLiteral("FieldName"));
 }
 
-QString customFieldsProblem(const Database &db, const BalanceCustomFieldDef &def)
+QString customFieldsProblem(const Database &, const BalanceCustomFieldDef &def)
 {
     for (int i = 0; i < 5; ++i) {
-        const QString problem = db.tooLongMessage(QStringLiteral("BalanceCustomField"), QStringLiteral("FieldName%1").arg(i + 1),
-                                                  def.FieldName[i], customFieldNameCaption(i));
+        const QString problem = FieldLimits(QStringLiteral("BalanceCustomField"))
+                                    .check(QStringLiteral("FieldName%1").arg(i + 1), def.FieldName[i], customFieldNameCaption(i));
         if (!problem.isEmpty())
             return problem;
     }

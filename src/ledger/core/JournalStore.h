@@ -32,8 +32,9 @@ struct BalanceCustomFieldDef {
 
 namespace JournalStore {
 
-// Column limits of the editor's texts.
-int maxLength(const QString &column); // Title 120, Owner 255, VoucherWord/No 50, ClearingNo 50, CustomField 100
+// Column limits of the editor's texts (FieldLimits of Balance; "CustomField" for any of the five
+// custom fields, "FieldName" for their names).
+int maxLength(const QString &column);
 // The voucher words offered by the entry editor.
 QStringList voucherWords();
 

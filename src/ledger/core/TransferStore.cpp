@@ -68,7 +68,7 @@ std::optional<TransferRecord> TransferStore::load(int transferId) const
 
 int TransferStore::columnLength(const QString &column) const
 {
-    return db().columnLength(QStringLiteral("AccountTransfer"), column);
+    return limits().length(column);
 }
 
 QString TransferStore::validate(const TransferRecord &rec) const
@@ -85,13 +85,8 @@ QString TransferStore::validate(const TransferRecord &rec) const
         return QStringLiteral("转帐金额必须大于零!");
     if (!rec.TransferDate.isValid())
         return QStringLiteral("请输入转帐日期");
-    const int manLen = columnLength(QStringLiteral("TransferMan"));
-    if (manLen > 0 && rec.TransferMan.size() > manLen)
-        return QStringLiteral("经办人不能超过%1个字符!").arg(manLen);
-    const int remarkLen = columnLength(QStringLiteral("Remark"));
-    if (remarkLen > 0 && rec.Remark.size() > remarkLen)
-        return QStringLiteral("摘要不能超过%1个字符!").arg(remarkLen);
-    return QString();
+    return limits().check({{QStringLiteral("TransferMan"), rec.TransferMan, QStringLiteral("经办人")},
+                           {QStringLiteral("Remark"), rec.Remark, QStringLiteral("摘要")}});
 }
 
 QString TransferStore::accountName(int accountId) const
@@ -105,10 +100,8 @@ QString TransferStore::accountName(int accountId) const
 void TransferStore::writeEntries(const TransferRecord &rec, bool insert, EntryWriter &writer)
 {
     const Database &d = db();
-    QString title = entryTitle(accountName(rec.SourceAccount), accountName(rec.DestAccount));
-    const int titleLen = d.columnLength(QStringLiteral("Balance"), QStringLiteral("Title"));
-    if (titleLen > 0 && title.size() > titleLen)
-        title.truncate(titleLen);
+    const QString title = FieldLimits(QStringLiteral("Balance"))
+                              .fit(QStringLiteral("Title"), entryTitle(accountName(rec.SourceAccount), accountName(rec.DestAccount)));
     const struct {
         EntryType kind;
         int account;

@@ -69,6 +69,7 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     SetupDateFormats();
     m_model = new JournalModel(DM_Main->ADOC_NSM, this);
     m_footerReader = new BackgroundReader(DM_Main->ADOC_NSM.connectionString(), this);
+    m_model->readKeysInBackground(DM_Main->ADOC_NSM.connectionString());
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
     m_refresh->setInterval(0);

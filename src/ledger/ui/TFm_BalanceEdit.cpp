@@ -159,7 +159,13 @@ void TFm_BalanceEdit::buildUi()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
 
+    // 收入 or 支出, unmistakable at the top (caption and colour), not only in the title bar.
+    m_typeBanner = new QLabel(this);
+    m_typeBanner->setObjectName(QStringLiteral("LblEntryType"));
+    m_typeBanner->setAlignment(Qt::AlignCenter);
+
     auto *l = new QVBoxLayout(this);
+    l->addWidget(m_typeBanner);
     l->addLayout(grid);
     l->addWidget(m_panel);
     l->addStretch();
@@ -237,7 +243,12 @@ void TFm_BalanceEdit::FormShow()
 
 void TFm_BalanceEdit::showEntry()
 {
-    setWindowTitle(QStringLiteral("收支编辑") + (entryTypeOf(m_entry.Type) == EntryType::Income ? QStringLiteral(" - 收入") : QStringLiteral(" - 支出")));
+    const bool income = entryTypeOf(m_entry.Type) == EntryType::Income;
+    setWindowTitle(QStringLiteral("收支编辑") + (income ? QStringLiteral(" - 收入") : QStringLiteral(" - 支出")));
+    m_typeBanner->setText(income ? QStringLiteral("收入") : QStringLiteral("支出"));
+    m_typeBanner->setStyleSheet(QStringLiteral("QLabel { font-size: 15pt; font-weight: bold; color: white; padding: 4px; "
+                                               "border-radius: 3px; background: %1; }")
+                                    .arg(income ? QStringLiteral("#1f7a3a") : QStringLiteral("#b3261e")));
     m_date->setDate(m_entry.BalanceDate);
     m_money->setValue(m_entry.Amount);
     selectKey(m_account, m_entry.AccountID, LookupStore::List::Account);
@@ -306,7 +317,7 @@ bool TFm_BalanceEdit::readInputs(BalanceEntry &e)
         m_money->setFocus();
         return false;
     }
-    if (!m_money->value()) {
+    if (!m_money->value() || m_money->value()->isZero()) { // no 0.00 entry in the journal
         MsgBox::info(this, QStringLiteral("请输入正确的金额!"));
         m_money->setFocus();
         return false;
@@ -365,7 +376,12 @@ void TFm_BalanceEdit::BtnSaveAddClick()
 {
     if (!store(true))
         return;
-    // The next entry of the same type.
+    // The next entry of the same type. Entries typed one after another usually share their day and
+    // account: both stay.
+    const QDate day = m_entry.BalanceDate;
+    const int account = m_entry.AccountID;
     m_entry = JournalStore::newEntry(m_entry.Type, JournalQuery::today(), m_operatorIsLoginUser ? m_login.UserName : QString());
+    m_entry.BalanceDate = day;
+    m_entry.AccountID = account;
     showEntry();
 }

@@ -64,6 +64,7 @@ private:
     TMvDBComboBox *m_voucherWord = nullptr;
     QLineEdit *m_voucherNo = nullptr;
     QComboBox *m_project = nullptr;
+    QLabel *m_typeBanner = nullptr; // "收入" / "支出" at the top
     QLabel *m_titleLabel = nullptr;
     QLineEdit *m_title = nullptr;
     QWidget *m_panel = nullptr;

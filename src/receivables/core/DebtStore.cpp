@@ -4,6 +4,7 @@
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "EntryWriter.h"
+#include "FieldLimits.h"
 #include "RecalcPlanner.h"
 #include "SysConfig.h"
 
@@ -22,12 +23,9 @@ QVariant textOrNull(const QString &s)
 }
 
 // A journal title cut to what Balance.Title holds (a long counterparty name must not fail the save).
-QString fitTitle(const Database &db, QString title)
+QString fitTitle(const QString &title)
 {
-    const int len = db.columnLength(QStringLiteral("Balance"), QStringLiteral("Title"));
-    if (len > 0 && title.size() > len)
-        title.truncate(len);
-    return title;
+    return FieldLimits(QStringLiteral("Balance")).fit(QStringLiteral("Title"), title);
 }
 
 } // namespace
@@ -226,24 +224,11 @@ QString DebtStore::validate(const DebtRecord &rec) const
         return b.msgNoReal;
     if (rec.AccountID <= 0)
         return b.msgNoAccount;
-    const Database &d = db();
-    const struct {
-        QString column;
-        const QString *value;
-        const char *caption;
-    } texts[] = {
-        {b.counterparty, &rec.Counterparty, "单位名称"},
-        {QStringLiteral("BillNo"), &rec.BillNo, "单号"},
-        {QStringLiteral("Owner"), &rec.Owner, "经办人员"},
-        {QStringLiteral("Term"), &rec.Term, "期限"},
-        {QStringLiteral("Remark"), &rec.Remark, "备注"},
-    };
-    for (const auto &t : texts) {
-        const QString problem = d.tooLongMessage(b.table, t.column, *t.value, QString::fromUtf8(t.caption));
-        if (!problem.isEmpty())
-            return problem;
-    }
-    return QString();
+    return FieldLimits(b.table).check({{b.counterparty, rec.Counterparty, QStringLiteral("单位名称")},
+                                       {QStringLiteral("BillNo"), rec.BillNo, QStringLiteral("单号")},
+                                       {QStringLiteral("Owner"), rec.Owner, QStringLiteral("经办人员")},
+                                       {QStringLiteral("Term"), rec.Term, QStringLiteral("期限")},
+                                       {QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}});
 }
 
 QString DebtStore::validateSettlement(const SettlementRecord &rec) const
@@ -255,14 +240,8 @@ QString DebtStore::validateSettlement(const SettlementRecord &rec) const
         return b.msgNoRegAccount;
     if (!rec.Amount)
         return b.msgNoRegMoney;
-    const Database &d = db();
-    for (const auto &[column, value, caption] :
-         {std::tuple{b.regPerson, rec.Person, b.regPersonCaption}, std::tuple{QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}}) {
-        const QString problem = d.tooLongMessage(b.regTable, column, value, caption);
-        if (!problem.isEmpty())
-            return problem;
-    }
-    return QString();
+    return FieldLimits(b.regTable).check({{b.regPerson, rec.Person, b.regPersonCaption},
+                                          {QStringLiteral("Remark"), rec.Remark, QStringLiteral("备注")}});
 }
 
 // --- writing --------------------------------------------------------------------------------------
@@ -309,7 +288,7 @@ void DebtStore::writeEntry(const DebtRecord &rec, const TCurrentLogin &login, bo
     }
     BalanceEntry e;
     if (existing.isEmpty()) {
-        e.Title = fitTitle(d, m_book.entryTitle(rec.Counterparty));
+        e.Title = fitTitle(m_book.entryTitle(rec.Counterparty));
         e.Owner = login.UserName;
         e.OperType = m_book.operTypeEntry;
         e.PriKey = rec.id;
@@ -453,7 +432,7 @@ void DebtStore::saveSettlement(SettlementRecord &rec, const TCurrentLogin &login
         const QVector<BalanceEntry> existing = EntryWriter::loadByOrigin(d, b.operTypeReg, regId);
         BalanceEntry e;
         if (existing.isEmpty()) {
-            e.Title = fitTitle(d, b.regTitle(debt->Counterparty));
+            e.Title = fitTitle(b.regTitle(debt->Counterparty));
             e.Owner = login.UserName;
             e.OperType = b.operTypeReg;
             e.PriKey = regId;

@@ -189,8 +189,8 @@ QString CustomerStore::validate(const CustomerRecord &rec) const
 {
     if (rec.CustomerName.trimmed().isEmpty())
         return NameRequired;
-    if (rec.ZipCode.size() > ZipCodeLength)
-        return FieldLimits::tooLongMessage(QStringLiteral("邮编"), ZipCodeLength);
+    if (QString p = FieldLimits::problem(rec.ZipCode, ZipCodeLength, QStringLiteral("邮编")); !p.isEmpty())
+        return p; // a postal code is shorter than its column
     const FieldLimits limits(QStringLiteral("CustomerInfo"));
     const struct {
         const char *column;

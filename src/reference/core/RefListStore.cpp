@@ -259,8 +259,8 @@ QString CompanyStore::validate(const CompanyRecord &rec) const
 {
     if (rec.ShortName.trimmed().isEmpty())
         return ShortNameRequired;
-    if (rec.ZipCode.size() > ZipCodeLength)
-        return FieldLimits::tooLongMessage(QStringLiteral("邮政编码"), ZipCodeLength);
+    if (QString p = FieldLimits::problem(rec.ZipCode, ZipCodeLength, QStringLiteral("邮政编码")); !p.isEmpty())
+        return p; // a postal code is shorter than its column
     CompanyRecord copy = rec;
     const auto values = companyValues(copy);
     const FieldLimits limits(QStringLiteral("CompanyInfo"));

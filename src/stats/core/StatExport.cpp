@@ -8,7 +8,7 @@ namespace StatExport {
 namespace {
 
 // Opens the workbook with the whole-sheet font; false with a reason when the file cannot be made.
-bool open(XlsxWriter &w, QString *error)
+bool open(XlsxWriter &w, QString *error, int headerRow = 2)
 {
     if (!w.isOpen()) {
         if (error)
@@ -17,7 +17,7 @@ bool open(XlsxWriter &w, QString *error)
     }
     w.setFont(QStringLiteral("宋体"), 10);
     w.setContentWidths(SheetExport::MinColumnWidth, SheetExport::MaxColumnWidth);
-    w.setListLayout(2);
+    w.setListLayout(headerRow);
     return true;
 }
 
@@ -116,6 +116,53 @@ bool writeYear(const QString &fileName, const QVector<StatSummary::YearRow> &row
     return finish(w, stopped, error);
 }
 
+bool writeUsers(const QString &fileName, const QVector<StatSummary::UserRow> &rows, const QString &company, const QDate &from,
+                const QDate &to, const SheetExport::Progress &progress, QString *error)
+{
+    XlsxWriter w(fileName, false, QStringLiteral("按经办人员统计"));
+    if (!open(w, error, 4))
+        return false;
+    w.setColumnWidth(QStringLiteral("A:A"), 6);
+    w.setColumnWidth(QStringLiteral("B:B"), 16);
+    w.setColumnWidth(QStringLiteral("C:E"), 14);
+    // What the sheet covers, above its captions.
+    w.mergeText(QStringLiteral("A1:E1"), QStringLiteral("按经办人员统计"));
+    w.mergeText(QStringLiteral("A2:E2"), QStringLiteral("单位：") + company);
+    w.mergeText(QStringLiteral("A3:E3"), userCovers(from, to));
+    const QStringList captions{QStringLiteral("序号"), QStringLiteral("经办人员"), QStringLiteral("收入"), QStringLiteral("支出"),
+                               QStringLiteral("差额")};
+    for (int c = 0; c < captions.size(); ++c)
+        w.writeHeader(4, c + 1, captions[c]);
+    Money income, payout, balance;
+    bool stopped = false;
+    for (int i = 0; i < rows.size(); ++i) {
+        const StatSummary::UserRow &r = rows[i];
+        const int row = i + 5;
+        w.writeValue(row, 1, i + 1);
+        w.writeText(row, 2, r.UserName);
+        if (r.Income)
+            w.writeMoney(row, 3, *r.Income, UserMoneyFormat);
+        if (r.Payout)
+            w.writeMoney(row, 4, *r.Payout, UserMoneyFormat);
+        w.writeMoney(row, 5, r.Balance, UserMoneyFormat);
+        income += r.Income.value_or(Money());
+        payout += r.Payout.value_or(Money());
+        balance += r.Balance;
+        if (progress && !progress(i + 1)) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped) {
+        const int row = int(rows.size()) + 5;
+        w.writeText(row, 2, QStringLiteral("合计"));
+        w.writeMoney(row, 3, income, UserMoneyFormat);
+        w.writeMoney(row, 4, payout, UserMoneyFormat);
+        w.writeMoney(row, 5, balance, UserMoneyFormat);
+    }
+    return finish(w, stopped, error);
+}
+
 QString yearTitle(int year, int kind)
 {
     const QString what = kind == 1 ? QStringLiteral("收入") : kind == 2 ? QStringLiteral("支出") : QStringLiteral("收入和支出");
@@ -130,13 +177,18 @@ QString periodText(const QDate &from, const QDate &to)
     return day(from, QStringLiteral("起")) + QStringLiteral(" 至 ") + day(to, QStringLiteral("今"));
 }
 
+QString userCovers(const QDate &from, const QDate &to)
+{
+    return QStringLiteral("期间：%1    经办人员：全部").arg(periodText(from, to));
+}
+
 ReportData userReport(const QVector<StatSummary::UserRow> &rows, const QString &company, const QDate &from, const QDate &to,
                       const QDate &printDate)
 {
     ReportData d;
     d.title = QStringLiteral("按经办人员统计");
     d.company = company;
-    d.subtitle = QStringLiteral("期间：%1    经办人员：全部").arg(periodText(from, to));
+    d.subtitle = userCovers(from, to);
     d.paper = QPageSize::A4;
     d.footer = ReportFooter::PrintDate;
     d.printDate = printDate;

@@ -23,12 +23,19 @@ QString yearTitle(int year, int kind);
 inline const QString TrendMoneyFormat = QStringLiteral("￥#,##0.00;￥-#,##0.00");
 inline const QString YearMoneyFormat = QStringLiteral("0.00;-0.00");
 
-// "按经办人员统计" on A4 under the company's name and the period ("期间：2024-01-01 至 2024-01-31
-// 经办人员：全部"; an open side reads "起" / "今", no dates "全部日期"): 序号, 经办人员, 收入, 支出, 差额
+// "按经办人员统计" on A4 under the company's name and userCovers(): 序号, 经办人员, 收入, 支出, 差额
 // (",0.00;-,0.00", right-aligned), closed by "合计：" with the three sums; footer "打印日期：" with
 // the print date (today when invalid).
 ReportData userReport(const QVector<StatSummary::UserRow> &rows, const QString &company, const QDate &from,
                       const QDate &to, const QDate &printDate = QDate());
+// The same summary as a sheet: the title "按经办人员统计", "单位：" + company and userCovers() merged
+// over the table in rows 1 to 3, the captions in row 4, the operators from row 5 (amounts
+// "#,##0.00;-#,##0.00") and the line "合计" with the three sums.
+bool writeUsers(const QString &fileName, const QVector<StatSummary::UserRow> &rows, const QString &company, const QDate &from,
+                const QDate &to, const SheetExport::Progress &progress = {}, QString *error = nullptr);
+// What the operator summary covers: "期间：2024-01-01 至 2024-01-31    经办人员：全部".
+QString userCovers(const QDate &from, const QDate &to);
+inline const QString UserMoneyFormat = QStringLiteral("#,##0.00;-#,##0.00");
 // "2024-01-01 至 2024-01-31", an open side "起" / "今", no dates at all "全部日期".
 QString periodText(const QDate &from, const QDate &to);
 

@@ -9,7 +9,6 @@
 #include "StatExport.h"
 #include "StatWindowParts.h"
 #include "StyleGrid.h"
-#include "TFm_ExportToExcel.h"
 #include "TrbPrintPreview.h"
 #include "WaitCursor.h"
 
@@ -126,24 +125,31 @@ void TFm_UserStat::BtnSearchClick()
 
 void TFm_UserStat::BtnPrintClick()
 {
-    QString company;
-    try {
-        company = LookupStore(m_db).companyName();
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-        return;
-    }
-    TrbPrintPreview::showReport(this, StatExport::userReport(m_rows, company, m_rowsFrom, m_rowsTo));
+    if (const auto company = companyName())
+        TrbPrintPreview::showReport(this, StatExport::userReport(m_rows, *company, m_rowsFrom, m_rowsTo));
 }
 
 void TFm_UserStat::BtnExportClick()
 {
-    const StatTable &t = table();
-    RowsTableSource source(t.fields, t.rows);
-    TFm_ExportToExcel::run(this,
-                           {QStringLiteral("RecId"), QStringLiteral("UserName"), QStringLiteral("Income"), QStringLiteral("Payout"),
-                            QStringLiteral("Balance")},
-                           {QStringLiteral("序号"), QStringLiteral("经办人员"), QStringLiteral("收入"), QStringLiteral("支出"),
-                            QStringLiteral("差额")},
-                           QStringLiteral("按经办人员统计"), source);
+    if (m_rows.isEmpty())
+        return;
+    const auto company = companyName();
+    if (!company)
+        return;
+    const QVector<StatSummary::UserRow> rows = m_rows;
+    const QDate from = m_rowsFrom, to = m_rowsTo;
+    StatWindowParts::runExport(this, int(rows.size()), QStringLiteral("按经办人员统计"),
+                               [&](const QString &file, const SheetExport::Progress &progress, QString *error) {
+                                   return StatExport::writeUsers(file, rows, *company, from, to, progress, error);
+                               });
+}
+
+std::optional<QString> TFm_UserStat::companyName()
+{
+    try {
+        return LookupStore(m_db).companyName();
+    } catch (const DbError &e) {
+        MsgBox::error(this, e.message());
+        return std::nullopt;
+    }
 }

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include <optional>
+
 class Database;
 class StatComputation;
 class DataGrid;
@@ -29,6 +31,9 @@ public slots:
     void BtnExportClick();  // "导出(&E)"
 
 private:
+    // The company the print and the sheet are headed by; nothing (the reason shown) when unread.
+    std::optional<QString> companyName();
+
     StatComputation *m_calc = nullptr;
     const Database &m_db;
     DateEdit *m_begin = nullptr;

@@ -1,7 +1,7 @@
 #include "NoteStore.h"
 
+#include "FieldLimits.h"
 #include "NoteCipher.h"
-
 #include "NotePassword.h"
 
 #include <QHash>
@@ -21,11 +21,6 @@ NoteCategory readCategory(const QSqlQuery &q)
     c.UserNum = q.value(3).toInt();
     c.PassWord = q.value(4).toString();
     return c;
-}
-
-QString tooLong(const QString &caption, int len)
-{
-    return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(len);
 }
 
 } // namespace
@@ -69,6 +64,7 @@ bool NoteStore::ensureCategory(int userId)
 
 int NoteStore::addCategory(int parentId, int userId, const QString &name)
 {
+    FieldLimits(QStringLiteral("NoteType")).require({{QStringLiteral("TypeName"), name, QStringLiteral("类别名称")}});
     return int(m_db.insert(QStringLiteral("INSERT INTO NoteType (ParentTypeID, TypeName, UserNum, PassWord) "
                                           "VALUES (?,?,?,?)"),
                            {parentId, name, userId, QString()}, QStringLiteral("TypeID")));
@@ -79,9 +75,7 @@ void NoteStore::renameCategory(int typeId, const QString &name)
     const QString t = name.trimmed();
     if (t.isEmpty())
         throw DbError(QStringLiteral("类别名称不能为空，请输入！"));
-    const int len = m_db.columnLength(QStringLiteral("NoteType"), QStringLiteral("TypeName"));
-    if (len > 0 && t.size() > len)
-        throw DbError(tooLong(QStringLiteral("类别名称"), len));
+    FieldLimits(QStringLiteral("NoteType")).require({{QStringLiteral("TypeName"), t, QStringLiteral("类别名称")}});
     if (m_db.execAffected(QStringLiteral("UPDATE NoteType SET TypeName = ? WHERE TypeID = ?"), {t, typeId}) == 0)
         throw DbError(CategoryGoneMessage);
 }
@@ -266,17 +260,9 @@ QString NoteStore::validate(const NoteRecord &rec) const
 {
     if (rec.Subject.trimmed().isEmpty())
         return EmptySubjectMessage;
-    const struct {
-        const char *column;
-        const QString *value;
-        const char *caption;
-    } texts[] = {{"Subject", &rec.Subject, "主题"}, {"Property", &rec.Property, "性质"}};
-    for (const auto &t : texts) {
-        const int len = m_db.columnLength(QStringLiteral("NoteMain"), QString::fromLatin1(t.column));
-        if (len > 0 && t.value->size() > len)
-            return tooLong(QString::fromUtf8(t.caption), len);
-    }
-    return QString();
+    return FieldLimits(QStringLiteral("NoteMain"))
+        .check({{QStringLiteral("Subject"), rec.Subject, QStringLiteral("主题")},
+                {QStringLiteral("Property"), rec.Property, QStringLiteral("性质")}});
 }
 
 int NoteStore::add(NoteRecord &rec)

@@ -180,6 +180,8 @@ void TestCli::daybook()
     QVERIFY2(second.contains(QStringLiteral("2024年")) && !second.contains(QStringLiteral("2023年")), qPrintable(second));
     QVERIFY(first.contains(QStringLiteral("结转下年")));
     QVERIFY(second.contains(QStringLiteral("上年结转")));
+    if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty())
+        QFile::copy(years, QStringLiteral("%1/cli-daybook-two-years-%2.pdf").arg(shots, engine));
 
     // Refused: an unknown account, a bad date, a period backwards, a file that cannot be written.
     const QList<QPair<QStringList, QString>> refused{

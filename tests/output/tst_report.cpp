@@ -79,6 +79,7 @@ private slots:
     void sameLayoutEverywhere();
     void pdfTextExtracts();
     void journalDensityAndTotals();
+    void journalAmountsInOneForm();
     void receipts();
 
 private:
@@ -202,7 +203,7 @@ void TestReport::journalFromModel()
     const ReportData d = ReportDefs::journal(model, cols);
     QCOMPARE(d.rows.size(), 3);
     QCOMPARE(d.rows[1][1].toDate(), QDate(2024, 1, 6));
-    QCOMPARE(ReportData::cellText(d.rows[0][4], d.columns[4].format), QStringLiteral("1234.56"));
+    QCOMPARE(ReportData::cellText(d.rows[0][4], d.columns[4].format), QStringLiteral("1,234.56"));
     QCOMPARE(ReportData::cellText(d.rows[0][5], d.columns[5].format), QString());
     QCOMPARE(ReportData::cellText(d.rows[1][5], d.columns[5].format), QStringLiteral("0.50"));
     QCOMPARE(d.summary[0].value, QStringLiteral("1,234.56"));
@@ -217,6 +218,7 @@ void TestReport::cellTexts_data()
     QTest::newRow("money plain") << QVariant::fromValue(Money::fromCents(-123456)) << "0.00;-0.00" << "-1234.56";
     QTest::newRow("money grouped") << QVariant::fromValue(Money::fromCents(123456)) << ",0.00;-,0.00" << "1,234.56";
     QTest::newRow("money default") << QVariant::fromValue(Money::fromRaw(5)) << "" << "0.00";
+    QTest::newRow("money default grouped") << QVariant::fromValue(Money::fromCents(-123456789)) << "" << "-1,234,567.89";
     QTest::newRow("date") << QVariant(QDate(2024, 2, 29)) << "" << "2024-02-29";
     QTest::newRow("midnight") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0))) << "" << "2024-02-29";
     QTest::newRow("date time") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 1))) << "" << "2024-02-29 08:05:01";
@@ -353,6 +355,35 @@ void TestReport::journalDensityAndTotals()
     QCOMPARE(d.columns[4].caption, QStringLiteral("收入"));
     QCOMPARE(d.summary[1].column, 5);
     QCOMPARE(d.columns[5].caption, QStringLiteral("支出"));
+}
+
+// The printed journal writes every amount as its totals do, with thousands separators: the lines
+// of large amounts as well as the 收入总计 / 支出总计 under them.
+void TestReport::journalAmountsInOneForm()
+{
+    QVector<ReportDefs::JournalLine> lines = journalLines(4);
+    lines[0].money = Money::fromCents(123456789);      // income
+    lines[1].money = Money::fromCents(1000000000000LL); // expense
+    ReportEngine engine(ReportDefs::journal(lines));
+    QVERIFY(engine.writePdf(m_dir.filePath(QStringLiteral("journal-forms.pdf")), nullptr, 150));
+    const QVector<QStringList> &rows = engine.paintedRows().first();
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0].mid(4), (QStringList{"1,234,567.89", ""}));
+    QCOMPARE(rows[1].mid(4), (QStringList{"", "10,000,000,000.00"}));
+    const QStringList &texts = engine.paintedTexts().first();
+    QCOMPARE(texts.mid(texts.indexOf(QStringLiteral("收入总计：")), 4),
+             (QStringList{"收入总计：", "1,234,667.91", "支出总计：", "10,000,000,100.03"}));
+    // No amount anywhere on the page in another form.
+    static const QRegularExpression amount(QStringLiteral("^-?\\d[\\d,]*\\.\\d\\d$"));
+    static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})*\\.\\d\\d$"));
+    int amounts = 0;
+    for (const QString &t : texts) {
+        if (amount.match(t).hasMatch()) {
+            ++amounts;
+            QVERIFY2(grouped.match(t).hasMatch(), qPrintable(t));
+        }
+    }
+    QCOMPARE(amounts, 6);
 }
 
 // The preview's sheets show bold lines bold, as the PDF does (the report face has no bold style of

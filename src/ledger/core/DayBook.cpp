@@ -10,9 +10,6 @@ namespace DayBooks {
 
 namespace {
 
-// One amount format on every line, entries, totals and carried lines alike.
-const QString AmountFormat = QStringLiteral(",0.00;-,0.00");
-
 QVariant moneyCell(const std::optional<Money> &m)
 {
     return m ? QVariant::fromValue(*m) : QVariant();
@@ -264,10 +261,10 @@ ReportData report(const DayBook &book, const QString &company, const DayBookOpti
     const int summaryColumn = int(d.columns.size());
     d.addColumn(QStringLiteral("摘要"), 22);
     d.addColumn(QStringLiteral("对方科目"), 16);
-    d.addColumn(QStringLiteral("收入(借方)"), 12, Qt::AlignRight, AmountFormat);
-    d.addColumn(QStringLiteral("支出(贷方)"), 12, Qt::AlignRight, AmountFormat);
+    d.addColumn(QStringLiteral("收入(借方)"), 12, Qt::AlignRight, ReportData::AmountFormat);
+    d.addColumn(QStringLiteral("支出(贷方)"), 12, Qt::AlignRight, ReportData::AmountFormat);
     d.addColumn(QStringLiteral("借或贷"), 3, Qt::AlignHCenter).keepWhole = true;
-    d.addColumn(QStringLiteral("余额"), 12, Qt::AlignRight, AmountFormat);
+    d.addColumn(QStringLiteral("余额"), 12, Qt::AlignRight, ReportData::AmountFormat);
     if (o.checkColumn)
         d.addColumn(QStringLiteral("核对"), 3, Qt::AlignHCenter).keepWhole = true;
     const int ncol = int(d.columns.size());

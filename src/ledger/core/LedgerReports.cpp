@@ -7,12 +7,6 @@
 
 namespace LedgerReports {
 
-namespace {
-// One amount format on the lines and the totals.
-const QString AmountFormat = QStringLiteral(",0.00;-,0.00");
-const QString TotalFormat = AmountFormat;
-} // namespace
-
 ReportData accountList(const QVector<AccountRecord> &accounts)
 {
     ReportData d;
@@ -31,8 +25,8 @@ ReportData accountList(const QVector<AccountRecord> &accounts)
     d.addColumn(QStringLiteral("开户银行"), 14);
     d.addColumn(QStringLiteral("币种"), 6);
     d.addColumn(QStringLiteral("开户日期"), 10, Qt::AlignHCenter);
-    d.addColumn(QStringLiteral("存款额"), 11, Qt::AlignRight, AmountFormat);
-    d.addColumn(QStringLiteral("余额"), 11, Qt::AlignRight, AmountFormat);
+    d.addColumn(QStringLiteral("存款额"), 11, Qt::AlignRight, ReportData::AmountFormat);
+    d.addColumn(QStringLiteral("余额"), 11, Qt::AlignRight, ReportData::AmountFormat);
     d.addColumn(QStringLiteral("备注"), 16);
     d.rows.reserve(accounts.size());
     int n = 0;
@@ -43,8 +37,8 @@ ReportData accountList(const QVector<AccountRecord> &accounts)
         money += a.Money;
         balance += a.Balance;
     }
-    ReportSummaryLine total{QStringLiteral("合计："), money.format(TotalFormat), 8};
-    total.more.append({9, balance.format(TotalFormat)});
+    ReportSummaryLine total{QStringLiteral("合计："), money.format(ReportData::AmountFormat), 8};
+    total.more.append({9, balance.format(ReportData::AmountFormat)});
     d.summary.append(total);
     return d;
 }
@@ -58,7 +52,7 @@ ReportData transferList(const QVector<TransferRecord> &transfers)
     d.addColumn(QStringLiteral("源帐户名"), 18);
     d.addColumn(QStringLiteral("目标帐户名"), 18);
     d.addColumn(QStringLiteral("转帐日期"), 12, Qt::AlignHCenter);
-    d.addColumn(QStringLiteral("转帐金额"), 14, Qt::AlignRight, AmountFormat);
+    d.addColumn(QStringLiteral("转帐金额"), 14, Qt::AlignRight, ReportData::AmountFormat);
     d.addColumn(QStringLiteral("摘要"), 24);
     d.rows.reserve(transfers.size());
     int n = 0;
@@ -68,7 +62,7 @@ ReportData transferList(const QVector<TransferRecord> &transfers)
         total += m;
         d.rows.append(QVariantList{++n, t.SourceName, t.DestName, t.TransferDate, QVariant::fromValue(m), t.Remark});
     }
-    d.summary.append({QStringLiteral("转帐金额合计："), total.format(TotalFormat)});
+    d.summary.append({QStringLiteral("转帐金额合计："), total.format(ReportData::AmountFormat)});
     return d;
 }
 

@@ -8,11 +8,6 @@
 
 namespace ReportDefs {
 
-namespace {
-const QString AmountFormat = QStringLiteral("0.00;-0.00");
-const QString TotalFormat = QStringLiteral(",0.00;-,0.00");
-} // namespace
-
 ReportData journal(const QVector<JournalLine> &lines)
 {
     ReportData d;
@@ -25,8 +20,8 @@ ReportData journal(const QVector<JournalLine> &lines)
     d.addColumn(QStringLiteral("日  期"), 11, Qt::AlignHCenter, ShortDateFormat);
     d.addColumn(QStringLiteral("收支分类"), 13);
     d.addColumn(QStringLiteral("说  明"), 30);
-    d.addColumn(QStringLiteral("收入"), 12, Qt::AlignRight, AmountFormat);
-    d.addColumn(QStringLiteral("支出"), 12, Qt::AlignRight, AmountFormat);
+    d.addColumn(QStringLiteral("收入"), 12, Qt::AlignRight, ReportData::AmountFormat);
+    d.addColumn(QStringLiteral("支出"), 12, Qt::AlignRight, ReportData::AmountFormat);
     Money income, payout;
     d.rows.reserve(lines.size());
     int n = 0;
@@ -41,8 +36,8 @@ ReportData journal(const QVector<JournalLine> &lines)
         }
         d.rows.append(QVariantList{++n, l.date, l.typeName, l.title, in, out});
     }
-    d.summary.append({QStringLiteral("收入总计："), income.format(TotalFormat), 4});
-    d.summary.append({QStringLiteral("支出总计："), payout.format(TotalFormat), 5});
+    d.summary.append({QStringLiteral("收入总计："), income.format(ReportData::AmountFormat), 4});
+    d.summary.append({QStringLiteral("支出总计："), payout.format(ReportData::AmountFormat), 5});
     return d;
 }
 

@@ -21,7 +21,7 @@ QString ReportData::cellText(const QVariant &value, const QString &format)
     if (!value.isValid() || value.isNull())
         return QString();
     if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().format(format.isEmpty() ? QStringLiteral("0.00;-0.00") : format);
+        return value.value<Money>().format(format.isEmpty() ? AmountFormat : format);
     switch (value.metaType().id()) {
     case QMetaType::QDate:
         return value.toDate().toString(format.isEmpty() ? ShortDateFormat : format);

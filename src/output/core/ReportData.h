@@ -97,6 +97,11 @@ struct ReportData {
     // text stands at the right then.
     QString footerNote;
 
+    // The one amount format of the printed pages, on detail and total lines alike: thousands
+    // separators, two decimals, a minus sign ("1,234,567.89", "-30.00"). An amount column without
+    // a format of its own prints in it.
+    static inline const QString AmountFormat = QStringLiteral(",0.00;-,0.00");
+
     ReportColumn &addColumn(const QString &caption, double width, Qt::Alignment align = Qt::AlignLeft,
                             const QString &format = QString());
 

@@ -192,8 +192,7 @@ ReportData userReport(const QVector<StatSummary::UserRow> &rows, const QString &
     d.paper = QPageSize::A4;
     d.footer = ReportFooter::PrintDate;
     d.printDate = printDate;
-    // One amount format on the lines and the total.
-    const QString fmt = QStringLiteral(",0.00;-,0.00");
+    const QString &fmt = ReportData::AmountFormat;
     d.addColumn(QStringLiteral("序号"), 6, Qt::AlignCenter);
     d.addColumn(QStringLiteral("经办人员"), 20);
     d.addColumn(QStringLiteral("收入"), 14, Qt::AlignRight, fmt);

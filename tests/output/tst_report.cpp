@@ -3,6 +3,7 @@
 #include "ReportDefs.h"
 #include "ReportEngine.h"
 #include "MoneyToChinese.h"
+#include "PdfText.h"
 #include "Receipt.h"
 #include "TrbPrintPreview.h"
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -42,24 +44,6 @@ QVector<ReportDefs::JournalLine> journalLines(int n)
     return lines;
 }
 
-// The text of one page (1-based) of a PDF as a PDF text extractor reads it, blanks removed.
-QString pdfText(const QString &file, int page = 0)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QStringLiteral("<pdftotext missing: install poppler-utils>");
-    QStringList args;
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    args << QStringLiteral("-raw") << file << QStringLiteral("-");
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(60000);
-    QString text = QString::fromUtf8(p.readAllStandardOutput());
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
-}
-
 } // namespace
 
 class TestReport : public QObject {
@@ -81,6 +65,7 @@ private slots:
     void journalDensityAndTotals();
     void journalAmountsInOneForm();
     void receipts();
+    void receiptPreviewTitleBold();
 
 private:
     QTemporaryDir m_dir;
@@ -470,6 +455,37 @@ void TestReport::receipts()
         ReceiptDocument({longer}).pageImage(0, 100).save(out + QStringLiteral("/receipt-long.png"));
     QVERIFY(!Receipts::writePdf({r}, m_dir.filePath(QStringLiteral("no/such/dir/r.pdf")), &error));
     QVERIFY(error.startsWith(QStringLiteral("文件无法写入：")));
+}
+
+// The receipt's title "收款收据" is as bold on the preview's sheet as on paper: more ink than the
+// same title set regular.
+void TestReport::receiptPreviewTitleBold()
+{
+    Receipt r;
+    r.company = QStringLiteral("某某公司");
+    r.amount = Money::fromCents(100);
+    const QImage page = ReceiptDocument({r}).pageImage(0, 96);
+    // The first copy's title stands 20 to 30 mm from the sheet's top, between the 15 mm margins.
+    const double mm = 96 / 25.4;
+    const QRect band(int(15 * mm), int(20 * mm), int(180 * mm), int(10 * mm));
+    QImage regular(page.size(), QImage::Format_RGB32);
+    regular.fill(Qt::white);
+    QPainter p(&regular);
+    QFont f(ReportEngine::fontFamily());
+    f.setPixelSize(24); // 18 points at 96 dpi
+    p.setFont(f);
+    p.drawText(band, Qt::AlignCenter, QStringLiteral("收款收据"));
+    p.end();
+    const auto ink = [&band](const QImage &img) {
+        qint64 dark = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                dark += 255 - qGray(img.pixel(x, y));
+        return dark;
+    };
+    const qint64 shown = ink(page), plain = ink(regular);
+    QVERIFY(plain > 0);
+    QVERIFY2(shown > plain * 1.15, qPrintable(QStringLiteral("%1 / %2").arg(shown).arg(plain)));
 }
 
 QTEST_MAIN(TestReport)

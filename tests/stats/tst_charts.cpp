@@ -11,6 +11,7 @@
 #include "TFM4ChartPreview.h"
 #include "TFm4ChartSet.h"
 #include "TestWidgets.h"
+#include "WindowScript.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -603,12 +603,19 @@ void TestCharts::chartPagePicturesAndPrinter()
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
 
+    // "打印" opens the chart's print preview with or without a printer; its "保存PDF" writes the
+    // chart on the sheet shown there.
+    const QString pdf = m_dir.filePath(QStringLiteral("chart-page.pdf"));
+    ModalScript::push([&](QDialog *d) {
+        answerFileDialog(pdf);
+        child<QPushButton>(d, "BtnSavePdf")->click();
+        return int(QDialog::Accepted);
+    });
     child<QPushButton>(&page, "BtnPrint")->click();
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        QCOMPARE(MsgBox::lastShown(), QStringLiteral("打印机没有安装。"));
-    } else {
-        QCOMPARE(ModalScript::opened().last(), QStringLiteral("FM4ChartPreview"));
-    }
+    QCOMPARE(ModalScript::opened().mid(ModalScript::opened().size() - 2),
+             (QStringList{"FM4ChartPreview", "SavePdfDialog"}));
+    QCOMPARE(MsgBox::lastShown(), QStringLiteral("报表已保存为：") + QDir::toNativeSeparators(pdf));
+    QVERIFY(QFileInfo(pdf).size() > 1000);
 }
 
 void TestCharts::previewMarginsAndDrag()

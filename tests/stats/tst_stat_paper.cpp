@@ -1,12 +1,16 @@
 // The statistics on paper, on both engines: the operator summary printed and as a sheet, its totals
 // added up again from the document's own lines; charts written to PDF without a printer.
 
+#include "ChartDocument.h"
+#include "ChartRenderer.h"
+#include "PdfText.h"
 #include "ReportEngine.h"
 #include "SpreadsheetReader.h"
 #include "StatExport.h"
 #include "StatSummary.h"
 #include "tst_stat_fixture.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -58,6 +62,44 @@ Sums fillOperators(StatSet &s, int operators)
     return sums;
 }
 
+// The yearly table's expense pie: every amount negative, a few large ones and many small ones.
+ChartData expensePie(int categories)
+{
+    ChartData d;
+    d.kind = ChartData::Pie;
+    d.title = {QStringLiteral("2024年度收支分类汇总")};
+    QVector<double> values;
+    for (int i = 0; i < categories; ++i) {
+        d.labels << QStringLiteral("费用%1").arg(i + 1);
+        values << (i < 3 ? -250000.0 * (3 - i) : -(0.5 + i));
+    }
+    d.series = {ChartSeries{QString(), QColor(), values}};
+    return d;
+}
+
+bool anyOverlap(const QVector<QRectF> &rects)
+{
+    for (int i = 0; i < rects.size(); ++i)
+        for (int j = i + 1; j < rects.size(); ++j)
+            if (rects[i].intersects(rects[j]))
+                return true;
+    return false;
+}
+
+ChartRenderer::ChartGeometry painted(const ChartData &d, const ChartSettings &s, QSize size, QImage *image = nullptr)
+{
+    QImage img(size, QImage::Format_RGB32);
+    QPainter p(&img);
+    ChartRenderer::ChartGeometry g;
+    ChartRenderer::paint(p, QRectF(QPointF(0, 0), size), d, s, 1.0, &g);
+    p.end();
+    if (image)
+        *image = img;
+    if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty())
+        img.save(QStringLiteral("%1/chart-%2.png").arg(shots, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(','))));
+    return g;
+}
+
 } // namespace
 
 class TestStatPaper : public QObject {
@@ -66,6 +108,11 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
     void operatorSummary_data() { testdb::addEngines(); }
     void operatorSummary();
+    void pieLabels_data();
+    void pieLabels();
+    void barMarks_data();
+    void barMarks();
+    void chartPdf();
 
 private:
     QTemporaryDir m_dir;
@@ -142,6 +189,133 @@ void TestStatPaper::operatorSummary()
     if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty()) {
         QFile::copy(pdf, QStringLiteral("%1/operator-summary-%2.pdf").arg(shots, engine));
         QFile::copy(xlsx, QStringLiteral("%1/operator-summary-%2.xlsx").arg(shots, engine));
+    }
+}
+
+void TestStatPaper::pieLabels_data()
+{
+    QTest::addColumn<int>("categories");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("legend");
+    QTest::addColumn<bool>("view3D");
+    QTest::newRow("nine, small slices crowd") << 9 << QSize(760, 420) << true << true;
+    QTest::newRow("nine, no legend") << 9 << QSize(760, 420) << false << false;
+    QTest::newRow("forty, legend in columns") << 40 << QSize(1100, 520) << true << false;
+    QTest::newRow("forty in a small chart") << 40 << QSize(520, 300) << true << false;
+}
+
+// An expense pie is drawn (its amounts are negative), every slice's name, amount and share is in
+// the legend, and the labels beside the slices never run into each other or off the chart.
+void TestStatPaper::pieLabels()
+{
+    QFETCH(int, categories);
+    QFETCH(QSize, size);
+    QFETCH(bool, legend);
+    QFETCH(bool, view3D);
+    const ChartData d = expensePie(categories);
+    ChartSettings s;
+    s.legendVisible = legend;
+    s.view3D = view3D;
+    QImage img;
+    const ChartRenderer::ChartGeometry g = painted(d, s, size, &img);
+
+    int largest = 0; // pixels of the largest slice's colour
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            largest += img.pixelColor(x, y) == ChartData::paletteColor(0);
+    QVERIFY2(largest > 400, qPrintable(QString::number(largest)));
+
+    double shares = 0;
+    for (int i = 0; i < categories; ++i)
+        shares += ChartRenderer::shareText(d.series[0].values, i).chopped(1).toDouble();
+    QVERIFY(qAbs(shares - 100) < 0.01 * categories);
+    QCOMPARE(ChartRenderer::shareText(d.series[0].values, 0), categories == 9 ? QStringLiteral("50.00%") : QStringLiteral("49.97%"));
+    if (legend) {
+        QCOMPARE(g.legendTexts.size(), categories);
+        QCOMPARE(g.legendTexts[0], QStringLiteral("费用1  -750,000  ") + ChartRenderer::shareText(d.series[0].values, 0));
+    }
+
+    QVERIFY(!g.sliceLabels.isEmpty());
+    QVERIFY(!anyOverlap(g.sliceLabels));
+    for (const QRectF &r : g.sliceLabels)
+        QVERIFY2(QRectF(QPointF(0, 0), size).contains(r), qPrintable(QStringLiteral("%1,%2").arg(r.x()).arg(r.y())));
+    if (categories == 9) {
+        // Room for every label: the large slices and the small ones alike.
+        QCOMPARE(g.sliceLabels.size(), categories);
+        QVERIFY(g.sliceTexts.contains(legend ? QStringLiteral("费用4 <0.01%") : QStringLiteral("费用4 -3.5 <0.01%")));
+    } else {
+        // Only as many as fit; the legend has them all.
+        QVERIFY(g.sliceLabels.size() < categories);
+        QVERIFY(g.sliceTexts.contains(QStringLiteral("费用1 49.97%")));
+    }
+}
+
+void TestStatPaper::barMarks_data()
+{
+    QTest::addColumn<int>("bars");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("upright");
+    QTest::newRow("three, wide") << 3 << 700 << false;
+    QTest::newRow("nine large amounts") << 9 << 640 << true;
+    QTest::newRow("twelve, narrow, 3-D") << 12 << 480 << true;
+}
+
+// Every bar carries its amount: lying above the bars while they fit side by side, upright when not;
+// none covers another.
+void TestStatPaper::barMarks()
+{
+    QFETCH(int, bars);
+    QFETCH(int, width);
+    QFETCH(bool, upright);
+    ChartData d;
+    d.kind = ChartData::Bar;
+    QStringList expected;
+    QVector<double> values;
+    for (int i = 0; i < bars; ++i) {
+        d.labels << QStringLiteral("分类%1").arg(i + 1);
+        values << (i == 4 ? -1234567.89 : 98765432.1 - 1000000.0 * i);
+        expected << ChartRenderer::valueText(values.last());
+    }
+    d.series = {ChartSeries{QString(), QColor(), values}};
+    ChartSettings s;
+    s.view3D = bars == 12;
+    const ChartRenderer::ChartGeometry g = painted(d, s, QSize(width, 380));
+    QCOMPARE(g.markTexts, expected);
+    QCOMPARE(g.marksUpright, upright);
+    QVERIFY(!anyOverlap(g.marks));
+    for (const QRectF &m : g.marks)
+        QVERIFY2(QRectF(0, 0, width, 380).contains(m), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(m.x()).arg(m.y()).arg(m.width()).arg(m.height())));
+}
+
+// A chart on paper without a printer: one page, its title, labels, amounts and shares as text.
+void TestStatPaper::chartPdf()
+{
+    ChartData pie = expensePie(9);
+    ChartSettings s;
+    ChartDocument doc(pie, s);
+    QCOMPARE(doc.documentTitle(), QStringLiteral("2024年度收支分类汇总"));
+    QCOMPARE(doc.paginate(), 1);
+    const QString file = m_dir.filePath(QStringLiteral("chart-pie.pdf"));
+    QString why;
+    QVERIFY2(doc.writePdf(file, &why, 300), qPrintable(why));
+    const QString text = pdfText(file, 1);
+    for (const QString &t : {QStringLiteral("2024年度收支分类汇总"), QStringLiteral("费用1-750,00050.00%"), QStringLiteral("费用316.67%"),
+                             QStringLiteral("费用9-8.5<0.01%")})
+        QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" in ") + text));
+
+    ChartData bar = pie;
+    bar.kind = ChartData::Bar;
+    bar.legend = ChartData::LegendBottom;
+    ChartDocument bars(bar, s, QPageLayout::Portrait);
+    const QString barFile = m_dir.filePath(QStringLiteral("chart-bar.pdf"));
+    QVERIFY2(bars.writePdf(barFile, &why, 300), qPrintable(why));
+    QVERIFY(pdfText(barFile, 1).contains(QStringLiteral("-750,000")));
+    QVERIFY(!ChartDocument(bar, s).writePdf(m_dir.filePath(QStringLiteral("no/such/dir/c.pdf")), &why));
+    QVERIFY(why.startsWith(QStringLiteral("文件无法写入：")));
+
+    if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty()) {
+        QFile::copy(file, shots + QStringLiteral("/chart-pie.pdf"));
+        QFile::copy(barFile, shots + QStringLiteral("/chart-bar.pdf"));
     }
 }
 

@@ -46,7 +46,9 @@ QFont receiptFont(qreal points, bool bold = false)
 // A text in its cell: on one line when it fits, else wrapped and, when still too tall, in a smaller
 // font (down to half); whatever remains past the cell is cut at its edge, never drawn over the
 // neighbouring cells.
-void fitText(QPainter &p, const QRectF &rect, Qt::Alignment align, const QString &text, const QFont &font)
+// thicken: bold drawn with a second stroke, as the PDF writer strokes a face without a bold style
+// (the preview's screen and pictures then show the bold the paper has).
+void fitText(QPainter &p, const QRectF &rect, Qt::Alignment align, const QString &text, const QFont &font, bool thicken = false)
 {
     QFont f = font;
     int flags = int(align);
@@ -65,11 +67,13 @@ void fitText(QPainter &p, const QRectF &rect, Qt::Alignment align, const QString
     p.setClipRect(rect);
     p.setFont(f);
     p.drawText(rect, flags, text);
+    if (thicken && f.bold())
+        p.drawText(rect.translated(f.pixelSize() / 28.0, 0), flags, text);
     p.restore();
 }
 
 // One copy of a receipt in a box of the given size (layout units), its top left at the origin.
-void paintOne(QPainter &p, const Receipt &r, const QString &copy, const QRectF &box)
+void paintOne(QPainter &p, const Receipt &r, const QString &copy, const QRectF &box, bool thicken)
 {
     const QStringList t = r.texts();
     const QFont small = receiptFont(10), body = receiptFont(12), title = receiptFont(18, true);
@@ -78,8 +82,7 @@ void paintOne(QPainter &p, const Receipt &r, const QString &copy, const QRectF &
     fitText(p, QRectF(box.left(), box.top(), box.width() * 0.7, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, t[0], small);
     p.setFont(small);
     p.drawText(QRectF(box.left(), box.top(), box.width(), 6 * mm), Qt::AlignRight | Qt::AlignVCenter, copy);
-    p.setFont(title);
-    p.drawText(QRectF(box.left(), box.top() + 6 * mm, box.width(), 10 * mm), Qt::AlignHCenter | Qt::AlignVCenter, t[1]);
+    fitText(p, QRectF(box.left(), box.top() + 6 * mm, box.width(), 10 * mm), Qt::AlignHCenter | Qt::AlignVCenter, t[1], title, thicken);
     p.setFont(small);
     p.drawText(QRectF(box.left(), box.top() + 16 * mm, box.width(), 6 * mm), Qt::AlignRight | Qt::AlignVCenter, t[2]);
 
@@ -99,7 +102,7 @@ void paintOne(QPainter &p, const Receipt &r, const QString &copy, const QRectF &
     p.drawLine(QPointF(table.left() + 0.7 * table.width(), table.top() + 2 * rowH),
                QPointF(table.left() + 0.7 * table.width(), table.top() + 3 * rowH));
     fitText(p, cell(2, 0, 0.7), left, t[5], body);
-    fitText(p, cell(2, 0.7, 1), Qt::AlignRight | Qt::AlignVCenter, t[6], receiptFont(12, true));
+    fitText(p, cell(2, 0.7, 1), Qt::AlignRight | Qt::AlignVCenter, t[6], receiptFont(12, true), thicken);
     fitText(p, cell(3, 0, 0.6), left, t[7], body);
     fitText(p, cell(3, 0.6, 1), left, t[8], body);
 
@@ -153,8 +156,10 @@ void ReceiptDocument::paintPage(QPainter &p, QPaintDevice *device, int page)
     p.scale(device->logicalDpiX() / UnitsPerInch, device->logicalDpiY() / UnitsPerInch);
     // One receipt per sheet, in three copies: the stub, the payer's receipt and the bookkeeping copy.
     const QStringList copies = Receipt::copyNames();
+    const bool thicken = !dynamic_cast<QPagedPaintDevice *>(device) && !ReportEngine::hasBoldStyle();
     for (int k = 0; k < 3; ++k)
-        Receipts::paintOne(p, m_receipts[page], copies[k], QRectF(0, k * third + 4 * UnitsPerMm, size.width(), third - 8 * UnitsPerMm));
+        Receipts::paintOne(p, m_receipts[page], copies[k], QRectF(0, k * third + 4 * UnitsPerMm, size.width(), third - 8 * UnitsPerMm),
+                           thicken);
     // The cut lines between the copies.
     p.setPen(QPen(Qt::black, 3, Qt::DashLine));
     for (int k = 1; k < 3; ++k)

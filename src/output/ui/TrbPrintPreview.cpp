@@ -280,7 +280,7 @@ bool TrbPrintPreview::savePdf(const QString &fileName)
     if (!ok)
         MsgBox::warning(this, error);
     else
-        MsgBox::info(this, QStringLiteral("报表已保存为：") + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+        tellPdfSaved(this, fileName);
     return ok;
 }
 
@@ -288,19 +288,31 @@ void TrbPrintPreview::savePdfAsked()
 {
     if (m_printing)
         return;
-    QFileDialog dialog(this, QStringLiteral("保存PDF"));
+    const QString file = askPdfFile(this, m_doc->documentTitle());
+    if (!file.isEmpty())
+        savePdf(file);
+}
+
+QString TrbPrintPreview::askPdfFile(QWidget *parent, const QString &title)
+{
+    QFileDialog dialog(parent, QStringLiteral("保存PDF"));
     dialog.setObjectName(QStringLiteral("SavePdfDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF文件(*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(m_doc->documentTitle() + QStringLiteral(".pdf"));
+    dialog.selectFile(title + QStringLiteral(".pdf"));
     if (execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
+        return QString();
     QString file = dialog.selectedFiles().constFirst();
     if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    savePdf(file);
+    return file;
+}
+
+void TrbPrintPreview::tellPdfSaved(QWidget *parent, const QString &fileName)
+{
+    MsgBox::info(parent, QStringLiteral("报表已保存为：") + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
 }
 
 void TrbPrintPreview::closeEvent(QCloseEvent *event)

@@ -43,6 +43,10 @@ public:
     void printOn(QPrinter *printer);
     // Writes the report as PDF; false with a message shown when the file cannot be written.
     bool savePdf(const QString &fileName);
+    // "保存PDF": the file a document is saved to (proposed from its title, ".pdf" added); empty
+    // when not chosen. And the confirmation with the path ("报表已保存为：").
+    static QString askPdfFile(QWidget *parent, const QString &title);
+    static void tellPdfSaved(QWidget *parent, const QString &fileName);
 
 public slots:
     void printReport();   // "打 印": the print dialog, then printOn

@@ -137,13 +137,11 @@ QVector<LegendItem> legendItems(const ChartData &d)
         return items;
     if (d.kind == ChartData::Pie || (d.kind == ChartData::Bar && d.series.size() == 1 && d.colorEach)) {
         const QVector<double> &v = d.series[0].values;
-        double total = 0;
-        for (double x : v)
-            total += std::max(0.0, x);
         for (int i = 0; i < d.labels.size(); ++i) {
             QString t = d.labels[i];
-            if (d.kind == ChartData::Pie && total > 0)
-                t += QStringLiteral("  %1%").arg(QString::number(std::max(0.0, v.value(i)) / total * 100, 'f', 2));
+            // A pie's legend gives every slice's amount and share, the smallest ones too.
+            if (d.kind == ChartData::Pie)
+                t += QStringLiteral("  ") + valueText(v.value(i)) + QStringLiteral("  ") + shareText(v, i);
             items.append({itemColor(d, 0, i), t});
         }
     } else {
@@ -166,10 +164,19 @@ QRectF placeLegend(QPainter &p, const QRectF &area, const QVector<LegendItem> &i
     for (const LegendItem &it : items)
         maxW = std::max(maxW, fm.horizontalAdvance(it.text));
     const bool vertical = align == ChartData::LegendLeft || align == ChartData::LegendRight;
+    // A side legend longer than the chart is high runs on in further columns when they have room
+    // for their texts (else its last lines are cut off at the chart's edge).
+    const double columnNeeds = sw + gap + maxW + 16;
+    int perColumn = std::max(1, int((area.height() - 10) / lineH));
+    int columns = int((items.size() + perColumn - 1) / perColumn);
+    if (columns * columnNeeds > area.width() * 0.6) {
+        columns = 1;
+        perColumn = int(items.size());
+    }
     QRectF box;
     if (vertical) {
-        const double w = std::min(area.width() * 0.4, sw + gap + maxW + 16);
-        const double h = std::min(area.height(), lineH * items.size() + 10);
+        const double w = std::min(area.width() * (columns > 1 ? 0.6 : 0.4), columnNeeds * columns);
+        const double h = std::min(area.height(), lineH * std::min<int>(perColumn, int(items.size())) + 10);
         const double x = align == ChartData::LegendLeft ? area.left() + 6 : area.right() - w - 6;
         box = QRectF(x, area.center().y() - h / 2, w, h);
     } else {
@@ -190,8 +197,14 @@ QRectF placeLegend(QPainter &p, const QRectF &area, const QVector<LegendItem> &i
         p.drawRect(box);
         p.setClipRect(box);
         double x = box.left() + 5, y = box.top() + 5;
-        for (const LegendItem &it : items) {
+        const double columnW = box.width() / columns;
+        for (int i = 0; i < items.size(); ++i) {
+            const LegendItem &it = items[i];
             const double tw = fm.horizontalAdvance(it.text);
+            if (vertical) {
+                x = box.left() + 5 + (i / perColumn) * columnW;
+                y = box.top() + 5 + (i % perColumn) * lineH;
+            }
             if (!vertical && x + sw + gap + tw > box.right() && x > box.left() + 5) {
                 x = box.left() + 5;
                 y += lineH;
@@ -199,9 +212,7 @@ QRectF placeLegend(QPainter &p, const QRectF &area, const QVector<LegendItem> &i
             p.setBrush(it.color);
             p.drawRect(QRectF(x, y + (lineH - sw) / 2, sw, sw));
             p.drawText(QRectF(x + sw + gap, y, box.width(), lineH), Qt::AlignLeft | Qt::AlignVCenter, it.text);
-            if (vertical)
-                y += lineH;
-            else
+            if (!vertical)
                 x += sw + gap + tw + 14;
         }
         p.restore();
@@ -209,29 +220,76 @@ QRectF placeLegend(QPainter &p, const QRectF &area, const QVector<LegendItem> &i
     return box;
 }
 
-void paintPie(QPainter &p, const QRectF &plot, const ChartData &d, const ChartSettings &s)
+// A slice's label beside the pie: where its leader line starts on the rim, where the label stands.
+struct SliceLabel {
+    int slice = 0;
+    QPointF rim;
+    double y = 0;
+    double size = 0;
+    QString text;
+};
+
+// Labels of one side of the pie, from the top down, moved apart to a line each within the plot's
+// height; when more labels than lines would fit, the smallest slices' labels are left out (the
+// legend still lists them).
+QVector<SliceLabel> spreadLabels(QVector<SliceLabel> side, const QRectF &plot, double lineH)
+{
+    const int room = std::max(0, int(plot.height() / lineH));
+    if (side.size() > room) {
+        std::sort(side.begin(), side.end(), [](const SliceLabel &a, const SliceLabel &b) { return a.size > b.size; });
+        side.resize(room);
+    }
+    std::sort(side.begin(), side.end(), [](const SliceLabel &a, const SliceLabel &b) { return a.rim.y() < b.rim.y(); });
+    double next = plot.top() + lineH / 2;
+    for (SliceLabel &l : side) {
+        l.y = std::max(l.rim.y(), next);
+        next = l.y + lineH;
+    }
+    double last = plot.bottom() - lineH / 2;
+    for (auto it = side.rbegin(); it != side.rend(); ++it) {
+        it->y = std::min(it->y, last);
+        last = it->y - lineH;
+    }
+    return side;
+}
+
+void paintPie(QPainter &p, const QRectF &plot, const ChartData &d, const ChartSettings &s, const ChartFonts &fonts,
+              bool legendShown, ChartGeometry *geometry)
 {
     if (d.series.isEmpty())
         return;
     const QVector<double> &v = d.series[0].values;
     double total = 0;
     for (double x : v)
-        total += std::max(0.0, x);
+        total += std::fabs(x);
     if (total <= 0)
         return;
+    // Labels beside the pie: name and share, the amount too when no legend gives it.
+    const QFont f = fonts.font(12);
+    const QFontMetricsF fm(f);
+    const double lineH = fm.height() + 2;
+    const double labelW = std::min(plot.width() * 0.26, 4 + [&] {
+        double w = 0;
+        for (int i = 0; i < v.size(); ++i)
+            w = std::max(w, fm.horizontalAdvance(d.labels.value(i) + QStringLiteral(" ") + valueText(v[i]) + QStringLiteral(" 00.00%")));
+        return w;
+    }());
+    const double leader = 14;
+    const QRectF pieArea = plot.adjusted(labelW + leader, 0, -labelW - leader, 0);
+
     const bool deep = s.view3D;
     const double e = s.elevation * Pi / 180;
     // Tilt: the 3-D pie is seen from above at the elevation; its side is as high as the depth.
     const double tilt = deep ? std::max(0.25, std::fabs(std::cos(e))) : 1.0;
-    const double thick = deep ? std::min(plot.height() * 0.25, 0.12 * std::min(plot.width(), plot.height()) * std::fabs(std::sin(e)) + 4) : 0;
-    const double side = std::min(plot.width() * 0.9, (plot.height() * 0.9 - thick) / tilt);
+    const double thick = deep ? std::min(plot.height() * 0.25, 0.12 * std::min(pieArea.width(), plot.height()) * std::fabs(std::sin(e)) + 4) : 0;
+    const double side = std::max(8.0, std::min(pieArea.width() * 0.95, (plot.height() * 0.9 - thick) / tilt));
     const QRectF top(plot.center().x() - side / 2, plot.center().y() - side * tilt / 2 - thick / 2, side, side * tilt);
     const double rot = s.view3D ? s.rotation * 3.6 : 0;
 
     const auto slices = [&](const QRectF &r, bool dark) {
         double start = 90 + rot;
         for (int i = 0; i < v.size(); ++i) {
-            const double span = std::max(0.0, v[i]) / total * 360;
+            const double span = std::fabs(v[i]) / total * 360;
             QColor c = itemColor(d, 0, i);
             p.setBrush(dark ? c.darker(150) : c);
             p.setPen(QPen(dark ? c.darker(170) : QColor(0, 0, 0), 1));
@@ -243,6 +301,40 @@ void paintPie(QPainter &p, const QRectF &plot, const ChartData &d, const ChartSe
     for (int k = int(thick); k > 0; k -= 1)
         slices(top.translated(0, k), true);
     slices(top, false);
+
+    QVector<SliceLabel> left, right;
+    double start = 90 + rot;
+    for (int i = 0; i < v.size(); ++i) {
+        const double span = std::fabs(v[i]) / total * 360;
+        const double mid = (start + span / 2) * Pi / 180;
+        start += span;
+        if (span <= 0)
+            continue;
+        SliceLabel l;
+        l.slice = i;
+        l.size = span;
+        l.rim = QPointF(top.center().x() + side / 2 * std::cos(mid), top.center().y() - side * tilt / 2 * std::sin(mid));
+        // The name gives way when the label is too long; the amount and the share stay whole.
+        const QString tail = QStringLiteral(" ") + (legendShown ? QString() : valueText(v[i]) + QStringLiteral(" ")) + shareText(v, i);
+        l.text = fm.elidedText(d.labels.value(i), Qt::ElideRight, std::max(0.0, labelW - fm.horizontalAdvance(tail))) + tail;
+        (std::cos(mid) >= 0 ? right : left).append(l);
+    }
+    p.setFont(f);
+    for (const bool onRight : {false, true}) {
+        for (const SliceLabel &l : spreadLabels(onRight ? right : left, plot, lineH)) {
+            const double edge = onRight ? top.right() + leader : top.left() - leader;
+            const double tw = fm.horizontalAdvance(l.text);
+            const QRectF box(onRight ? edge + 3 : edge - 3 - tw, l.y - lineH / 2, tw, lineH);
+            p.setPen(QPen(QColor(90, 90, 90), 1));
+            p.drawPolyline(QPolygonF{l.rim, QPointF(edge - (onRight ? leader / 2 : -leader / 2), l.y), QPointF(edge, l.y)});
+            p.setPen(Qt::black);
+            p.drawText(box, (onRight ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, l.text);
+            if (geometry) {
+                geometry->sliceLabels.append(box);
+                geometry->sliceTexts.append(l.text);
+            }
+        }
+    }
 }
 
 // Category labels keep to their slot: elided when longer, and only every k-th one when the slots
@@ -288,6 +380,57 @@ QVector<QRectF> barRects(const QRectF &plot, const ChartData &d, double lo, doub
     return out;
 }
 
+// Where a bar's value mark goes: above the bar, below a negative one; lying, or standing upright
+// (written bottom to top) when lying marks would run into each other.
+QRectF markRect(const QRectF &bar, double v, double textW, const QFontMetricsF &fm, const QPointF &depth, bool upright)
+{
+    const double top = bar.top() + std::min(0.0, depth.y() * 0.6);
+    const double h = fm.height() + 2;
+    const QSizeF size = upright ? QSizeF(h, textW) : QSizeF(textW, h);
+    const double x = bar.center().x() - size.width() / 2;
+    return v < 0 ? QRectF(QPointF(x, bar.bottom() + 2), size) : QRectF(QPointF(x, top - size.height() - 2), size);
+}
+
+// Whether lying marks would run into each other: the widest mark against the distance between
+// neighbouring bars.
+bool marksUpright(const ChartData &d, const QFontMetricsF &fm, double plotWidth)
+{
+    const int n = int(d.labels.size()), m = int(d.series.size());
+    if (!d.marksVisible || d.kind != ChartData::Bar || n == 0 || m == 0)
+        return false;
+    double widest = 0;
+    for (const ChartSeries &ser : d.series)
+        for (double v : ser.values)
+            widest = std::max(widest, fm.horizontalAdvance(valueText(v)) + 6);
+    const double slot = plotWidth / n;
+    return widest + 2 > (m == 1 ? slot : slot * 0.7 / m);
+}
+
+void paintMarks(QPainter &p, const QVector<QPair<QRectF, QString>> &marks, bool upright, ChartGeometry *geometry)
+{
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    for (const auto &[mark, t] : marks) {
+        if (geometry) {
+            geometry->marks.append(mark);
+            geometry->markTexts.append(t);
+        }
+        p.save();
+        QRectF box = mark;
+        if (upright) {
+            p.translate(mark.left(), mark.bottom());
+            p.rotate(-90);
+            box = QRectF(0, 0, mark.height(), mark.width());
+        }
+        p.setBrush(QColor(255, 255, 240));
+        p.drawRect(box);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignCenter, t);
+        p.restore();
+    }
+    if (geometry)
+        geometry->marksUpright = upright;
+}
+
 // The bars of every series, with their 3-D faces and value marks.
 void paintBars(QPainter &p, const QRectF &plot, const ChartData &d, double lo, double hi, const QPointF &depth,
                const QFontMetricsF &fm, ChartGeometry *geometry)
@@ -300,11 +443,9 @@ void paintBars(QPainter &p, const QRectF &plot, const ChartData &d, double lo, d
     const QVector<QRectF> bars = barRects(plot, d, lo, hi);
     if (geometry)
         geometry->bars = bars;
-    QVector<QPair<QRectF, QString>> marks;
     for (int i = 0; i < n; ++i) {
         for (int k = 0; k < m; ++k) {
             const QRectF &bar = bars[k * n + i];
-            const double v = d.series[k].values.value(i);
             const QColor c = itemColor(d, k, i);
             p.setPen(QPen(c.darker(160), 1));
             if (!depth.isNull()) {
@@ -316,29 +457,31 @@ void paintBars(QPainter &p, const QRectF &plot, const ChartData &d, double lo, d
             }
             p.setBrush(c);
             p.drawRect(bar);
-            if (d.marksVisible) {
+        }
+    }
+    if (!d.marksVisible)
+        return;
+    // Every value gets its mark: lying above its bar while they fit side by side, else all upright.
+    // Only a mark that would cover another even upright is left out (the value is in the grid).
+    for (const bool upright : {marksUpright(d, fm, plot.width()), true}) {
+        QVector<QPair<QRectF, QString>> marks;
+        bool collided = false;
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < m; ++k) {
+                const double v = d.series[k].values.value(i);
                 const QString t = valueText(v);
-                const double tw = fm.horizontalAdvance(t) + 6;
-                // Above the bar and its top face, in front of everything.
-                const double top = bar.top() + std::min(0.0, depth.y() * 0.6);
-                const QRectF mark(bar.center().x() - tw / 2, top - fm.height() - 4, tw, fm.height() + 2);
-                // A mark that would cover another one is left out (the value is in the grid).
+                const QRectF mark = markRect(bars[k * n + i], v, fm.horizontalAdvance(t) + 6, fm, depth, upright);
                 const bool collides = std::any_of(marks.cbegin(), marks.cend(),
                                                   [&mark](const auto &other) { return other.first.intersects(mark); });
+                collided = collided || collides;
                 if (!collides)
                     marks.append({mark, t});
             }
         }
-    }
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    for (const auto &[mark, t] : std::as_const(marks)) {
-        if (geometry)
-            geometry->marks.append(mark);
-        p.setBrush(QColor(255, 255, 240));
-        p.drawRect(mark);
-        p.setPen(Qt::black);
-        p.drawText(mark, Qt::AlignCenter, t);
-        p.setPen(QPen(QColor(120, 120, 120), 1));
+        if (!collided || upright) {
+            paintMarks(p, marks, upright, geometry);
+            return;
+        }
     }
 }
 
@@ -355,16 +498,28 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
     }
     if (hi <= lo)
         hi = lo + 1;
-    // Room above the highest bar for its mark.
-    if (d.kind == ChartData::Bar && d.marksVisible && hi > 0)
-        hi *= 1.08;
+    const QFont f = fonts.font(12);
+    const QFontMetricsF fm(f);
+    p.setFont(f);
+    // Room beyond the highest bar (and the lowest, negative one) for its mark: a line for a lying
+    // mark, the widest value for upright ones.
+    if (d.kind == ChartData::Bar && d.marksVisible) {
+        double room = 0.08;
+        if (marksUpright(d, fm, plotIn.width() * 0.85)) {
+            double widest = 0;
+            for (const ChartSeries &ser : d.series)
+                for (double v : ser.values)
+                    widest = std::max(widest, fm.horizontalAdvance(valueText(v)) + 12);
+            room = std::min(0.5, widest / std::max(1.0, plotIn.height() - fm.height() - 14 - std::fabs(depth.y())));
+            room = room / (1 - room);
+        }
+        hi += std::max(0.0, hi) * room;
+        lo += std::min(0.0, lo) * room;
+    }
     const double step = niceStep(hi - lo);
     lo = std::floor(lo / step) * step;
     hi = std::ceil(hi / step) * step;
 
-    const QFont f = fonts.font(12);
-    const QFontMetricsF fm(f);
-    p.setFont(f);
     double labelW = 0;
     for (double t = lo; t <= hi + step / 2; t += step)
         labelW = std::max(labelW, fm.horizontalAdvance(valueText(t)));
@@ -452,6 +607,18 @@ void paintAxesAndSeries(QPainter &p, const QRectF &plotIn, const ChartData &d, c
 
 } // namespace
 
+QString shareText(const QVector<double> &values, int i)
+{
+    double total = 0;
+    for (double x : values)
+        total += std::fabs(x);
+    const double share = total > 0 ? std::fabs(values.value(i)) / total * 100 : 0;
+    // A slice too small to show a hundredth of a percent is still there.
+    if (share > 0 && share < 0.005)
+        return QStringLiteral("<0.01%");
+    return QString::number(share, 'f', 2) + QLatin1Char('%');
+}
+
 // Values with thousands separators, without decimals that say nothing ("100,000", "1,234.5").
 QString valueText(double v)
 {
@@ -535,6 +702,10 @@ void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSetti
 
     if (s.legendVisible) {
         const QVector<LegendItem> items = legendItems(d);
+        for (const LegendItem &it : items) {
+            if (geometry)
+                geometry->legendTexts.append(it.text);
+        }
         const QRectF box = placeLegend(p, rest, items, d.legend, true, fonts);
         if (!box.isNull()) {
             switch (d.legend) {
@@ -556,7 +727,7 @@ void paint(QPainter &p, const QRectF &rect, const ChartData &d, const ChartSetti
             plot.translate(rest.width() * s.hOffset / 200.0, rest.height() * s.vOffset / 200.0);
         p.setClipRect(rest);
         if (d.kind == ChartData::Pie)
-            paintPie(p, plot, d, s);
+            paintPie(p, plot, d, s, fonts, s.legendVisible, geometry);
         else
             paintAxesAndSeries(p, plot, d, s, depthVector(s, plot.size()), geometry, fonts);
     }

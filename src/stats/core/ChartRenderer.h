@@ -21,8 +21,17 @@ struct ChartGeometry {
     QVector<QRectF> labels;        // category labels shown
     QVector<double> labelCentres;  // the centre of every category's slot
     QVector<QPointF> points;       // line points, series by series
+    bool marksUpright = false;     // value marks written bottom to top (too wide to stand side by side)
+    QStringList markTexts;         // the texts of the marks, as marks
+    QVector<QRectF> sliceLabels;   // pie: the label of each slice shown, with its text
+    QStringList sliceTexts;
+    QStringList legendTexts;       // the legend's lines
     double smallestText = 0;       // pixel size of the smallest font used
 };
+
+// The share of a pie slice in the whole ("12.34%"): slices are as large as their amounts whatever
+// their sign (an expense summary's amounts are negative); "<0.01%" for a slice smaller than that.
+QString shareText(const QVector<double> &values, int i);
 
 // Paints the chart into rect. scale: device pixels per chart pixel (1 on screen; a printer page
 // passes its resolution over 96 dpi, adjusted by the print resolution). geometry, when given,

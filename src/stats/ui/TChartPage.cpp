@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -234,10 +233,7 @@ void TChartPage::savePicture()
 
 void TChartPage::printChart()
 {
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        MsgBox::error(this, QStringLiteral("打印机没有安装。"));
-        return;
-    }
+    // Without a printer the preview still lays the chart out and saves it as PDF.
     TFM4ChartPreview dialog(m_chart, this);
     execModal(&dialog);
     m_chart->update();

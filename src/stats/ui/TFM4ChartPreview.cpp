@@ -1,6 +1,7 @@
 #include "TFM4ChartPreview.h"
 
 #include "ChartRenderer.h"
+#include "TrbPrintPreview.h"
 #include "MsgBox.h"
 #include "TChartSheet.h"
 #include "TChartView.h"
@@ -44,10 +45,14 @@ TFM4ChartPreview::TFM4ChartPreview(TChartView *chart, QWidget *parent)
     setup->setObjectName(QStringLiteral("BtnPrinterSetup"));
     auto *print = new QPushButton(QStringLiteral("打印"));
     print->setObjectName(QStringLiteral("BtnPrint"));
+    auto *savePdf = new QPushButton(QStringLiteral("保存PDF"));
+    savePdf->setObjectName(QStringLiteral("BtnSavePdf"));
+    savePdf->setToolTip(QStringLiteral("将统计图按此版面保存为PDF文件"));
     auto *quit = new QPushButton(QStringLiteral("退出"));
     quit->setObjectName(QStringLiteral("BtnExit"));
     topBar->addWidget(setup);
     topBar->addWidget(print);
+    topBar->addWidget(savePdf);
     topBar->addWidget(quit);
     outer->addLayout(topBar);
 
@@ -138,6 +143,7 @@ TFM4ChartPreview::TFM4ChartPreview(TChartView *chart, QWidget *parent)
     connect(m_showMargins, &QCheckBox::toggled, m_sheet, &TChartSheet::setShowMargins);
     connect(m_sheet, &TChartSheet::marginsDragged, this, &TFM4ChartPreview::marginsDragged);
     connect(print, &QPushButton::clicked, this, &TFM4ChartPreview::printClicked);
+    connect(savePdf, &QPushButton::clicked, this, &TFM4ChartPreview::savePdfClicked);
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     resize(900, 620);
 }
@@ -323,17 +329,38 @@ bool TFM4ChartPreview::printOn(QPrinter *printer)
     if (!p.begin(printer))
         return false;
     const QRectF page = printer->pageLayout().fullRectPixels(printer->resolution());
-    const QRectF rect = ChartPrintLayout::chartRect(QRectF(QPointF(0, 0), page.size()), margins());
-    const ChartSettings &s = m_chart->settings();
-    ChartRenderer::paint(p, rect, m_chart->data(), s, ChartRenderer::printScale(printer->resolution(), s.printResolution), nullptr,
-                         ChartRenderer::printedTextFloor(s.printResolution));
+    ChartDocument::paintSheet(p, page.size(), printer->resolution(), m_chart->data(), m_chart->settings(), margins());
     return p.end();
+}
+
+ChartDocument TFM4ChartPreview::document() const
+{
+    const QPageLayout layout = m_printer->pageLayout();
+    return ChartDocument(m_chart->data(), m_chart->settings(), layout.orientation(), layout.pageSize().id());
+}
+
+void TFM4ChartPreview::savePdfClicked()
+{
+    ChartDocument doc = document();
+    const QString file = TrbPrintPreview::askPdfFile(this, doc.documentTitle());
+    if (file.isEmpty())
+        return;
+    QString error;
+    bool ok = false;
+    {
+        WaitCursor wait;
+        ok = doc.writePdf(file, &error);
+    }
+    if (!ok)
+        MsgBox::warning(this, error);
+    else
+        TrbPrintPreview::tellPdfSaved(this, file);
 }
 
 void TFM4ChartPreview::printClicked()
 {
     bool ok = false;
-    {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
         WaitCursor wait;
         ok = printOn(m_printer);
     }

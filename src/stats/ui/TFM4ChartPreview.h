@@ -3,6 +3,7 @@
 // 100 %), margin lines, resolution, proportional margins, printer choice; the sheet with the chart
 // rectangle that can be dragged; printing at the margins and resolution.
 
+#include "ChartDocument.h"
 #include "ChartPrintLayout.h"
 
 #include <QDialog>
@@ -27,6 +28,9 @@ public:
     TChartSheet *sheet() const { return m_sheet; }
     // Prints the chart on the printer with the chart's margins and resolution.
     bool printOn(QPrinter *printer);
+    // The chart on the sheet chosen here (paper, orientation, margins, resolution): what "保存PDF"
+    // writes, no printer needed.
+    ChartDocument document() const;
 
 private slots:
     void marginEdited(int value);
@@ -38,6 +42,7 @@ private slots:
     void orientationChosen();
     void marginsDragged(const ChartPrintLayout::Margins &m);
     void printClicked();
+    void savePdfClicked();
 
 private:
     void fillPrinters();

@@ -607,6 +607,7 @@ void TestCharts::chartPagePicturesAndPrinter()
     // chart on the sheet shown there.
     const QString pdf = m_dir.filePath(QStringLiteral("chart-page.pdf"));
     ModalScript::push([&](QDialog *d) {
+        shoot(*d, QStringLiteral("chart-print-preview.png"), QSize(900, 620));
         answerFileDialog(pdf);
         child<QPushButton>(d, "BtnSavePdf")->click();
         return int(QDialog::Accepted);

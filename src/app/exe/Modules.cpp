@@ -59,8 +59,10 @@ void RegisterModules(TFm_Main &main)
                              [](TFm_Main *m) { return new TFm_NoteMain(m->currentLogin(), DM_Main->ADOC_NSM); });
     main.registerDialog(QStringLiteral("TFm_Calendar"),
                         [](TFm_Main *m, int) { return new TFm_Calendar(m->currentLogin(), DM_Main->ADOC_NSM, m); });
-    main.registerDialog(QStringLiteral("TFm_IncomeTax"), [](TFm_Main *m, int) { return new TFm_IncomeTax(m); });
-    main.registerDialog(QStringLiteral("TFm_AccrualCalc"), [](TFm_Main *m, int) { return new TFm_AccrualCalc(m); });
+    main.registerDialog(QStringLiteral("TFm_IncomeTax"),
+                        [](TFm_Main *m, int) { return new TFm_IncomeTax(DM_Main->ADOC_NSM, m); });
+    main.registerDialog(QStringLiteral("TFm_AccrualCalc"),
+                        [](TFm_Main *m, int) { return new TFm_AccrualCalc(DM_Main->ADOC_NSM, m); });
 
     // Reference data and fixed assets (the counterparty register opens with its kind).
     main.registerChildWindow(QStringLiteral("TFm_CapitalReg"), [](TFm_Main *m) { return new TFm_CapitalReg(m->currentLogin()); });

@@ -219,6 +219,8 @@ QString tableCaption(const QString &table)
         {QStringLiteral("SysConfig"), QStringLiteral("系统设置")},
         {QStringLiteral("BankStatement"), QStringLiteral("银行对账单")},
         {QStringLiteral("ReconcileMatch"), QStringLiteral("银行对账")},
+        {QStringLiteral("TaxBracket"), QStringLiteral("个人所得税税率表")},
+        {QStringLiteral("DepositRate"), QStringLiteral("存款利率表")},
     };
     return captions.value(table, table);
 }

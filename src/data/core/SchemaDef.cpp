@@ -246,6 +246,16 @@ void addTools(QList<Table> &t)
              text("Weather", 50), integer("IsAlert"), integer("Flag")
          },
          {{"IX_Diary_Date", {"DiaryDate"}}}},
+        // the calculators' tables as the cashier keeps them: income-tax brackets (UpTo NULL: the
+        // open top row) and deposit rates, each row with the year its rules took effect
+        {.name = "TaxBracket",
+         .columns = {key("BracketID"), integer("RuleYear"), money("UpTo"), money("RatePercent"),
+                     money("QuickDeduction"), smallInt("SortNum")},
+         .late = true},
+        {.name = "DepositRate",
+         .columns = {key("RateID"), integer("RuleYear"), required(text("TermName", 20)), integer("Months"),
+                     money("RatePercent"), smallInt("SortNum")},
+         .late = true},
     });
 }
 

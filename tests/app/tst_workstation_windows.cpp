@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace logintest;
@@ -74,7 +75,19 @@ private slots:
         TFm_ChangeLog log;
         waitUntilLoaded(&log);
         QCOMPARE(log.rowCount(), 2);
-        log.resize(1100, 300);
+        log.resize(1100, 500);
+        // The closing (the older row): its setting's value before and after side by side, marked as
+        // changed, under a caption, and the list says the same in words.
+        log.grid()->setCurrentRow(1);
+        const QString closedText = date.toString(QStringLiteral("yyyy-MM-dd"));
+        QTableWidget *detail = log.detail();
+        bool sideBySide = false;
+        for (int r = 0; r < detail->rowCount(); ++r)
+            sideBySide |= detail->item(r, 2)->text().contains(closedText) && !detail->item(r, 1)->text().contains(closedText)
+                          && detail->item(r, 2)->font().bold() && !detail->item(r, 0)->text().isEmpty();
+        QVERIFY(sideBySide);
+        QVERIFY(log.grid()->cellText(1, 8).contains(QStringLiteral("设置值：")));
+        QVERIFY(!log.grid()->cellText(1, 8).contains(QLatin1Char('{')));
         shoot(log, QStringLiteral("Fm_ChangeLog.png"));
         auto *table = log.findChild<QComboBox *>(QStringLiteral("CbxTable"));
         QVERIFY(table->findText(QStringLiteral("系统设置")) >= 0);
@@ -105,7 +118,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         const auto rowText = [&](int row) {
             QStringList cells;
-            for (int c = 1; c <= 9; ++c) // after the row number
+            for (int c = 1; c <= 8; ++c) // after the row number
                 cells << log.grid()->cellText(row, c);
             return cells.join(QLatin1Char('|'));
         };

@@ -1,5 +1,6 @@
 #include "TFm_ChangeLog.h"
 
+#include "ChangeLogDetail.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
@@ -10,10 +11,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStandardItemModel>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -22,11 +26,15 @@
 namespace {
 const QStringList Fields{QStringLiteral("LogTime"),   QStringLiteral("UserName"),  QStringLiteral("Workstation"),
                          QStringLiteral("Source"),    QStringLiteral("TableName"), QStringLiteral("RecordKey"),
-                         QStringLiteral("Action"),    QStringLiteral("BeforeData"), QStringLiteral("AfterData")};
+                         QStringLiteral("Action"),    QStringLiteral("Changes")};
 const QStringList Captions{QStringLiteral("时间"),     QStringLiteral("用户"),   QStringLiteral("工作站"),
                            QStringLiteral("窗口/命令"), QStringLiteral("数据表"), QStringLiteral("关键字"),
-                           QStringLiteral("操作"),     QStringLiteral("修改前"), QStringLiteral("修改后")};
-const int Widths[] = {140, 90, 170, 110, 80, 60, 50, 320, 320};
+                           QStringLiteral("操作"),     QStringLiteral("修改内容")};
+const int Widths[] = {140, 90, 170, 110, 80, 60, 50, 560};
+// The raw rows of the current log row, kept on its first cell for the detail below the list.
+constexpr int TableRole = Qt::UserRole + 1;
+constexpr int BeforeRole = Qt::UserRole + 2;
+constexpr int AfterRole = Qt::UserRole + 3;
 } // namespace
 
 TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
@@ -83,11 +91,27 @@ TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     StyleGrid(m_grid);
     m_grid->useLayoutOf(this, DataGrid::MainLayout);
 
+    // The current row's detail: each field before and after side by side, the changed ones marked.
+    m_detail = new QTableWidget(0, 3, this);
+    m_detail->setObjectName(QStringLiteral("GridDetail"));
+    m_detail->setHorizontalHeaderLabels({QStringLiteral("字段"), QStringLiteral("修改前"), QStringLiteral("修改后")});
+    m_detail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_detail->verticalHeader()->hide();
+    m_detail->horizontalHeader()->setStretchLastSection(true);
+    m_detail->setColumnWidth(0, 120);
+    m_detail->setColumnWidth(1, 320);
+    connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_ChangeLog::showDetail);
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(m_grid);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(filters);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(m_loader->busyMark());
     layout->addWidget(m_choices->busyMark());
 
@@ -189,12 +213,15 @@ void TFm_ChangeLog::showRows(const QVector<ChangeLog::Row> &rows)
     for (const ChangeLog::Row &r : std::as_const(rows)) {
         QList<QStandardItem *> items;
         for (const QString &v : {r.LogTime, r.UserName, r.Workstation, r.Source, ChangeLog::tableCaption(r.TableName),
-                                 r.RecordKey, r.Action, r.BeforeData, r.AfterData}) {
+                                 r.RecordKey, r.Action, ChangeLog::summary(r.TableName, r.BeforeData, r.AfterData)}) {
             auto *cell = new QStandardItem(v);
             cell->setEditable(false);
             items << cell;
         }
         items.first()->setData(r.LogID, Qt::UserRole);
+        items.first()->setData(r.TableName, TableRole);
+        items.first()->setData(r.BeforeData, BeforeRole);
+        items.first()->setData(r.AfterData, AfterRole);
         m_model->appendRow(items);
     }
     if (keep > 0) {
@@ -203,6 +230,32 @@ void TFm_ChangeLog::showRows(const QVector<ChangeLog::Row> &rows)
                 m_grid->setCurrentRow(i);
                 break;
             }
+        }
+    }
+    showDetail(m_grid->currentRow());
+}
+
+void TFm_ChangeLog::showDetail(int row)
+{
+    const QStandardItem *first = row >= 0 ? m_model->item(row) : nullptr;
+    const QVector<ChangeLog::FieldChange> fields =
+        first ? ChangeLog::details(first->data(TableRole).toString(), first->data(BeforeRole).toString(),
+                                   first->data(AfterRole).toString())
+              : QVector<ChangeLog::FieldChange>();
+    m_detail->setRowCount(int(fields.size()));
+    for (int i = 0; i < fields.size(); ++i) {
+        const ChangeLog::FieldChange &f = fields[i];
+        int c = 0;
+        for (const QString &text : {f.caption, f.before, f.after}) {
+            auto *cell = new QTableWidgetItem(text);
+            cell->setToolTip(c == 0 ? f.column : text);
+            if (f.changed) {
+                QFont bold = cell->font();
+                bold.setBold(true);
+                cell->setFont(bold);
+                cell->setBackground(QColor(0xFF, 0xF2, 0xCC));
+            }
+            m_detail->setItem(i, c++, cell);
         }
     }
 }

@@ -4,7 +4,9 @@
 // the log. It follows the writes of this and the other workstations (entries, accounts, transfers,
 // receivables and payables): a moment after one it reads the log again with the same filters and
 // keeps the current row; while hidden it waits until it is shown. The log is read off the GUI thread
-// ("正在统计…" meanwhile); a newer search drops the answer to the older one.
+// ("正在统计…" meanwhile); a newer search drops the answer to the older one. The list says what each
+// write changed in words (ChangeLog::summary); below it the current row's fields stand before and
+// after side by side under their captions, the changed ones marked.
 
 #include "BackgroundReader.h"
 #include "ChangeLog.h"
@@ -18,6 +20,7 @@ class DateEdit;
 class QComboBox;
 class QLineEdit;
 class QStandardItemModel;
+class QTableWidget;
 
 class TFm_ChangeLog : public QWidget {
     Q_OBJECT
@@ -31,6 +34,7 @@ public:
     ChangeLog::Filter filter() const;
     int rowCount() const;
     DataGrid *grid() const { return m_grid; }
+    QTableWidget *detail() const { return m_detail; }
     // How long after a write the list is read again (writes in between are read together).
     static constexpr int RefreshDelayMs = 300;
 
@@ -44,6 +48,7 @@ private:
     bool reload(bool quiet);
     void showRows(const QVector<ChangeLog::Row> &rows);
     void refreshLater();
+    void showDetail(int row);
 
     DateEdit *m_from = nullptr;
     DateEdit *m_to = nullptr;
@@ -52,6 +57,7 @@ private:
     QLineEdit *m_text = nullptr;
     DataGrid *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
+    QTableWidget *m_detail = nullptr;
     ListLoader<BackgroundReader> *m_loader = nullptr;  // the list
     ListLoader<BackgroundReader> *m_choices = nullptr; // the users and tables to filter by
     QTimer m_refresh;

@@ -65,16 +65,24 @@ private slots:
         UserInfoStore::FillLogin(login, UserInfoStore::Load(set.db(), li), SetName);
         TFm_EditPass dlg(login);
         QCOMPARE(child<QLineEdit>(&dlg, QStringLiteral("EdtUserName"))->text(), QStringLiteral("李四"));
-        auto set3 = [&](const QString &o, const QString &n, const QString &c) {
+        dlg.show();
+        // Typed in and confirmed with 确定, or with Enter in the last field.
+        auto set3 = [&](const QString &o, const QString &n, const QString &c, bool enter = false) {
             child<QLineEdit>(&dlg, QStringLiteral("EdtOldPass"))->setText(o);
             child<QLineEdit>(&dlg, QStringLiteral("EdtNewPass"))->setText(n);
-            child<QLineEdit>(&dlg, QStringLiteral("EdtConfirmPass"))->setText(c);
-            click(&dlg, QStringLiteral("BtnOk"));
+            auto *confirm = child<QLineEdit>(&dlg, QStringLiteral("EdtConfirmPass"));
+            confirm->setText(c);
+            if (enter) {
+                confirm->setFocus();
+                QTest::keyClick(confirm, Qt::Key_Return);
+            } else {
+                click(&dlg, QStringLiteral("BtnOk"));
+            }
         };
         set3(QStringLiteral("wrong"), QStringLiteral("n1"), QStringLiteral("n1"));
         set3(QStringLiteral(" old "), QStringLiteral("n1"), QStringLiteral("n2"));
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
-        set3(QStringLiteral("old"), QStringLiteral(" n1 "), QStringLiteral("n1"));
+        set3(QStringLiteral("old"), QStringLiteral(" n1 "), QStringLiteral("n1"), true);
         QCOMPARE(MsgBox::shown(), (QStringList{QStringLiteral("旧密码输入有误，请重新输入！"),
                                                QStringLiteral("新密码与确认新密码不一致，请重新输入！"),
                                                QStringLiteral("密码修改成功！")}));

@@ -272,6 +272,17 @@ private slots:
         QCOMPARE(clearing->currentText(), QStringLiteral("777")); // gone: its key stands in
         QCOMPARE(child<QComboBox>(&d, "CbProject")->currentText(), QStringLiteral("O'Neil 工程"));
         QVERIFY(child<QComboBox>(&d, "CbOwner")->findText(QStringLiteral("王五")) >= 0);
+        // Tab goes on row by row: from 经办人员 to 所属项目.
+        const auto nextByTab = [](QWidget *from) {
+            QWidget *w = from;
+            do
+                w = w->nextInFocusChain();
+            while (w != from && (from->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled()));
+            return w;
+        };
+        auto *projectBox = child<QComboBox>(&d, "CbProject");
+        QWidget *afterOwner = nextByTab(child<QComboBox>(&d, "CbOwner"));
+        QVERIFY2(afterOwner == projectBox || projectBox->isAncestorOf(afterOwner), qPrintable(afterOwner->objectName()));
         auto *category = child<CategoryTreeCombo>(&d, "CbBalanceType");
         QCOMPARE(category->currentName(), QStringLiteral("销售回款"));
         QCOMPARE(category->currentId(), income);

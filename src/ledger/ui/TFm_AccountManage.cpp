@@ -70,7 +70,7 @@ TFm_AccountManage::TFm_AccountManage(const TCurrentLogin &login, QWidget *parent
     m_grid->setColumns({
         DataGridColumn::rowNumber(),
         DataGridColumn::text(QStringLiteral("AccountName"), QStringLiteral("帐户名称")).withWidth(140).withFooterText(QStringLiteral("合计：")),
-        DataGridColumn::text(QStringLiteral("Account"), QStringLiteral("帐号")).withWidth(130),
+        DataGridColumn::text(QStringLiteral("Account"), QStringLiteral("帐号")).withWidth(190), // 22 digits
         DataGridColumn::text(QStringLiteral("CardID"), QStringLiteral("卡号")).withWidth(110),
         DataGridColumn::text(QStringLiteral("AccountOwner"), QStringLiteral("户主")),
         DataGridColumn::money(QStringLiteral("Money"), QStringLiteral("初始额"), amount).withSum().withGroupSum(QStringLiteral(" 初始额合计：")).withWidth(100),

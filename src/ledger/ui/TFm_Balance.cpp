@@ -490,6 +490,7 @@ void TFm_Balance::applyCustomFields()
             col = DataGridColumn::money(QString(), caption, amount).withSum(amount).withGroupSum(QStringLiteral("   支出合计："));
             break;
         case M::ColBalance: col = DataGridColumn::money(QString(), caption, amount); break;
+        case M::ColTitle: col = DataGridColumn::text(QString(), caption).withWidth(240); break; // 说明 whole
         case M::ColBalanceTypeName: col = DataGridColumn::text(QString(), caption).withFooterText(QStringLiteral("合计：")); break;
         default: col = DataGridColumn::text(QString(), caption); break;
         }

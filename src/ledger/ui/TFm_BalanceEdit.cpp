@@ -119,6 +119,11 @@ void TFm_BalanceEdit::buildUi()
     m_titleLabel = new QLabel(QStringLiteral("摘要"), this);
     grid->addWidget(m_titleLabel, 5, 0);
     grid->addWidget(m_title, 5, 1, 1, 3);
+    // Tab goes through the form row by row (所属项目 right after 经办人员), not in creation order.
+    QWidget *const tabOrder[] = {m_date, m_money, m_account, m_category, m_owner, m_project, m_clearingType,
+                                 m_clearingNo, m_voucherWord, m_voucherNo, m_title};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // The custom panel: one line per visible custom field, and its own summary box.
     m_panel = new QWidget(this);

@@ -157,7 +157,7 @@ private slots:
                 d->findChild<QLineEdit *>(QString::fromLatin1(name))->setText(value);
             };
             auto *create = d->findChild<QPushButton *>(QStringLiteral("BtnCreateCashier"));
-            if (const QString dir = qEnvironmentVariable("RADODA_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            if (const QString dir = qEnvironmentVariable("RADODA_SHOTS"); !dir.isEmpty()) {
                 d->show(); // the step as the administrator first sees it
                 QCoreApplication::processEvents();
                 d->grab().save(dir + QStringLiteral("/first-cashier-") + engine + QStringLiteral(".png"));

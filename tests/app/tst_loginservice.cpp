@@ -12,6 +12,8 @@
 #include "WindowTest.h"
 
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPainter>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +139,33 @@ private slots:
         QCOMPARE(failures, 0);
     }
 
+    // With RADODA_SHOTS naming a folder: the first screen as it stands and, beside it, the message
+    // shown over it.
+    static void shootFirstScreen(QDialog &dlg, const QString &message, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("RADODA_SHOTS");
+        if (dir.isEmpty())
+            return;
+        dlg.show();
+        QCoreApplication::processEvents();
+        const QPixmap window = dlg.grab();
+        QPixmap note;
+        if (!message.isEmpty()) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), message, QMessageBox::Ok);
+            box.show();
+            QCoreApplication::processEvents();
+            note = box.grab();
+        }
+        QPixmap picture(window.width() + (note.isNull() ? 0 : note.width() + 12), qMax(window.height(), note.height()));
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, window);
+        if (!note.isNull())
+            painter.drawPixmap(window.width() + 12, 0, note);
+        painter.end();
+        picture.save(dir + QLatin1Char('/') + name);
+    }
+
     // With no server address set, the first screen finds the service on this machine (127.0.0.1 first)
     // and keeps its address; when nothing answers it says what to do and opens the server settings.
     void findsServiceOnThisMachine()
@@ -157,6 +186,7 @@ private slots:
             TCurrentLogin login;
             TFm_Login dlg(login, LoginBackend::service(), false);
             QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("CmbAccountSet"))->currentText(), setName(0));
+            shootFirstScreen(dlg, QString(), QStringLiteral("first-screen-local-service.png"));
         }
         QVERIFY2(MsgBox::shown().isEmpty(), qPrintable(MsgBox::shown().join(QLatin1Char('/'))));
         QCOMPARE(ReadServerIP(), QStringLiteral("127.0.0.1"));
@@ -170,6 +200,7 @@ private slots:
         {
             TCurrentLogin login;
             TFm_Login dlg(login, LoginBackend::service(), false);
+            shootFirstScreen(dlg, TFm_Login::NoServiceMessage, QStringLiteral("first-screen-no-service.png"));
         }
         TDM_Main::setInstance(nullptr);
         QCOMPARE(ModalScript::opened(), QStringList{QStringLiteral("Fm_ServerSet")});

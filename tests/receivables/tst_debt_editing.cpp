@@ -41,10 +41,10 @@ std::unique_ptr<TFm_DebtList> openList(DebtKind kind, const TCurrentLogin &login
     return std::make_unique<TFm_AccountPayable>(login);
 }
 
-// With RADODA_SCREENSHOT_DIR set: the editor with its category list open, as one picture.
+// With RADODA_SHOTS naming a folder: the editor with its category list open, as one picture.
 void saveCategoryPicture(QDialog *d, CategoryTreeCombo *category, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("RADODA_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("RADODA_SHOTS");
     if (dir.isEmpty())
         return;
     d->show();

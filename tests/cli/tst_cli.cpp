@@ -2,6 +2,7 @@
 // account set of each engine.
 #include "CliCommands.h"
 #include "CliRun.h"
+#include "PdfText.h"
 #include "DM_Main.h"
 #include "EntryImport.h"
 #include "Schema.h"
@@ -59,19 +60,6 @@ struct CliSet {
         return true;
     }
 };
-
-// The text of one page (1-based) of a PDF as a PDF text extractor reads it, blanks removed.
-QString pdfText(const QString &file, int page)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QStringLiteral("<pdftotext missing: install poppler-utils>");
-    QProcess p;
-    p.start(tool, {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                   QStringLiteral("-raw"), file, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
-}
 
 } // namespace
 
@@ -177,9 +165,17 @@ void TestCli::daybook()
     QCOMPARE(r.code, 0);
     const QString first = pdfText(years, 1), second = pdfText(years, 2);
     QVERIFY2(first.contains(QStringLiteral("2023年")) && !first.contains(QStringLiteral("2024年")), qPrintable(first));
-    QVERIFY2(second.contains(QStringLiteral("2024年")) && !second.contains(QStringLiteral("2023年")), qPrintable(second));
     QVERIFY(first.contains(QStringLiteral("结转下年")));
     QVERIFY(second.contains(QStringLiteral("上年结转")));
+    // Every later page is one of 2024 and says so.
+    const QRegularExpression total(QStringLiteral("共(\\d+)页"));
+    const int pages = total.match(first).captured(1).toInt();
+    QVERIFY2(pages >= 3, qPrintable(first));
+    for (int page = 2; page <= pages; ++page) {
+        const QString text = pdfText(years, page);
+        QVERIFY2(text.contains(QStringLiteral("2024年")) && !text.contains(QStringLiteral("2023年")),
+                 qPrintable(QStringLiteral("page %1: ").arg(page) + text));
+    }
     if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty())
         QFile::copy(years, QStringLiteral("%1/cli-daybook-two-years-%2.pdf").arg(shots, engine));
 

@@ -24,6 +24,22 @@ private slots:
         QCOMPARE(changed, QStringList({"金额=100>120.5", "备注=>补"}));
     }
 
+    // Keys read with the names they stand for where one is known; others stay as they are.
+    void keysNamed()
+    {
+        ChangeLog::KeyNames names;
+        names.insert(QStringLiteral("accountid"), {{3, QStringLiteral("现金")}});
+        const QVector<ChangeLog::FieldChange> d = ChangeLog::details(
+            QStringLiteral("Balance"), QStringLiteral(R"({"AccountID":3,"BalanceTypeID":9})"),
+            QStringLiteral(R"({"AccountID":4,"BalanceTypeID":9})"), &names);
+        QCOMPARE(d.size(), 2);
+        QCOMPARE(d[0].caption + d[0].before + d[0].after, QStringLiteral("收支分类99"));
+        QCOMPARE(d[1].before, QStringLiteral("现金（3）"));
+        QCOMPARE(d[1].after, QStringLiteral("4"));
+        QCOMPARE(ChangeLog::summary(QStringLiteral("Balance"), QString(), QStringLiteral(R"({"AccountID":3})"), 6, &names),
+                 QStringLiteral("所属帐户：现金（3）"));
+    }
+
     void summary_data()
     {
         QTest::addColumn<QString>("before");

@@ -196,12 +196,17 @@ bool TFm_ChangeLog::reload(bool quiet)
     if (!m_from->isValidOrEmpty() || !m_to->isValidOrEmpty())
         return false;
     const ChangeLog::Filter f = filter();
-    m_loader->load<QVector<ChangeLog::Row>>([f](const Database &db) { return ChangeLog::list(db, f); },
-                                            [this](QVector<ChangeLog::Row> rows) { showRows(rows); },
-                                            [this, quiet](const QString &message) {
-                                                if (!quiet)
-                                                    MsgBox::error(this, message);
-                                            });
+    // The names the keys stand for are read with the rows (accounts, categories and the like are few).
+    using Read = std::pair<QVector<ChangeLog::Row>, ChangeLog::KeyNames>;
+    m_loader->load<Read>([f](const Database &db) { return Read{ChangeLog::list(db, f), ChangeLog::keyNames(db)}; },
+                         [this](Read read) {
+                             m_names = std::move(read.second);
+                             showRows(read.first);
+                         },
+                         [this, quiet](const QString &message) {
+                             if (!quiet)
+                                 MsgBox::error(this, message);
+                         });
     return true;
 }
 
@@ -213,7 +218,7 @@ void TFm_ChangeLog::showRows(const QVector<ChangeLog::Row> &rows)
     for (const ChangeLog::Row &r : std::as_const(rows)) {
         QList<QStandardItem *> items;
         for (const QString &v : {r.LogTime, r.UserName, r.Workstation, r.Source, ChangeLog::tableCaption(r.TableName),
-                                 r.RecordKey, r.Action, ChangeLog::summary(r.TableName, r.BeforeData, r.AfterData)}) {
+                                 r.RecordKey, r.Action, ChangeLog::summary(r.TableName, r.BeforeData, r.AfterData, 6, &m_names)}) {
             auto *cell = new QStandardItem(v);
             cell->setEditable(false);
             items << cell;
@@ -240,7 +245,7 @@ void TFm_ChangeLog::showDetail(int row)
     const QStandardItem *first = row >= 0 ? m_model->item(row) : nullptr;
     const QVector<ChangeLog::FieldChange> fields =
         first ? ChangeLog::details(first->data(TableRole).toString(), first->data(BeforeRole).toString(),
-                                   first->data(AfterRole).toString())
+                                   first->data(AfterRole).toString(), &m_names)
               : QVector<ChangeLog::FieldChange>();
     m_detail->setRowCount(int(fields.size()));
     for (int i = 0; i < fields.size(); ++i) {

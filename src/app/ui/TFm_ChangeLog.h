@@ -10,6 +10,7 @@
 
 #include "BackgroundReader.h"
 #include "ChangeLog.h"
+#include "ChangeLogDetail.h"
 #include "ListLoader.h"
 
 #include <QTimer>
@@ -58,6 +59,7 @@ private:
     DataGrid *m_grid = nullptr;
     QStandardItemModel *m_model = nullptr;
     QTableWidget *m_detail = nullptr;
+    ChangeLog::KeyNames m_names; // read with the rows shown
     ListLoader<BackgroundReader> *m_loader = nullptr;  // the list
     ListLoader<BackgroundReader> *m_choices = nullptr; // the users and tables to filter by
     QTimer m_refresh;

@@ -1,5 +1,6 @@
 #include "ChangeLogDetail.h"
 
+#include "Database.h"
 #include "SchemaDef.h"
 
 #include <QHash>
@@ -41,9 +42,47 @@ QString valueText(const QJsonValue &v)
     }
 }
 
+QString named(const QString &column, const QString &value, const ChangeLog::KeyNames *names)
+{
+    if (!names || value.isEmpty())
+        return value;
+    const auto of = names->constFind(column.toLower());
+    if (of == names->constEnd())
+        return value;
+    bool ok = false;
+    const qint64 key = value.toLongLong(&ok);
+    const auto name = ok ? of->constFind(key) : of->constEnd();
+    return name == of->constEnd() ? value : *name + QStringLiteral("（") + value + QStringLiteral("）");
+}
+
 } // namespace
 
 namespace ChangeLog {
+
+KeyNames keyNames(const Database &db)
+{
+    struct Source {
+        const char *table, *key, *name;
+        QStringList columns;
+    };
+    const Source sources[] = {
+        {"Account", "AccountID", "AccountName", {"accountid", "sourceaccount", "destaccount"}},
+        {"BalanceType", "BalanceTypeID", "BalanceTypeName", {"balancetypeid", "parentbalancetypeid"}},
+        {"ProjectInfo", "ProjectID", "ProjectName", {"projectid"}},
+        {"ClearingType", "ClearingTypeID", "ClearingTypeName", {"clearingtypeid"}},
+        {"CustomerInfo", "CustomerID", "CustomerName", {"customerid"}},
+        {"UserInfo", "UserID", "UserName", {"usernum"}},
+    };
+    KeyNames out;
+    for (const Source &s : sources) {
+        QHash<qint64, QString> names;
+        db.forEachRow(QStringLiteral("SELECT %1, %2 FROM %3").arg(QLatin1String(s.key), QLatin1String(s.name), QLatin1String(s.table)),
+                      {}, [&names](const QSqlQuery &q) { names.insert(q.value(0).toLongLong(), q.value(1).toString()); });
+        for (const QString &c : s.columns)
+            out.insert(c, names);
+    }
+    return out;
+}
 
 QString columnCaption(const QString &column)
 {
@@ -76,7 +115,8 @@ QString columnCaption(const QString &column)
     return captions.value(column.toLower(), column);
 }
 
-QVector<FieldChange> details(const QString &table, const QString &beforeJson, const QString &afterJson)
+QVector<FieldChange> details(const QString &table, const QString &beforeJson, const QString &afterJson,
+                             const KeyNames *names)
 {
     const auto before = object(beforeJson);
     const auto after = object(afterJson);
@@ -94,20 +134,22 @@ QVector<FieldChange> details(const QString &table, const QString &beforeJson, co
                 columns << c;
     QVector<FieldChange> out;
     for (const QString &c : std::as_const(columns)) {
-        FieldChange f{c, columnCaption(c), valueText(before->value(c)), valueText(after->value(c)), false};
+        FieldChange f{c, columnCaption(c), named(c, valueText(before->value(c)), names),
+                      named(c, valueText(after->value(c)), names), false};
         f.changed = f.before != f.after;
         out << f;
     }
     return out;
 }
 
-QString summary(const QString &table, const QString &beforeJson, const QString &afterJson, int maxFields)
+QString summary(const QString &table, const QString &beforeJson, const QString &afterJson, int maxFields,
+                const KeyNames *names)
 {
     const bool inserted = beforeJson.trimmed().isEmpty();
     const bool deleted = afterJson.trimmed().isEmpty();
     QStringList parts;
     int more = 0;
-    for (const FieldChange &f : details(table, beforeJson, afterJson)) {
+    for (const FieldChange &f : details(table, beforeJson, afterJson, names)) {
         if (!f.changed && !deleted)
             continue;
         if (parts.size() >= maxFields) {

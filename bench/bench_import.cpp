@@ -146,17 +146,22 @@ static BenchRegistry::Add hugeCsvStep(660, QStringLiteral("import"), [](BenchCon
     }
     QString outcome;
     ctx.measure(name, [&] {
-        ImportTable table;
-        QString error;
-        if (!importfile::read(file, table, &error)) {
-            outcome = error;
-            return;
-        }
+        // The dry run of radoda-cli import: the file streams through the checks, no row is kept.
         EntryImporter importer(ctx.db());
         ImportOptions opt;
         opt.defaultAccountId = ctx.accountIds.value(0);
-        const QVector<ImportRow> rows = importer.prepare(table, importer.proposeMapping(table.headings), opt);
-        outcome = QStringLiteral("%1 rows prepared").arg(rows.size());
+        ImportCheck counts;
+        QString error;
+        int shown = 0;
+        const bool read = importer.check(
+            file, {}, opt, [](const QStringList &, const QVector<int> &, const QString &) { return true; },
+            [&shown](const ImportRow &) { ++shown; }, counts, &error);
+        outcome = read ? QStringLiteral("%1 rows checked: %2 to store, %3 skipped, %4 refused")
+                             .arg(shown)
+                             .arg(counts.stored)
+                             .arg(counts.skipped)
+                             .arg(counts.refused)
+                       : error;
     });
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);

@@ -286,6 +286,92 @@ private slots:
         o.progress = [](qint64 done, qint64 total) { return done < total / 2; };
         QVERIFY(!importfile::read(file, t, &err, o));
         QCOMPARE(err, importfile::CancelledMessage);
+        QVERIFY(!importfile::stream(file, {[](const QStringList &, const QString &) { return true; },
+                                           [](int, const QStringList &) { return true; }},
+                                    &err, o));
+        QCOMPARE(err, importfile::CancelledMessage);
+        // Handed over a row at a time, the same file is read whole.
+        QStringList headings;
+        int rows = 0, lastRow = 0;
+        const importfile::RowSink sink{[&](const QStringList &h, const QString &) { return headings = h, true; },
+                                       [&](int fileRow, const QStringList &cells) {
+                                           rows += cells.size() == 2 ? 1 : 0;
+                                           lastRow = fileRow;
+                                           return true;
+                                       }};
+        QVERIFY2(importfile::stream(file, sink, &err), qPrintable(err));
+        QCOMPARE(headings, (QStringList{QStringLiteral("日期"), QStringLiteral("收入")}));
+        QCOMPARE(rows, lines);
+        QCOMPARE(lastRow, lines + 1);
+        // A cell longer than a spreadsheet holds (a file without line breaks) is no table either way.
+        const QString endless = writeFile(dir, QStringLiteral("endless.csv"), "a,b\n1," + QByteArray(40000, 'x'));
+        QVERIFY(!importfile::read(endless, t, &err));
+        QCOMPARE(err, QStringLiteral("第2行有超过32767个字符的单元格，不是可导入的表格。"));
+        QVERIFY(!importfile::stream(endless, sink, &err));
+        QCOMPARE(err, QStringLiteral("第2行有超过32767个字符的单元格，不是可导入的表格。"));
+    }
+
+    // The dry run of a file streams its rows through the checks a few thousand at a time and finds
+    // what the preview of the whole table finds: duplicates of journal entries of dates a later slice
+    // reaches first, of rows in an earlier slice, refusals, blank rows inside (not at the end).
+    void streamedCheck_data() { testdb::addEngines(); }
+    void streamedCheck()
+    {
+        QFETCH(QString, engine);
+        ImportSet s(engine);
+        s.entry(QDate(2024, 3, 1), 1, 100, s.cash, 0, QStringLiteral("货款"));
+        s.entry(QDate(2024, 1, 15), 2, 30, s.cash, 0, QStringLiteral("早"));
+        s.entry(QDate(2024, 5, 20), 2, 40, s.cash, 0, QStringLiteral("晚"));
+        QString csv = QStringLiteral("日期,摘要,收入金额,支出金额\n2024-03-01,货款,100,\n2024-03-02,房租,,50\n,,,\n"
+                                     "2024-03-03,错,\"1.234,56\",\n");
+        for (int i = 0; i < 5000; ++i)
+            csv += QStringLiteral("2024-03-%1,流水%2,%3,\n").arg(2 + i % 27, 2, 10, QLatin1Char('0')).arg(i).arg(1 + i % 90);
+        csv += QStringLiteral("2024-01-15,早,,30\n2024-05-20,晚,,40\n2024-03-02,房租,,50\n,,,\n\n");
+        ImportTable table;
+        const QVector<ImportRow> whole = s.prepareCsv(csv, s.options(), &table);
+        QTemporaryDir dir;
+        const QString file = writeFile(dir, QStringLiteral("in.csv"), csv.toUtf8());
+        EntryImporter imp(s.db());
+        QVector<ImportRow> streamed;
+        ImportCheck counts;
+        QString err;
+        QStringList headings;
+        const auto mapped = [&](const QStringList &h, const QVector<int> &mapping, const QString &encoding) {
+            headings = h;
+            return mapping == imp.proposeMapping(table.headings) && encoding == QLatin1String("UTF-8");
+        };
+        QVERIFY2(imp.check(file, {}, s.options(), mapped, [&](const ImportRow &r) { streamed << r; }, counts, &err), qPrintable(err));
+        QCOMPARE(headings, table.headings);
+        QCOMPARE(streamed.size(), whole.size());
+        ImportCheck expected;
+        for (int i = 0; i < whole.size(); ++i) {
+            const ImportRow &a = whole.at(i), &b = streamed.at(i);
+            QCOMPARE(b.fileRow, a.fileRow);
+            QCOMPARE(b.refused, a.refused);
+            QCOMPARE(b.blank, a.blank);
+            QCOMPARE(b.duplicate, a.duplicate);
+            QCOMPARE(b.include, a.include);
+            QCOMPARE(b.entry.Title, a.entry.Title);
+            QCOMPARE(b.entry.Amount, a.entry.Amount);
+            (a.include ? expected.stored : !a.refused.isEmpty() && !a.blank ? expected.refused : expected.skipped)++;
+        }
+        const int last = int(whole.size());
+        QCOMPARE(whole.at(0).duplicate, true);               // in the journal
+        QVERIFY(!whole.at(3).refused.isEmpty());              // 1.234,56
+        QCOMPARE(whole.at(2).blank, true);                    // blank inside
+        QCOMPARE(whole.at(last - 3).duplicate, true);         // the journal, a date before the first slice's
+        QCOMPARE(whole.at(last - 2).duplicate, true);         // the journal, a date after it
+        QCOMPARE(whole.at(last - 1).duplicate, true);         // row 3, in the first slice
+        QCOMPARE(whole.constLast().fileRow, 5008);            // blank rows at the end are no rows
+        QCOMPARE(counts.stored, expected.stored);
+        QCOMPARE(counts.skipped, expected.skipped);
+        QCOMPARE(counts.refused, expected.refused);
+        // Stopped at the mapping: no row goes out, no reason beyond the mapping's own.
+        streamed.clear();
+        QVERIFY(!imp.check(file, {}, s.options(), [](const QStringList &, const QVector<int> &, const QString &) { return false; },
+                           [&](const ImportRow &r) { streamed << r; }, counts, &err));
+        QCOMPARE(err, QString());
+        QVERIFY(streamed.isEmpty());
     }
 
     // No heading recognised: nothing is stored and the message names the headings seen; a row with

@@ -46,6 +46,73 @@ QString previewLine(const ImportRow &r)
         .arg(Database::dateText(e.BalanceDate), r.accountName, r.categoryName, income, payout, e.Title, mark);
 }
 
+// The account and operator options into the importer's options; false (with the message) when no
+// default account can be had.
+bool importOptions(const Options &o, const EntryImporter &importer, ImportOptions &opt, QTextStream &err)
+{
+    if (o.has(QStringLiteral("account"))) {
+        opt.defaultAccountId = importer.accountId(o.value(QStringLiteral("account")));
+        if (opt.defaultAccountId == 0) {
+            err << QStringLiteral("帐户不存在：") << o.value(QStringLiteral("account")) << "\n";
+            return false;
+        }
+    } else {
+        opt.defaultAccountId = importer.soleAccountId();
+    }
+    if (opt.defaultAccountId == 0) {
+        err << EntryImporter::NoDefaultAccountMessage << QStringLiteral("（--account）") << "\n";
+        return false;
+    }
+    opt.defaultOperator = o.value(QStringLiteral("operator"));
+    opt.undatedAsToday = o.has(QStringLiteral("undated-as-today"));
+    opt.workstation = EntryImporter::thisWorkstation();
+    return true;
+}
+
+// The encoding and the mapping as the preview shows them; false (with the message) when no column
+// maps to a field.
+bool showMapping(const EntryImporter &importer, const QStringList &headings, const QVector<int> &mapping,
+                 const QString &encoding, QTextStream &out, QTextStream &err)
+{
+    if (!encoding.isEmpty())
+        out << QStringLiteral("文件编码：%1").arg(encoding) << "\n";
+    out << QStringLiteral("字段对应：") << "\n";
+    for (int c = 0; c < headings.size(); ++c)
+        out << QStringLiteral("  %1 → %2").arg(headings.at(c), importer.targets().at(mapping.at(c)).caption) << "\n";
+    if (const QString problem = EntryImporter::mappingProblem(headings, mapping); !problem.isEmpty()) {
+        err << problem << "\n";
+        return false;
+    }
+    return true;
+}
+
+// --dry-run: the file streams through the checks row by row, whatever its size; nothing is kept.
+int dryRun(const EntryImporter &importer, const QString &fileName, const importfile::ReadOptions &readOptions,
+           const ImportOptions &opt, QTextStream &out, QTextStream &err)
+{
+    ImportCheck counts;
+    QString why;
+    int readable = 0; // stored or left out as a duplicate
+    const auto mapped = [&](const QStringList &headings, const QVector<int> &mapping, const QString &encoding) {
+        if (!showMapping(importer, headings, mapping, encoding, out, err))
+            return false;
+        out << QStringLiteral("行号\t日期\t帐户\t收支分类\t收入\t支出\t说明\t标记") << "\n";
+        return true;
+    };
+    const auto shown = [&](const ImportRow &r) {
+        out << previewLine(r);
+        readable += (!r.blank && r.refused.isEmpty()) ? 1 : 0;
+    };
+    if (!importer.check(fileName, readOptions, opt, mapped, shown, counts, &why)) {
+        if (!why.isEmpty()) // else the mapping's message is out already
+            err << why << "\n";
+        return Failed;
+    }
+    out << QStringLiteral("预览：可导入 %1 行，跳过 %2 行，不能导入 %3 行（未保存）。").arg(counts.stored).arg(counts.skipped).arg(counts.refused)
+        << "\n";
+    return readable > 0 ? Ok : Failed;
+}
+
 int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     Options o;
@@ -68,10 +135,11 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
             return Usage;
         }
     }
+    const bool dry = o.has(QStringLiteral("dry-run"));
     ImportTable table;
     QString why;
     // The reader's reasons name the file and what is wrong with it.
-    if (!importfile::read(fileName, table, &why, readOptions)) {
+    if (!dry && !importfile::read(fileName, table, &why, readOptions)) {
         err << why << "\n";
         return Failed;
     }
@@ -82,52 +150,17 @@ int runImport(const QStringList &args, QTextStream &out, QTextStream &err)
         const Database &db = conn.dm.ADOC_NSM;
         EntryImporter importer(db);
         ImportOptions opt;
-        if (o.has(QStringLiteral("account"))) {
-            opt.defaultAccountId = importer.accountId(o.value(QStringLiteral("account")));
-            if (opt.defaultAccountId == 0) {
-                err << QStringLiteral("帐户不存在：") << o.value(QStringLiteral("account")) << "\n";
-                return Failed;
-            }
-        } else {
-            opt.defaultAccountId = importer.soleAccountId();
-        }
-        if (opt.defaultAccountId == 0) {
-            err << EntryImporter::NoDefaultAccountMessage << QStringLiteral("（--account）") << "\n";
+        if (!importOptions(o, importer, opt, err))
             return Failed;
-        }
-        opt.defaultOperator = o.value(QStringLiteral("operator"));
-        opt.undatedAsToday = o.has(QStringLiteral("undated-as-today"));
-        opt.workstation = EntryImporter::thisWorkstation();
+        if (dry)
+            return dryRun(importer, fileName, readOptions, opt, out, err);
         const QVector<int> mapping = importer.proposeMapping(table.headings);
-        if (!table.encoding.isEmpty())
-            out << QStringLiteral("文件编码：%1").arg(table.encoding) << "\n";
-        out << QStringLiteral("字段对应：") << "\n";
-        for (int c = 0; c < table.headings.size(); ++c)
-            out << QStringLiteral("  %1 → %2").arg(table.headings.at(c), importer.targets().at(mapping.at(c)).caption) << "\n";
-        if (const QString problem = EntryImporter::mappingProblem(table.headings, mapping); !problem.isEmpty()) {
-            err << problem << "\n";
+        if (!showMapping(importer, table.headings, mapping, table.encoding, out, err))
             return Failed;
-        }
         const QVector<ImportRow> rows = importer.prepare(table, mapping, opt);
         int readable = 0;
         for (const ImportRow &r : rows)
             readable += (!r.blank && r.refused.isEmpty()) ? 1 : 0;
-        if (o.has(QStringLiteral("dry-run"))) {
-            out << QStringLiteral("行号\t日期\t帐户\t收支分类\t收入\t支出\t说明\t标记") << "\n";
-            int stored = 0, skipped = 0, refused = 0;
-            for (const ImportRow &r : rows) {
-                out << previewLine(r);
-                if (r.include)
-                    ++stored;
-                else if (!r.refused.isEmpty() && !r.blank)
-                    ++refused;
-                else
-                    ++skipped;
-            }
-            out << QStringLiteral("预览：可导入 %1 行，跳过 %2 行，不能导入 %3 行（未保存）。").arg(stored).arg(skipped).arg(refused)
-                << "\n";
-            return readable > 0 ? Ok : Failed;
-        }
         for (const ImportRow &r : rows) {
             if (!r.refused.isEmpty() && !r.blank)
                 err << QStringLiteral("第%1行不能导入：%2").arg(r.fileRow).arg(r.refused) << "\n";

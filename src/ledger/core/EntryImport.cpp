@@ -6,12 +6,14 @@
 #include "DateText.h"
 #include "Workstation.h"
 
-#include <algorithm>
-
 #include <QHostInfo>
-
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -35,14 +37,89 @@ const Synonym synonyms[] = {
     {u"凭证号码", u"凭证号"},     {u"结算号码", u"结算号"},
 };
 
-QString dupKey(const QDate &date, int account, const std::optional<Money> &amount, int type, const QString &title)
+// Possible duplicates: equal date, account, amount, direction and summary, among the journal's
+// entries and the rows before. A key is kept as a 128-bit digest of its text, so that the keys of
+// millions of rows fit in memory; the journal's entries are read for the dates the rows reach.
+class DuplicateCheck {
+public:
+    explicit DuplicateCheck(const Database &db) : m_db(db) {}
+
+    // Reads the journal's entries dated from `from` to `to` not read yet.
+    void cover(const QDate &from, const QDate &to)
+    {
+        if (!m_from.isValid()) {
+            load(from, to.addDays(1));
+            m_from = from;
+            m_to = to;
+            return;
+        }
+        if (from < m_from) {
+            load(from, m_from);
+            m_from = from;
+        }
+        if (to > m_to) {
+            load(m_to.addDays(1), to.addDays(1));
+            m_to = to;
+        }
+    }
+    // True when an equal entry or row came before; the row is remembered otherwise.
+    bool seenBefore(const BalanceEntry &e)
+    {
+        const Key k = key(e.BalanceDate, e.AccountID, e.Amount, e.Type, e.Title);
+        if (m_seen.contains(k))
+            return true;
+        m_seen.insert(k);
+        return false;
+    }
+
+private:
+    using Key = std::pair<quint64, quint64>;
+    static Key key(const QDate &date, int account, const std::optional<Money> &amount, int type, const QString &title)
+    {
+        const QString text = QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(date.toString(Qt::ISODate))
+                                 .arg(account)
+                                 .arg(amount ? QString::number(amount->raw()) : QString())
+                                 .arg(amount ? type : 0)
+                                 .arg(title.trimmed());
+        return {quint64(qHash(text, size_t(0x9E3779B97F4A7C15ULL))), quint64(qHash(text, size_t(0xC2B2AE3D27D4EB4FULL)))};
+    }
+    void load(const QDate &from, const QDate &until)
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT BalanceDate, AccountID, Money, Type, Title FROM Balance "
+                                               "WHERE BalanceDate >= ? AND BalanceDate < ?"),
+                                {m_db.toDb(from), m_db.toDb(until)});
+        while (q.next())
+            m_seen.insert(key(Database::date(q.value(0)), q.value(1).toInt(), m_db.moneyOrNull(q.value(2)), q.value(3).toInt(),
+                              q.value(4).toString()));
+    }
+
+    const Database &m_db;
+    QSet<Key> m_seen;
+    QDate m_from, m_to;
+};
+
+// Marks the included rows equal to an entry or an earlier row as duplicates (not included).
+void markDuplicates(DuplicateCheck &check, QVector<ImportRow> &rows)
 {
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(date.toString(Qt::ISODate))
-        .arg(account)
-        .arg(amount ? QString::number(amount->raw()) : QString())
-        .arg(amount ? type : 0)
-        .arg(title.trimmed());
+    QDate from, to;
+    for (const ImportRow &r : rows) {
+        if (!r.include)
+            continue;
+        if (!from.isValid() || r.entry.BalanceDate < from)
+            from = r.entry.BalanceDate;
+        if (!to.isValid() || r.entry.BalanceDate > to)
+            to = r.entry.BalanceDate;
+    }
+    if (!from.isValid())
+        return;
+    check.cover(from, to);
+    for (ImportRow &r : rows) {
+        if (r.include && check.seenBefore(r.entry)) {
+            r.duplicate = true;
+            r.include = false;
+        }
+    }
 }
 
 void loadNames(const Database &db, const QString &sql, QHash<QString, int> &into)
@@ -244,90 +321,112 @@ void EntryImporter::readCells(const RowContext &ctx, const QStringList &cells, I
     row.refused = refusals.join(QStringLiteral("；"));
 }
 
+EntryImporter::RowContext EntryImporter::context(const QStringList &headings, const QVector<int> &mapping,
+                                                 const ImportOptions &opt) const
+{
+    return RowContext{headings, mapping, opt, opt.today.isValid() ? opt.today : QDate::currentDate(),
+                      m_accountNames.value(opt.defaultAccountId), mappingProblem(headings, mapping)};
+}
+
+ImportRow EntryImporter::prepareRow(const RowContext &ctx, const QStringList &cells, int fileRow, const ClosedPeriod &closed) const
+{
+    const ImportOptions &opt = ctx.options;
+    ImportRow row;
+    row.fileRow = fileRow;
+    BalanceEntry &e = row.entry;
+    e.Type = 0;
+    e.UserNum = opt.userNum;
+    e.AddDate = ctx.today;
+    row.blank = std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); });
+    QStringList notes;
+    QStringList lookups{ctx.defaultAccount, QString(), QString(), QString()}; // account, settlement, project, category
+    if (!ctx.noMapping.isEmpty())
+        row.refused = ctx.noMapping;
+    else if (!row.blank)
+        readCells(ctx, cells, row, notes, lookups);
+    if (e.Owner.trimmed().isEmpty())
+        e.Owner = opt.defaultOperator.trimmed();
+    // An account name that matches no account would leave the entry outside every balance: the
+    // entry goes to the default account and the preview says so.
+    const QString wanted = lookups.at(0).isEmpty() ? ctx.defaultAccount : lookups.at(0);
+    e.AccountID = m_accounts.value(wanted, 0);
+    if (e.AccountID == 0) {
+        e.AccountID = opt.defaultAccountId;
+        notes << QStringLiteral("帐户“%1”不存在，使用默认帐户").arg(wanted.left(30));
+    }
+    row.accountName = m_accountNames.value(e.AccountID);
+    e.ClearingTypeID = lookups.at(1).isEmpty() ? 0 : m_clearing.value(lookups.at(1), 0);
+    e.ProjectID = lookups.at(2).isEmpty() ? 0 : m_projects.value(lookups.at(2), 0);
+    e.BalanceTypeID = lookups.at(3).isEmpty() ? 0 : m_categories.value(lookups.at(3), 0);
+    if (e.BalanceTypeID)
+        row.categoryName = lookups.at(3);
+    if (row.refused.isEmpty() && !row.blank)
+        row.refused = EntryWriter::validate(m_db, e);
+    // Rows of a closed period are shown refused; the store checks again inside its transaction.
+    if (row.refused.isEmpty() && !row.blank && closed.isClosed(e.BalanceDate))
+        row.refused = ClosedPeriod::ClosedMessage;
+    row.note = notes.join(QStringLiteral("；"));
+    row.include = !row.blank && row.refused.isEmpty();
+    return row;
+}
+
 QVector<ImportRow> EntryImporter::prepare(const ImportTable &table, const QVector<int> &mapping, const ImportOptions &opt) const
 {
-    const QDate today = opt.today.isValid() ? opt.today : QDate::currentDate();
-    const QString defaultAccount = m_accountNames.value(opt.defaultAccountId);
-    const RowContext ctx{table.headings, mapping, opt, today};
-    const QString noMapping = mappingProblem(table.headings, mapping);
-    // Rows of a closed period are shown refused; the store checks again inside its transaction.
+    const RowContext ctx = context(table.headings, mapping, opt);
     const ClosedPeriod closed(m_db);
     QVector<ImportRow> rows;
     rows.reserve(table.rows.size());
-    for (int i = 0; i < table.rows.size(); ++i) {
-        const QStringList &cells = table.rows.at(i);
-        ImportRow row;
-        row.fileRow = i + 2;
-        BalanceEntry &e = row.entry;
-        e.Type = 0;
-        e.UserNum = opt.userNum;
-        e.AddDate = today;
-        row.blank = std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); });
-        QStringList notes;
-        QStringList lookups{defaultAccount, QString(), QString(), QString()}; // account, settlement, project, category
-        if (!noMapping.isEmpty())
-            row.refused = noMapping;
-        else if (!row.blank)
-            readCells(ctx, cells, row, notes, lookups);
-        if (e.Owner.trimmed().isEmpty())
-            e.Owner = opt.defaultOperator.trimmed();
-        // An account name that matches no account would leave the entry outside every balance: the
-        // entry goes to the default account and the preview says so.
-        const QString wanted = lookups.at(0).isEmpty() ? defaultAccount : lookups.at(0);
-        e.AccountID = m_accounts.value(wanted, 0);
-        if (e.AccountID == 0) {
-            e.AccountID = opt.defaultAccountId;
-            notes << QStringLiteral("帐户“%1”不存在，使用默认帐户").arg(wanted.left(30));
-        }
-        row.accountName = m_accountNames.value(e.AccountID);
-        e.ClearingTypeID = lookups.at(1).isEmpty() ? 0 : m_clearing.value(lookups.at(1), 0);
-        e.ProjectID = lookups.at(2).isEmpty() ? 0 : m_projects.value(lookups.at(2), 0);
-        e.BalanceTypeID = lookups.at(3).isEmpty() ? 0 : m_categories.value(lookups.at(3), 0);
-        if (e.BalanceTypeID)
-            row.categoryName = lookups.at(3);
-        if (row.refused.isEmpty() && !row.blank)
-            row.refused = EntryWriter::validate(m_db, e);
-        if (row.refused.isEmpty() && !row.blank && closed.isClosed(e.BalanceDate))
-            row.refused = ClosedPeriod::ClosedMessage;
-        row.note = notes.join(QStringLiteral("；"));
-        row.include = !row.blank && row.refused.isEmpty();
-        rows << row;
-    }
-
-    // Possible duplicates: equal date, account, amount, direction and summary.
-    QDate from, to;
-    for (const ImportRow &r : rows) {
-        if (!r.include)
-            continue;
-        if (!from.isValid() || r.entry.BalanceDate < from)
-            from = r.entry.BalanceDate;
-        if (!to.isValid() || r.entry.BalanceDate > to)
-            to = r.entry.BalanceDate;
-    }
-    if (!from.isValid())
-        return rows;
-    QSet<QString> seen;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT BalanceDate, AccountID, Money, Type, Title FROM Balance "
-                                           "WHERE BalanceDate >= ? AND BalanceDate < ?"),
-                            {m_db.toDb(from), m_db.toDb(to.addDays(1))});
-    while (q.next()) {
-        const auto amount = m_db.moneyOrNull(q.value(2));
-        seen.insert(dupKey(Database::date(q.value(0)), q.value(1).toInt(), amount, q.value(3).toInt(),
-                           q.value(4).toString()));
-    }
-    for (ImportRow &r : rows) {
-        if (!r.include)
-            continue;
-        const BalanceEntry &e = r.entry;
-        const QString key = dupKey(e.BalanceDate, e.AccountID, e.Amount, e.Type, e.Title);
-        if (seen.contains(key)) {
-            r.duplicate = true;
-            r.include = false;
-        } else {
-            seen.insert(key);
-        }
-    }
+    for (int i = 0; i < table.rows.size(); ++i)
+        rows << prepareRow(ctx, table.rows.at(i), i + 2, closed);
+    DuplicateCheck duplicates(m_db);
+    markDuplicates(duplicates, rows);
     return rows;
+}
+
+bool EntryImporter::check(const QString &fileName, const importfile::ReadOptions &read, const ImportOptions &opt,
+                          const std::function<bool(const QStringList &, const QVector<int> &, const QString &)> &mapped,
+                          const std::function<void(const ImportRow &)> &shown, ImportCheck &result, QString *error) const
+{
+    // Rows go out in slices: the journal is read for each slice's dates, memory holds one slice and
+    // the keys of the rows before.
+    constexpr int Slice = 4096;
+    const ClosedPeriod closed(m_db);
+    DuplicateCheck duplicates(m_db);
+    QStringList headings;
+    QVector<int> mapping;
+    std::optional<RowContext> ctx;
+    QVector<ImportRow> slice;
+    result = ImportCheck();
+    const auto flush = [&] {
+        markDuplicates(duplicates, slice);
+        for (const ImportRow &r : std::as_const(slice)) {
+            if (r.include)
+                ++result.stored;
+            else if (!r.refused.isEmpty() && !r.blank)
+                ++result.refused;
+            else
+                ++result.skipped;
+            shown(r);
+        }
+        slice.clear();
+    };
+    importfile::RowSink sink;
+    sink.headings = [&](const QStringList &h, const QString &encoding) {
+        headings = h;
+        mapping = proposeMapping(headings);
+        ctx.emplace(context(headings, mapping, opt));
+        return mapped(headings, mapping, encoding);
+    };
+    sink.row = [&](int fileRow, const QStringList &cells) {
+        slice << prepareRow(*ctx, cells, fileRow, closed);
+        if (slice.size() >= Slice)
+            flush();
+        return true;
+    };
+    if (!importfile::stream(fileName, sink, error, read))
+        return false;
+    flush();
+    return true;
 }
 
 ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, const QString &fileName,

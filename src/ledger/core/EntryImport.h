@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class ClosedPeriod;
 class TDM_Main;
 
 struct ImportTarget {
@@ -52,6 +53,13 @@ struct ImportResult {
     qint64 batchId = 0;
 };
 
+// What a dry run of a file found (as radoda-cli counts it).
+struct ImportCheck {
+    int stored = 0;             // rows that would be stored
+    int skipped = 0;            // duplicates and blank rows
+    int refused = 0;
+};
+
 struct ImportBatch {
     qint64 batchId = 0;
     QString fileName, userName, workstation;
@@ -81,6 +89,14 @@ public:
     // Every row as it would be stored. Duplicates are looked up in the journal and among earlier
     // rows; they come with include = false.
     QVector<ImportRow> prepare(const ImportTable &table, const QVector<int> &mapping, const ImportOptions &opt) const;
+
+    // The dry run of a file of any size, kept in bounded memory: reads it as a stream
+    // (importfile::stream), gives `mapped` the headings, the proposed mapping and the encoding first
+    // (returning false stops the run), then every row as prepare() would show it to `shown` in file
+    // order, and counts them. False with the reader's reason in *error (empty when `mapped` stopped).
+    bool check(const QString &fileName, const importfile::ReadOptions &read, const ImportOptions &opt,
+               const std::function<bool(const QStringList &headings, const QVector<int> &mapping, const QString &encoding)> &mapped,
+               const std::function<void(const ImportRow &)> &shown, ImportCheck &result, QString *error) const;
 
     // Stores the rows with include set (not refused, not blank) as one batch in one transaction,
     // recomputes the balances touched, and records the batch. Throws DbError (nothing stored) with
@@ -115,7 +131,11 @@ private:
         const QVector<int> &mapping;
         const ImportOptions &options;
         QDate today;
+        QString defaultAccount;
+        QString noMapping; // mappingProblem(), refusing every row
     };
+    RowContext context(const QStringList &headings, const QVector<int> &mapping, const ImportOptions &opt) const;
+    ImportRow prepareRow(const RowContext &ctx, const QStringList &cells, int fileRow, const ClosedPeriod &closed) const;
     void readCells(const RowContext &ctx, const QStringList &cells, ImportRow &row, QStringList &notes,
                    QStringList &lookups) const;
 

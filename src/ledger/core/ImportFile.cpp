@@ -1,5 +1,6 @@
 #include "ImportFile.h"
 
+#include "FieldLimits.h"
 #include "SheetStream.h"
 #include "SpreadsheetReader.h"
 
@@ -11,10 +12,13 @@ namespace importfile {
 namespace {
 
 constexpr int HeadingLength = 50;
-// A text table larger than this is no bank statement or hand-kept book; it is refused before it is
-// read (spreadsheets have the reader's own limits, and the cell limit holds for both).
+// A text table read whole (for the preview window) larger than this is no bank statement or
+// hand-kept book; it is refused before it is read (spreadsheets have the reader's own limits, and
+// the cell limit holds for both). A text file read as a stream keeps no rows: its bound is a sanity
+// guard, a row or a cell longer than any table holds is refused either way.
 constexpr qint64 MaxTextBytes = 64 * 1024 * 1024;
 constexpr qint64 ChunkBytes = 1024 * 1024;
+constexpr int MaxCellChars = 32767; // what a spreadsheet cell holds
 
 const QString Utf8 = QStringLiteral("UTF-8");
 const QString Gb18030 = QStringLiteral("GB18030");
@@ -90,9 +94,18 @@ class RowSplitter {
 public:
     RowSplitter(QChar separator, std::function<bool(QStringList &)> row) : m_sep(separator), m_emit(std::move(row)) {}
 
+    // Why the text is no table (a cell or a row longer than a spreadsheet holds); empty otherwise.
+    const QString &problem() const { return m_problem; }
+
     bool feed(QStringView text)
     {
         for (const QChar c : text) {
+            if (m_field.size() > MaxCellChars || m_row.size() > SheetStream::MaxCols) {
+                m_problem = m_field.size() > MaxCellChars
+                    ? QStringLiteral("第%1行有超过%2个字符的单元格，不是可导入的表格。").arg(m_rowNumber + 1).arg(MaxCellChars)
+                    : QStringLiteral("第%1行超过%2列，不是可导入的表格。").arg(m_rowNumber + 1).arg(SheetStream::MaxCols);
+                return false;
+            }
             if (m_afterCR) {
                 m_afterCR = false;
                 if (c == QLatin1Char('\n'))
@@ -140,6 +153,7 @@ private:
         m_row << m_field;
         m_field.clear();
         m_any = false;
+        ++m_rowNumber;
         const bool more = m_emit(m_row);
         m_row.clear();
         return more;
@@ -148,6 +162,8 @@ private:
     std::function<bool(QStringList &)> m_emit;
     QStringList m_row;
     QString m_field;
+    QString m_problem;
+    qint64 m_rowNumber = 0;
     bool m_quoted = false, m_quoteInQuotes = false, m_afterCR = false, m_any = false;
 };
 
@@ -158,6 +174,15 @@ bool isBlank(const QStringList &row)
             return false;
     }
     return true;
+}
+
+// Row 1's texts as headings: `count` of them, trimmed, each cut to HeadingLength characters.
+QStringList headingsOf(const QStringList &row, int count)
+{
+    QStringList out;
+    for (int c = 0; c < count; ++c)
+        out << FieldLimits::cut(row.value(c).trimmed(), HeadingLength);
+    return out;
 }
 
 // Gathers rows into the table within the limits of a spreadsheet.
@@ -198,9 +223,7 @@ struct TableBuilder {
             table.rows.removeLast();
         if (table.rows.isEmpty() && isBlank(headingRow))
             return fail(why, QStringLiteral("文件中没有数据。"));
-        table.headings.clear();
-        for (int c = 0; c < cols; ++c)
-            table.headings << headingRow.value(c).trimmed().left(HeadingLength);
+        table.headings = headingsOf(headingRow, cols);
         for (QStringList &r : table.rows) {
             while (r.size() < cols)
                 r << QString();
@@ -209,17 +232,20 @@ struct TableBuilder {
     }
 };
 
-bool readText(const QString &fileName, ImportTable &table, QString *error, const ReadOptions &options)
+// The rows of a text file, in order, to `row` (which returns false to stop); `maxBytes` bounds the
+// file. False with the reason in *error; with an empty reason when `row` stopped.
+bool readText(const QString &fileName, const ReadOptions &options, qint64 maxBytes, QString &encoding,
+              const std::function<bool(QStringList &)> &row, QString *error)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("无法打开文件：%1").arg(f.errorString()));
     const qint64 total = f.size();
-    if (total > MaxTextBytes)
-        return fail(error, QStringLiteral("文件过大（文本文件最大 %1 MB）。").arg(MaxTextBytes / (1024 * 1024)));
+    if (total > maxBytes)
+        return fail(error, QStringLiteral("文件过大（文本文件最大 %1 MB）。").arg(maxBytes / (1024 * 1024)));
     const auto progress = [&](qint64 done) { return !options.progress || options.progress(done, 2 * total); };
     const QByteArray head = f.peek(64 * 1024);
-    QString encoding = options.encoding.isEmpty() ? bomEncoding(head) : options.encoding;
+    encoding = options.encoding.isEmpty() ? bomEncoding(head) : options.encoding;
     // First pass: the whole file's evidence for its encoding, and whether it is text at all.
     Utf8Evidence evidence;
     while (!f.atEnd()) {
@@ -239,10 +265,7 @@ bool readText(const QString &fileName, ImportTable &table, QString *error, const
     QStringDecoder decoder(encoding.toLatin1().constData());
     if (!decoder.isValid() || !probe.isValid())
         return fail(error, QStringLiteral("不支持的编码：%1").arg(encoding));
-    table = ImportTable();
-    table.encoding = encoding;
-    TableBuilder builder{table, fileName};
-    RowSplitter splitter(separator, [&builder](QStringList &row) { return builder.add(row); });
+    RowSplitter splitter(separator, row);
     f.seek(0);
     bool going = true;
     while (going && !f.atEnd()) {
@@ -253,42 +276,88 @@ bool readText(const QString &fileName, ImportTable &table, QString *error, const
     }
     if (going)
         going = splitter.finish();
-    if (!going) {
-        table = ImportTable();
-        return fail(error, builder.error);
-    }
-    return builder.finish(error);
+    return going || fail(error, splitter.problem());
 }
 
-bool readSheet(const QString &fileName, ImportTable &table, QString *error)
+// The rows of a spreadsheet's first sheet, in order, to `row`; as readText.
+bool readSheet(const QString &fileName, const std::function<bool(QStringList &)> &row, QString *error)
 {
     SpreadsheetReader reader;
     QString why;
     if (!reader.open(fileName, &why))
         return fail(error, why.isEmpty() ? QStringLiteral("无法读取该表格文件。") : why);
-    table = ImportTable();
-    TableBuilder builder{table, fileName};
     for (int r = 1; r <= reader.rowCount(); ++r) {
-        QStringList row;
+        QStringList cells;
         for (int c = 1; c <= reader.columnCount(); ++c) {
             // Amounts with all their decimals, whatever the cell's display format rounds them to.
             const QVariant v = reader.value(r, c);
-            row << (v.typeId() == QMetaType::Double ? SpreadsheetReader::generalNumberText(v.toDouble()) : reader.text(r, c));
+            cells << (v.typeId() == QMetaType::Double ? SpreadsheetReader::generalNumberText(v.toDouble()) : reader.text(r, c));
         }
-        if (!builder.add(row))
-            return fail(error, builder.error);
+        if (!row(cells))
+            return fail(error, QString());
     }
     reader.close();
-    return builder.finish(error);
+    return true;
+}
+
+bool readRows(const QString &fileName, const ReadOptions &options, qint64 maxTextBytes, QString &encoding,
+              const std::function<bool(QStringList &)> &row, QString *error)
+{
+    if (!QFileInfo(fileName).isFile())
+        return fail(error, QStringLiteral("文件不存在：%1").arg(fileName));
+    return isTextName(fileName) ? readText(fileName, options, maxTextBytes, encoding, row, error)
+                                : readSheet(fileName, row, error);
 }
 
 } // namespace
 
 bool read(const QString &fileName, ImportTable &table, QString *error, const ReadOptions &options)
 {
-    if (!QFileInfo(fileName).isFile())
-        return fail(error, QStringLiteral("文件不存在：%1").arg(fileName));
-    return isTextName(fileName) ? readText(fileName, table, error, options) : readSheet(fileName, table, error);
+    table = ImportTable();
+    TableBuilder builder{table, fileName};
+    QString encoding;
+    if (!readRows(fileName, options, MaxTextBytes, encoding, [&builder](QStringList &row) { return builder.add(row); }, error)) {
+        table = ImportTable();
+        if (error && error->isEmpty())
+            *error = builder.error;
+        return false;
+    }
+    table.encoding = encoding;
+    return builder.finish(error);
+}
+
+bool stream(const QString &fileName, const RowSink &sink, QString *error, const ReadOptions &options)
+{
+    QString encoding, why;
+    bool first = true;
+    int fileRow = 1, blanks = 0;
+    const auto row = [&](QStringList &cells) {
+        if (first) {
+            first = false;
+            return sink.headings(headingsOf(cells, int(cells.size())), encoding);
+        }
+        if (++fileRow > StreamMaxRows) {
+            why = QStringLiteral("文件太大（超过%1行），无法读取：%2").arg(StreamMaxRows).arg(fileName);
+            return false;
+        }
+        // Blank rows reach the sink only when a row with text follows (blank rows at the end are no part
+        // of the table).
+        if (isBlank(cells)) {
+            ++blanks;
+            return true;
+        }
+        for (; blanks > 0; --blanks) {
+            if (!sink.row(fileRow - blanks, QStringList()))
+                return false;
+        }
+        return sink.row(fileRow, cells);
+    };
+    if (!readRows(fileName, options, StreamMaxBytes, encoding, row, error)) {
+        if (error && error->isEmpty())
+            *error = why;
+        return false;
+    }
+    return !first || fail(error, QStringLiteral("文件中没有数据。"));
 }
 
 QStringList encodings()

@@ -132,10 +132,12 @@ static BenchRegistry::Add hugeCsvStep(660, QStringLiteral("import"), [](BenchCon
         f.write(QStringLiteral("发生日期,说明,收入\r\n").toUtf8());
         QByteArray chunk;
         for (int i = 0; i < 2500000; ++i) {
-            chunk += QStringLiteral("2024-03-%1,流水,%2.%3\r\n")
+            // Every row its own summary: the duplicate check keeps a key for each.
+            chunk += QStringLiteral("2024-03-%1,流水%4,%2.%3\r\n")
                          .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                          .arg(10 + i % 90)
                          .arg(10 + i % 90)
+                         .arg(i)
                          .toUtf8();
             if (chunk.size() > (1 << 20)) {
                 f.write(chunk);

@@ -15,7 +15,8 @@ int FieldLimits::length(const QString &column) const
 
 QString FieldLimits::check(const QString &column, const QString &value, const QString &caption) const
 {
-    return problem(value, length(column), caption);
+    // An empty text fits any column: most fields of a record are empty, their columns not looked up.
+    return value.isEmpty() ? QString() : problem(value, length(column), caption);
 }
 
 QString FieldLimits::check(std::initializer_list<Text> texts) const

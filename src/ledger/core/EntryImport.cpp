@@ -76,13 +76,12 @@ private:
     using Key = std::pair<quint64, quint64>;
     static Key key(const QDate &date, int account, const std::optional<Money> &amount, int type, const QString &title)
     {
-        const QString text = QStringLiteral("%1|%2|%3|%4|%5")
-                                 .arg(date.toString(Qt::ISODate))
-                                 .arg(account)
-                                 .arg(amount ? QString::number(amount->raw()) : QString())
-                                 .arg(amount ? type : 0)
-                                 .arg(title.trimmed());
-        return {quint64(qHash(text, size_t(0x9E3779B97F4A7C15ULL))), quint64(qHash(text, size_t(0xC2B2AE3D27D4EB4FULL)))};
+        const QString t = title.trimmed();
+        const qint64 day = date.isValid() ? date.toJulianDay() : 0;
+        const qint64 raw = amount ? amount->raw() : 0;
+        const int direction = amount ? type : -1;
+        return {quint64(qHashMulti(size_t(0x9E3779B97F4A7C15ULL), day, account, raw, direction, t)),
+                quint64(qHashMulti(size_t(0xC2B2AE3D27D4EB4FULL), t, direction, raw, account, day))};
     }
     void load(const QDate &from, const QDate &until)
     {
@@ -207,6 +206,16 @@ EntryImporter::DateRead EntryImporter::readDate(const QString &text)
     const int space = int(t.indexOf(QLatin1Char(' ')));
     if (space > 0)
         t = t.left(space);
+    // The form the client and most banks write ("2024-03-05") without the patterns below.
+    const auto digit = [&t](int i) { return t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9') ? t.at(i).unicode() - '0' : -1; };
+    if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3), m = digit(5) * 10 + digit(6),
+                  d = digit(8) * 10 + digit(9);
+        if (std::min({digit(0), digit(1), digit(2), digit(3), digit(5), digit(6), digit(8), digit(9)}) >= 0) {
+            const QDate date(y, m, d);
+            return date.isValid() ? DateRead{date, QString()} : DateRead{QDate(), QStringLiteral("没有这一天")};
+        }
+    }
     // Year, month and day in this order, as the client writes them, as eight digits, and as bank
     // statements and hand-kept books write them without leading zeros. A day that does not exist is
     // refused as such; "03/01/2024" could be March or January and is not guessed at.

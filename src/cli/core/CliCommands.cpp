@@ -12,7 +12,7 @@ namespace Cli {
 const QVector<Command> &commands()
 {
     static const QVector<Command> list{printCommand(), daybookCommand(), receiptCommand(), importCommand(), backupCommand(),
-                                       restoreCommand(), reconcileCommand()};
+                                       restoreCommand(), reconcileCommand(), taxCommand(), depositCommand(), ratesCommand()};
     return list;
 }
 

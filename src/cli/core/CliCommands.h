@@ -57,5 +57,8 @@ Command receiptCommand();
 Command backupCommand();
 Command restoreCommand();
 Command reconcileCommand();
+Command taxCommand();
+Command depositCommand();
+Command ratesCommand();
 
 } // namespace Cli

@@ -8,6 +8,10 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 ChunkSize = 1 << 20;
@@ -16,6 +20,43 @@ constexpr qint64 ChunkSize = 1 << 20;
 constexpr int CompressionLevel = 1;
 
 } // namespace
+
+struct Sha256::Context {
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+Sha256::Sha256() : m_ctx(std::make_unique<Context>())
+{
+    reset();
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::reset()
+{
+    if (!m_ctx->ctx || EVP_DigestInit_ex(m_ctx->ctx, EVP_sha256(), nullptr) != 1)
+        throw DbError(QStringLiteral("无法计算 SHA-256 校验值"));
+}
+
+void Sha256::addData(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty())
+        EVP_DigestUpdate(m_ctx->ctx, bytes.data(), size_t(bytes.size()));
+}
+
+QString Sha256::hex() const
+{
+    // A copy finishes, so that the running state stays.
+    EVP_MD_CTX *copy = EVP_MD_CTX_new();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    const bool ok = copy && EVP_MD_CTX_copy_ex(copy, m_ctx->ctx) == 1 && EVP_DigestFinal_ex(copy, digest, &n) == 1;
+    EVP_MD_CTX_free(copy);
+    if (!ok)
+        throw DbError(QStringLiteral("无法计算 SHA-256 校验值"));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(n)).toHex());
+}
 
 BackupArchiveWriter::BackupArchiveWriter(const QString &path)
     : m_path(path), m_zip(std::make_unique<QuaZip>(path))
@@ -68,7 +109,7 @@ void BackupArchiveWriter::endPart(qint64 *bytes, QString *sha256)
         fail();
     m_part.reset();
     *bytes = m_bytes;
-    *sha256 = QString::fromLatin1(m_hash.result().toHex());
+    *sha256 = m_hash.hex();
 }
 
 void BackupArchiveWriter::close()
@@ -146,18 +187,18 @@ bool BackupArchiveReader::fill()
     return true;
 }
 
-bool BackupArchiveReader::nextLine(QByteArray *line)
+bool BackupArchiveReader::nextLine(QByteArrayView *line)
 {
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n', m_pos);
         if (end >= 0) {
-            *line = m_buffer.mid(m_pos, end - m_pos);
+            *line = QByteArrayView(m_buffer).sliced(m_pos, end - m_pos);
             m_pos = end + 1;
             return true;
         }
         if (!fill()) {
             if (m_pos < m_buffer.size()) { // a last line without its line end
-                *line = m_buffer.mid(m_pos);
+                *line = QByteArrayView(m_buffer).sliced(m_pos);
                 m_pos = m_buffer.size();
                 return true;
             }
@@ -166,9 +207,23 @@ bool BackupArchiveReader::nextLine(QByteArray *line)
     }
 }
 
+qint64 BackupArchiveReader::countLines()
+{
+    const auto ends = [this] { return qint64(std::count(m_buffer.cbegin() + m_pos, m_buffer.cend(), '\n')); };
+    qint64 lines = ends();
+    m_pos = m_buffer.size();
+    bool open = false; // the last byte read was not a line end
+    while (fill()) {
+        lines += ends();
+        open = !m_buffer.endsWith('\n');
+        m_pos = m_buffer.size();
+    }
+    return lines + (open ? 1 : 0);
+}
+
 QString BackupArchiveReader::sha256() const
 {
-    return QString::fromLatin1(m_hash.result().toHex());
+    return m_hash.hex();
 }
 
 void BackupArchiveReader::closePart()

@@ -4,13 +4,31 @@
 // user's message.
 
 #include <QByteArray>
-#include <QCryptographicHash>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
 
 class QuaZip;
 class QuaZipFile;
+
+// SHA-256 through libcrypto (several times faster than QCryptographicHash where the processor has
+// the SHA instructions, and a backup hashes every byte of its parts two or three times).
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256 &) = delete;
+    Sha256 &operator=(const Sha256 &) = delete;
+    void reset();
+    void addData(QByteArrayView bytes);
+    // Lower-case hex of what was added since the last reset (the state is left as it is).
+    QString hex() const;
+
+private:
+    struct Context;
+    std::unique_ptr<Context> m_ctx;
+};
 
 class BackupArchiveWriter {
 public:
@@ -28,7 +46,7 @@ private:
     QString m_path;
     std::unique_ptr<QuaZip> m_zip;
     std::unique_ptr<QuaZipFile> m_part;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     qint64 m_bytes = 0;
 };
 
@@ -41,7 +59,10 @@ public:
     QByteArray readAll(const QString &name);
     // Reads a part line by line: open, then nextLine until it gives false.
     void openPart(const QString &name);
-    bool nextLine(QByteArray *line);
+    // The next line, valid until the next call.
+    bool nextLine(QByteArrayView *line);
+    // Reads the rest of the open part without splitting it; the number of lines it held.
+    qint64 countLines();
     // Size and SHA-256 of what was read of the open part so far.
     qint64 bytesRead() const { return m_bytes; }
     QString sha256() const;
@@ -52,7 +73,7 @@ private:
     QString m_path;
     std::unique_ptr<QuaZip> m_zip;
     std::unique_ptr<QuaZipFile> m_part;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     qint64 m_bytes = 0;

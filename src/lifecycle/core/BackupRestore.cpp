@@ -38,6 +38,12 @@ struct Counter {
         if (++done % ProgressEvery == 0 && progress && !progress(done, total))
             refuse(stopped);
     }
+    void add(qint64 rows, const QString &stopped)
+    {
+        done += rows;
+        if (progress && !progress(done, total))
+            refuse(stopped);
+    }
 };
 
 void checkVersions(const BackupFormat::Manifest &m)
@@ -93,11 +99,10 @@ void Restorer::restoreTable(const BackupFormat::TablePart &t)
     db.exec(QStringLiteral("DELETE FROM %1").arg(table));
     RowLoader loader(db, table, names);
     archive.openPart(t.part);
-    QByteArray line;
+    QByteArrayView rest;
     qint64 lineNo = 0;
-    while (archive.nextLine(&line)) {
+    while (archive.nextLine(&rest)) {
         ++lineNo;
-        const QByteArrayView rest(line);
         qsizetype from = 0;
         for (int i = 0; i < kinds.size(); ++i) {
             qsizetype tab = rest.indexOf('\t', from);
@@ -149,12 +154,8 @@ BackupFormat::Manifest verify(const QString &file, const Progress &progress)
         if (!archive.hasPart(t.part))
             refuse(QStringLiteral("备份文件不完整，缺少表 %1 的数据").arg(t.name));
         archive.openPart(t.part);
-        QByteArray line;
-        qint64 rows = 0;
-        while (archive.nextLine(&line)) {
-            ++rows;
-            counter.tick(QStringLiteral("检查已取消"));
-        }
+        const qint64 rows = archive.countLines();
+        counter.add(rows, QStringLiteral("检查已取消"));
         const bool intact = rows == t.rows && archive.bytesRead() == t.bytes && archive.sha256() == t.sha256;
         archive.closePart();
         if (!intact)

@@ -201,9 +201,11 @@ QString fileSha256(const QString &file)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return QString::fromLatin1(hash.result().toHex());
+    Sha256 hash;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(chunk.data(), chunk.size())) > 0;)
+        hash.addData(QByteArrayView(chunk).first(n));
+    return hash.hex();
 }
 
 } // namespace Backup

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,6 +112,29 @@ struct Fixture {
         return out;
     }
 };
+// A picture of the wizard with the message box it just showed over it, when RADODA_SHOTS names a
+// folder (in script mode the box is recorded, not shown: it is drawn as MsgBox draws it).
+void shootRefusal(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("RADODA_SHOTS");
+    if (dir.isEmpty() || MsgBox::shown().isEmpty())
+        return;
+    const MsgBox::Kind kind = MsgBox::shownKinds().constLast();
+    QMessageBox box(kind == MsgBox::Kind::Error ? QMessageBox::Critical
+                        : kind == MsgBox::Kind::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                    MsgBox::Title, MsgBox::lastShown(), QMessageBox::Ok, &w);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
+    box.show();
+    QCoreApplication::processEvents();
+    QPixmap canvas = w.grab();
+    const QPixmap front = box.grab();
+    QPainter painter(&canvas);
+    const QPoint at((canvas.width() - front.width()) / 2, (canvas.height() - front.height()) / 2);
+    painter.fillRect(QRect(at, front.size()).adjusted(-1, -1, 1, 1), Qt::darkGray);
+    painter.drawPixmap(at, front);
+    painter.end();
+    canvas.save(dir + QLatin1Char('/') + name);
+}
 } // namespace
 
 class TestOnlineUpdate : public QObject {
@@ -193,6 +218,8 @@ private slots:
             f.next();
             QCOMPARE(MsgBox::shown(), QStringList{QStringLiteral("升级文件列表的签名不正确,已拒绝本次升级!")});
             QCOMPARE(f.wizard.currentStep(), 1);
+            shootRefusal(f.wizard, signature.isEmpty() ? QStringLiteral("update-unsigned-list.png")
+                                                       : QStringLiteral("update-wrongly-signed-list.png"));
         }
     }
 
@@ -247,6 +274,7 @@ private slots:
         QCOMPARE(MsgBox::shown().size(), 1);
         QVERIFY2(MsgBox::lastShown().contains(message), qPrintable(MsgBox::lastShown()));
         QCOMPARE(f.wizard.currentStep(), slowList ? 1 : 2);
+        shootRefusal(f.wizard, QStringLiteral("update-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
         QCOMPARE(readFile(f.program + QStringLiteral("radoda")), QByteArray("program v1"));
         QVERIFY(!QFile::exists(f.staging() + QStringLiteral("radoda")));
         QVERIFY(QDir(f.staging()).entryList(QDir::Files).isEmpty());

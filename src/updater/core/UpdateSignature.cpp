@@ -8,10 +8,15 @@ namespace UpdateSignature {
 
 QByteArray vendorKey()
 {
+#ifdef RADODA_UPDATE_PUBLIC_KEY
+    // Given at configuration (cmake -DRADODA_UPDATE_PUBLIC_KEY=…), checked there to be 64 hex digits.
+    return QByteArray::fromHex(RADODA_UPDATE_PUBLIC_KEY);
+#else
     static const unsigned char key[32] = {0x7c, 0xcc, 0x11, 0x98, 0x02, 0x41, 0xee, 0x7a, 0x4a, 0xa1, 0x46,
                                           0x34, 0x64, 0xec, 0x8a, 0x26, 0xe1, 0x25, 0x4c, 0x1b, 0x87, 0x72,
                                           0x41, 0x3b, 0x4b, 0x2d, 0x4c, 0xde, 0xfb, 0xa8, 0x55, 0xd2};
     return QByteArray(reinterpret_cast<const char *>(key), sizeof key);
+#endif
 }
 
 bool verify(const QByteArray &message, const QByteArray &signature, const QByteArray &publicKey)

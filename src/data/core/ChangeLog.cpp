@@ -84,14 +84,19 @@ QString insertRow(const Database &db)
 {
     return QStringLiteral("(%1, ?, ?, ?, ?, ?, ?, ?, ?)").arg(db.sql().currentDateTime());
 }
+int columnLength(const char *column)
+{
+    return FieldLimits(QStringLiteral("ChangeLog")).length(QString::fromLatin1(column));
+}
 QVariantList rowValues(const QString &table, const QString &key, const QString &action, const QString &before,
                        const QString &after)
 {
-    const FieldLimits limits(QStringLiteral("ChangeLog"));
-    return {limits.fit(QStringLiteral("UserName"), OperationContext::user()),
-            limits.fit(QStringLiteral("Workstation"), OperationContext::workstation()),
-            limits.fit(QStringLiteral("Source"), OperationContext::source()), limits.fit(QStringLiteral("TableName"), table),
-            limits.fit(QStringLiteral("RecordKey"), key), action, textOrNull(before), textOrNull(after)};
+    // Written with every change: the lengths are looked up once.
+    static const int lengths[] = {columnLength("UserName"), columnLength("Workstation"), columnLength("Source"),
+                                  columnLength("TableName"), columnLength("RecordKey")};
+    return {FieldLimits::cut(OperationContext::user(), lengths[0]), FieldLimits::cut(OperationContext::workstation(), lengths[1]),
+            FieldLimits::cut(OperationContext::source(), lengths[2]), FieldLimits::cut(table, lengths[3]),
+            FieldLimits::cut(key, lengths[4]), action, textOrNull(before), textOrNull(after)};
 }
 } // namespace
 

@@ -40,10 +40,12 @@ esac
 work=$(mktemp -d /tmp/radoda-cleanroot.XXXXXX)
 root=$work/root
 cleanup() {
+  set +e
   for m in "$root/var/cache/apt/archives" "$root/proc"; do
-    mountpoint -q "$m" && umount "$m"
+    if mountpoint -q "$m"; then umount "$m" 2>/dev/null || umount -l "$m"; fi
   done
-  rm -rf "$work"
+  # never into a mount still attached (the kept packages stay where they are)
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 fails=0

@@ -404,6 +404,28 @@ std::unique_ptr<RowReader> RowReader::open(const Database &db, const QString &se
     return nullptr;
 }
 
+namespace {
+constexpr qint64 SoftHeapLimit = 64 << 20; // bytes
+} // namespace
+
+RowLoader::MemoryLimit::MemoryLimit(const Database &db)
+{
+#ifdef RADODA_SQLITE_API
+    if (db.sql().hasNativeLoop() && sqliteHandle(db.handle()))
+        m_before = sqlite3_soft_heap_limit64(SoftHeapLimit);
+#else
+    Q_UNUSED(db);
+#endif
+}
+
+RowLoader::MemoryLimit::~MemoryLimit()
+{
+#ifdef RADODA_SQLITE_API
+    if (m_before >= 0)
+        sqlite3_soft_heap_limit64(m_before);
+#endif
+}
+
 QStringList RowLoader::suspendStatements(const Database &db)
 {
     // The triggers the dialect creates, dropped by their names (a server names them per table).
@@ -429,6 +451,9 @@ QStringList RowLoader::resumeStatements(const Database &db)
     // The secondary indexes as the creation made them: its CREATE INDEX statements (not the unique ones,
     // which stayed).
     QStringList out;
+    // A server sorts each index in memory it is allowed for maintenance (the default spills to disk).
+    if (db.dialect() == Dialect::PostgreSQL)
+        out << QStringLiteral("SET LOCAL maintenance_work_mem = '256MB'");
     for (const SchemaDef::Table &t : SchemaDef::tables()) {
         for (const QString &s : Schema::createTableStatements(db.sql(), t)) {
             if (s.startsWith(QLatin1String("CREATE INDEX ")))

@@ -44,6 +44,20 @@ public:
     static QStringList suspendStatements(const Database &db);
     static QStringList resumeStatements(const Database &db);
 
+    // While it lives, SQLite's page caches of the whole process give back pages rather than grow past
+    // a soft limit (a restore touches every page of a large set, its recomputation too); the limit
+    // before comes back after it. Nothing on other engines.
+    class MemoryLimit {
+    public:
+        explicit MemoryLimit(const Database &db);
+        ~MemoryLimit();
+        MemoryLimit(const MemoryLimit &) = delete;
+        MemoryLimit &operator=(const MemoryLimit &) = delete;
+
+    private:
+        qint64 m_before = -1;
+    };
+
     class Sink;
 
 private:

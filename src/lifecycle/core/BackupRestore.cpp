@@ -198,6 +198,7 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
             for (const QString &s : db.sql().bulkLoadStatements())
                 db.exec(s);
         }
+        const RowLoader::MemoryLimit memory(db);
         Database::Transaction tx(db);
         Schema::createAccountSet(db);
         // The journal's triggers and the secondary indexes wait until every row is in.

@@ -131,6 +131,8 @@ private slots:
     void keysContinue();
     void storedBalancesChecked_data() { testdb::addEngines(); }
     void storedBalancesChecked();
+    void dateCells_data();
+    void dateCells();
     void damagedRefused_data();
     void damagedRefused();
     void occupiedTargetRefused_data() { testdb::addEngines(); }
@@ -218,6 +220,55 @@ void TestBackup::storedBalancesChecked()
     QCOMPARE(db.money(db.scalar(QStringLiteral("SELECT TotalBalance FROM Balance ORDER BY BalanceID DESC LIMIT 1"))), expected);
     QCOMPARE(db.money(db.scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum"))), expected);
     QCOMPARE(BalanceRecalc::recalcAll(db, QDate()).rowsWritten, 0);
+}
+
+void TestBackup::dateCells_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("kept");     // the date text a SQLite set kept (also one written by hand)
+    QTest::addColumn<QString>("restored"); // as the restored set keeps it; "-" refused
+    for (const QString &e : testdb::engines()) {
+        // A SQLite set keeps date texts as they are; a server parses them into its timestamps.
+        const bool server = e == QLatin1String("pg");
+        auto row = [&](const char *name, const QString &kept, const QString &parsed) {
+            QTest::newRow(qPrintable(e + QLatin1Char('-') + QLatin1String(name))) << e << kept << (server ? parsed : kept);
+        };
+        row("date", QStringLiteral("2024-02-29"), QStringLiteral("2024-02-29"));
+        row("time", QStringLiteral("2024-02-29 13:05:09"), QStringLiteral("2024-02-29 13:05:09"));
+        row("iso-t", QStringLiteral("2024-02-29T13:05:09"), QStringLiteral("2024-02-29 13:05:09"));
+        row("milliseconds", QStringLiteral("2024-02-29 13:05:09.250"), QStringLiteral("2024-02-29 13:05:09"));
+        row("midnight", QStringLiteral("2024-02-29 00:00:00"), QStringLiteral("2024-02-29"));
+        row("no-such-day", QStringLiteral("2023-02-29"), QStringLiteral("-"));
+        row("no-such-hour", QStringLiteral("2024-02-29 24:00:00"), QStringLiteral("-"));
+    }
+}
+
+// Date cells come back as the target keeps dates, whatever shape the source kept; a date that is
+// none is refused by a server and nothing is made.
+void TestBackup::dateCells()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, kept);
+    QFETCH(QString, restored);
+    Backed b([&](const Database &db) { db.exec(QStringLiteral("UPDATE Balance SET BalanceDate = ? WHERE BalanceID = 2"), {kept}); });
+    testdb::EmptyDb target(engine);
+    const QString conn = b.target(engine, target);
+    if (restored == QLatin1String("-")) {
+        try {
+            Backup::restore(b.file, conn);
+            QFAIL("a date that is none was restored");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("备份文件已损坏：Balance 第 2 行的 ")), qPrintable(e.message()));
+        }
+        const auto db = target.connect();
+        QVERIFY(SetCatalogue::tables(*db).isEmpty());
+        return;
+    }
+    const Backup::Restored r = Backup::restore(b.file, conn);
+    Database db;
+    QVERIFY(db.open(r.connection));
+    const QVariant v = db.scalar(QStringLiteral("SELECT BalanceDate FROM Balance WHERE BalanceID = 2"));
+    QCOMPARE(engine == QLatin1String("pg") ? Database::dateTimeText(Database::dateTime(v)) : v.toString(), restored);
 }
 
 void TestBackup::damagedRefused_data()

@@ -405,7 +405,7 @@ std::unique_ptr<RowReader> RowReader::open(const Database &db, const QString &se
 }
 
 namespace {
-constexpr qint64 SoftHeapLimit = 64 << 20; // bytes
+constexpr qint64 SoftHeapLimit = 16 << 20; // bytes
 } // namespace
 
 RowLoader::MemoryLimit::MemoryLimit(const Database &db)

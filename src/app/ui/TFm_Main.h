@@ -26,6 +26,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QSplitter;
 class QSystemTrayIcon;
 class QToolButton;
@@ -123,6 +124,12 @@ private:
         QString module;  // key of the window the entry opens; empty for other commands
     };
     void createActions();
+    void createSystemMenu(QMenuBar *bar);
+    void createLedgerMenus(QMenuBar *bar);
+    void createBaseMenu(QMenuBar *bar);
+    void createToolsMenu(QMenuBar *bar);
+    void createHelpMenu(QMenuBar *bar);
+    void createToolBar();
     void createNavBar();
     void createTray();
     QAction *addEntry(QMenu *menu, const QString &name, const QString &text, Gate gate,

@@ -35,8 +35,24 @@ void TFm_Main::createActions()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
+    createSystemMenu(bar);
+    createLedgerMenus(bar);
+    createBaseMenu(bar);
+    createToolsMenu(bar);
 
-    // 系统
+    // 窗口
+    m_windowMenu = bar->addMenu(QStringLiteral("窗口(&W)"));
+    m_windowMenu->setObjectName(QStringLiteral("M_Window"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TFm_Main::fillWindowMenu);
+    fillWindowMenu();
+
+    createHelpMenu(bar);
+    createToolBar();
+}
+
+// 系统
+void TFm_Main::createSystemMenu(QMenuBar *bar)
+{
     QMenu *sys = bar->addMenu(QStringLiteral("系统(&Y)"));
     sys->setObjectName(QStringLiteral("M_System"));
     QAction *login = addEntry(sys, QStringLiteral("M_Login"), QStringLiteral("登录(&L)"), Gate::LoggedOut,
@@ -68,8 +84,11 @@ void TFm_Main::createActions()
     QAction *exitSys = addEntry(sys, QStringLiteral("M_Exit"), QStringLiteral("退出系统(&X)"), Gate::Always,
                                 QStringLiteral("application-exit"));
     connect(exitSys, &QAction::triggered, this, &QWidget::close);
+}
 
-    // 出纳帐务
+// 出纳帐务 and 统计报表
+void TFm_Main::createLedgerMenus(QMenuBar *bar)
+{
     QMenu *ledger = bar->addMenu(QStringLiteral("出纳帐务(&F)"));
     ledger->setObjectName(QStringLiteral("M_Ledger"));
     addModuleEntry(ledger, QStringLiteral("M_AccountManage"), QStringLiteral("帐户管理(&A)"), Gate::Account,
@@ -104,8 +123,11 @@ void TFm_Main::createActions()
                    QStringLiteral("TFm_ReportShouldReceiveByCustomer"), 0, QStringLiteral("view-financial-category-income"));
     addModuleEntry(stat, QStringLiteral("M_PayReport"), QStringLiteral("应付款统计(按单位)"), Gate::PayReport,
                    QStringLiteral("TFm_ReportShouldPayByProvider"), 0, QStringLiteral("view-financial-category-expense"));
+}
 
-    // 基础数据维护
+// 基础数据维护
+void TFm_Main::createBaseMenu(QMenuBar *bar)
+{
     QMenu *base = bar->addMenu(QStringLiteral("基础数据维护(&B)"));
     base->setObjectName(QStringLiteral("M_Base"));
     addModuleEntry(base, QStringLiteral("M_CompanyInfo"), QStringLiteral("公司信息"), Gate::Admin,
@@ -129,8 +151,11 @@ void TFm_Main::createActions()
                    QStringLiteral("TFm_CustomerInfo"), 2, QStringLiteral("view-pim-contacts"));
     addModuleEntry(base, QStringLiteral("M_AbstractDic"), QStringLiteral("摘要维护"), Gate::Admin,
                    QStringLiteral("TFm_AbstractDic"), 0, QStringLiteral("format-list-unordered"));
+}
 
-    // 工具
+// 工具
+void TFm_Main::createToolsMenu(QMenuBar *bar)
+{
     QMenu *tools = bar->addMenu(QStringLiteral("工具(&T)"));
     tools->setObjectName(QStringLiteral("M_Tools"));
     addModuleEntry(tools, QStringLiteral("M_NoteMain"), QStringLiteral("出纳记事"), Gate::Admin,
@@ -151,14 +176,11 @@ void TFm_Main::createActions()
     tools->addSeparator();
     connect(addEntry(tools, QStringLiteral("M_Option"), QStringLiteral("选项(&O)"), Gate::Always, QStringLiteral("configure")),
             &QAction::triggered, this, &TFm_Main::showOptions);
+}
 
-    // 窗口
-    m_windowMenu = bar->addMenu(QStringLiteral("窗口(&W)"));
-    m_windowMenu->setObjectName(QStringLiteral("M_Window"));
-    connect(m_windowMenu, &QMenu::aboutToShow, this, &TFm_Main::fillWindowMenu);
-    fillWindowMenu();
-
-    // 帮助
+// 帮助
+void TFm_Main::createHelpMenu(QMenuBar *bar)
+{
     QMenu *help = bar->addMenu(QStringLiteral("帮助(&H)"));
     help->setObjectName(QStringLiteral("M_HelpMenu"));
     connect(addEntry(help, QStringLiteral("M_Help"), QStringLiteral("帮助"), Gate::Always, QStringLiteral("help-contents"),
@@ -173,8 +195,11 @@ void TFm_Main::createActions()
             &QAction::triggered, this, &TFm_Main::openSupportSite);
     connect(addEntry(help, QStringLiteral("M_About"), QStringLiteral("关于(&A)"), Gate::Always, QStringLiteral("help-about")),
             &QAction::triggered, this, &TFm_Main::showAbout);
+}
 
-    // Toolbar: large icons with captions.
+// Toolbar: large icons with captions.
+void TFm_Main::createToolBar()
+{
     QToolBar *tb = addToolBar(QStringLiteral("工具栏"));
     tb->setObjectName(QStringLiteral("MainToolBar"));
     tb->setMovable(false);

@@ -139,13 +139,26 @@ void ReportEngine::measure()
     const QRectF paint = pageLayout().paintRect(QPageLayout::Point);
     m_pageRect = QRectF(0, 0, paint.width() * 10, paint.height() * 10);
     m_pad = 0.8 * UnitsPerMm;
-    const QFontMetricsF body(m_bodyFont);
-    m_lineH = body.height();
-
+    m_lineH = QFontMetricsF(m_bodyFont).height();
+    formatCells();
     const int ncol = int(m_data.columns.size());
-    const int nrow = int(m_data.rows.size());
+    m_whole = QVector<bool>(ncol, false);
+    QVector<qreal> need(ncol, 0);
+    for (int c = 0; c < ncol; ++c) {
+        m_whole[c] = keepsWhole(c);
+        if (m_whole[c])
+            need[c] = wholeWidth(c);
+    }
+    placeColumns(need);
+    measureBands();
+    measureRows();
+}
+
+void ReportEngine::formatCells()
+{
+    const int ncol = int(m_data.columns.size());
     m_cells.clear();
-    m_cells.reserve(nrow);
+    m_cells.reserve(m_data.rows.size());
     for (const QVariantList &row : std::as_const(m_data.rows)) {
         QStringList texts;
         texts.reserve(ncol);
@@ -153,59 +166,63 @@ void ReportEngine::measure()
             texts.append(ReportData::cellText(c < row.size() ? row[c] : QVariant(), m_data.columns[c].format));
         m_cells.append(texts);
     }
+}
 
-    // Which columns keep their values whole, and how wide their widest value is.
-    m_whole = QVector<bool>(ncol, false);
-    QVector<qreal> need(ncol, 0);
-    for (int c = 0; c < ncol; ++c) {
-        const ReportColumn &col = m_data.columns[c];
-        bool whole = col.keepWhole || !col.format.isEmpty();
-        if (!whole) {
-            bool any = false, all = true;
-            for (int r = 0; r < nrow && all; ++r) {
-                const QVariant v = c < m_data.rows[r].size() ? m_data.rows[r][c] : QVariant();
-                const QString &t = m_cells[r][c];
-                if (t.isEmpty())
-                    continue;
-                any = true;
-                all = isWholeValue(v) || looksWhole(t);
-            }
-            whole = any && all;
-        }
-        m_whole[c] = whole;
-        if (!whole)
+bool ReportEngine::keepsWhole(int c) const
+{
+    const ReportColumn &col = m_data.columns[c];
+    if (col.keepWhole || !col.format.isEmpty())
+        return true;
+    bool any = false, all = true;
+    const int nrow = int(m_data.rows.size());
+    for (int r = 0; r < nrow && all; ++r) {
+        const QVariant v = c < m_data.rows[r].size() ? m_data.rows[r][c] : QVariant();
+        const QString &t = m_cells[r][c];
+        if (t.isEmpty())
             continue;
-        // Digits and separators need no shaping: their advances add up.
-        QHash<QChar, qreal> adv;
-        const auto width = [&](const QString &t) {
-            qreal w = 0;
-            for (QChar ch : t) {
-                auto it = adv.find(ch);
-                if (it == adv.end())
-                    it = adv.insert(ch, body.horizontalAdvance(ch));
-                w += *it;
-            }
-            return w;
-        };
-        // A caption of several lines ("2024年\n月") needs its widest line.
-        qreal w = 0;
-        for (const QString &line : col.caption.split(QLatin1Char('\n')))
-            w = std::max(w, advance(line, m_headerFont));
-        for (int r = 0; r < nrow; ++r)
-            w = std::max(w, width(m_cells[r][c]));
-        for (const ReportSummaryLine &s : std::as_const(m_data.summary)) {
-            if (s.column == c)
-                w = std::max(w, advance(s.value, m_headerFont));
-            for (const auto &[mc, mv] : s.more) {
-                if (mc == c)
-                    w = std::max(w, advance(mv, m_headerFont));
-            }
-        }
-        need[c] = w + 2 * m_pad + 1;
+        any = true;
+        all = isWholeValue(v) || looksWhole(t);
     }
+    return any && all;
+}
 
+qreal ReportEngine::wholeWidth(int c) const
+{
+    const QFontMetricsF body(m_bodyFont);
+    // Digits and separators need no shaping: their advances add up.
+    QHash<QChar, qreal> adv;
+    const auto width = [&](const QString &t) {
+        qreal w = 0;
+        for (QChar ch : t) {
+            auto it = adv.find(ch);
+            if (it == adv.end())
+                it = adv.insert(ch, body.horizontalAdvance(ch));
+            w += *it;
+        }
+        return w;
+    };
+    // A caption of several lines ("2024年\n月") needs its widest line.
+    qreal w = 0;
+    for (const QString &line : m_data.columns[c].caption.split(QLatin1Char('\n')))
+        w = std::max(w, advance(line, m_headerFont));
+    for (const QStringList &cells : m_cells)
+        w = std::max(w, width(cells[c]));
+    for (const ReportSummaryLine &s : std::as_const(m_data.summary)) {
+        if (s.column == c)
+            w = std::max(w, advance(s.value, m_headerFont));
+        for (const auto &[mc, mv] : s.more) {
+            if (mc == c)
+                w = std::max(w, advance(mv, m_headerFont));
+        }
+    }
+    return w + 2 * m_pad + 1;
+}
+
+void ReportEngine::placeColumns(const QVector<qreal> &need)
+{
     // Whole columns get what they need (within a share of the page); text columns share the rest in
     // proportion to their relative widths.
+    const int ncol = int(m_data.columns.size());
     const qreal avail = m_pageRect.width();
     qreal wholeW = 0, textRel = 0;
     for (int c = 0; c < ncol; ++c) {
@@ -228,8 +245,12 @@ void ReportEngine::measure()
         x += m_whole[c] ? need[c] * wholeScale : textW * std::max(m_data.columns[c].width, 0.1) / textRel;
     }
     m_colX.append(avail);
+}
 
-    // Bands.
+void ReportEngine::measureBands()
+{
+    const int ncol = int(m_data.columns.size());
+    const qreal avail = m_pageRect.width();
     m_titleH = 0;
     if (!m_data.company.isEmpty() || m_data.headerPageNumbers)
         m_titleH += QFontMetricsF(m_companyFont).height() + 1 * UnitsPerMm;
@@ -246,11 +267,16 @@ void ReportEngine::measure()
     m_summaryH = m_data.summary.isEmpty() ? 0 : (m_lineH + 2 * m_pad) * m_data.summary.size() + 1 * UnitsPerMm;
     m_footerH = m_data.footer == ReportFooter::None ? 0 : m_lineH + 3 * UnitsPerMm;
     m_carryH = m_data.carry.enabled() ? m_lineH + 2 * m_pad : 0;
+}
 
-    // Row heights: only text cells that do not fit on one line need a layout run.
+void ReportEngine::measureRows()
+{
+    // Only text cells that do not fit on one line need a layout run.
+    const int ncol = int(m_data.columns.size());
+    const int nrow = int(m_data.rows.size());
     m_rowH.clear();
     m_rowH.reserve(nrow);
-    const qreal em = body.horizontalAdvance(QChar(0x56FD)); // a full-width character
+    const qreal em = QFontMetricsF(m_bodyFont).horizontalAdvance(QChar(0x56FD)); // a full-width character
     for (int r = 0; r < nrow; ++r) {
         int lines = 1;
         for (int c = 0; c < ncol; ++c) {
@@ -415,136 +441,183 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
         m_paintedRows[pageIndex].clear();
     }
     const Page &page = m_pages[pageIndex];
-    const QRectF pr = m_pageRect;
 
     p.save();
     p.scale(device->logicalDpiX() / UnitsPerInch, device->logicalDpiY() / UnitsPerInch);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(thinPen());
+    qreal y = 0;
+    if (page.title && m_titleH > 0) {
+        paintTitle(p, pageIndex);
+        y = m_titleH;
+    }
+    if ((page.rowCount > 0 || page.title) && !m_data.columns.isEmpty()) {
+        paintHeader(p, y, pageIndex);
+        y += m_headerH;
+    }
+    y = paintRows(p, y, pageIndex);
+    if (page.summary && !m_data.summary.isEmpty())
+        paintSummary(p, y, pageIndex);
+    paintFooter(p, pageIndex);
+    p.restore();
+}
+
+QPen ReportEngine::rulePen()
+{
     QPen rule(Qt::black);
     rule.setWidthF(0.5 * 10); // half a point
     rule.setCosmetic(false);
-    QPen thin = rule;
+    return rule;
+}
+
+QPen ReportEngine::thinPen()
+{
+    QPen thin = rulePen();
     thin.setWidthF(0.3 * 10);
-    p.setPen(thin);
-    qreal y = 0;
+    return thin;
+}
 
-    if (page.title && m_titleH > 0) {
-        if (!m_data.company.isEmpty() || m_data.headerPageNumbers) {
-            const qreal h = QFontMetricsF(m_companyFont).height();
-            drawText(p, QRectF(0, y, pr.width(), h), m_data.company, m_companyFont, Qt::AlignLeft | Qt::AlignTop, pageIndex);
-            if (m_data.headerPageNumbers)
-                drawText(p, QRectF(0, y, pr.width(), h), pageNumberText(pageIndex), m_companyFont,
-                         Qt::AlignRight | Qt::AlignTop, pageIndex);
-            y += h + 1 * UnitsPerMm;
-        }
-        if (!m_data.title.isEmpty()) {
-            const qreal h = QFontMetricsF(m_titleFont).height() * breakLines(m_data.title, m_titleFont, pr.width()).size();
-            drawText(p, QRectF(0, y, pr.width(), h), m_data.title, m_titleFont, Qt::AlignHCenter | Qt::AlignTop, pageIndex);
-            y += h + 2 * UnitsPerMm;
-        }
-        if (!m_data.subtitle.isEmpty()) {
-            const qreal h = QFontMetricsF(m_subtitleFont).height() * breakLines(m_data.subtitle, m_subtitleFont, pr.width()).size();
-            drawText(p, QRectF(0, y, pr.width(), h), m_data.subtitle, m_subtitleFont, Qt::AlignHCenter | Qt::AlignTop, pageIndex);
-            y += h;
-        }
-        y = m_titleH;
-    }
+QRectF ReportEngine::cellRect(int c, qreal top, qreal h) const
+{
+    return QRectF(m_colX[c] + m_pad, top + m_pad, m_colX[c + 1] - m_colX[c] - 2 * m_pad, h - 2 * m_pad);
+}
 
+void ReportEngine::ruleRow(QPainter &p, qreal top, qreal h) const
+{
+    if (!m_data.ruled)
+        return;
     const int ncol = int(m_data.columns.size());
-    const auto cellRect = [&](int c, qreal top, qreal h) {
-        return QRectF(m_colX[c] + m_pad, top + m_pad, m_colX[c + 1] - m_colX[c] - 2 * m_pad, h - 2 * m_pad);
-    };
-    const auto ruleRow = [&](qreal top, qreal h) {
-        if (!m_data.ruled)
-            return;
-        p.drawRect(QRectF(m_colX[0], top, m_colX[ncol] - m_colX[0], h));
-        for (int c = 1; c < ncol; ++c)
-            p.drawLine(QPointF(m_colX[c], top), QPointF(m_colX[c], top + h));
-    };
+    p.drawRect(QRectF(m_colX[0], top, m_colX[ncol] - m_colX[0], h));
+    for (int c = 1; c < ncol; ++c)
+        p.drawLine(QPointF(m_colX[c], top), QPointF(m_colX[c], top + h));
+}
 
-    if ((page.rowCount > 0 || page.title) && ncol > 0) {
-        for (int c = 0; c < ncol; ++c) {
-            const QRectF r = cellRect(c, y, m_headerH);
-            drawLines(p, r, breakLines(caption(c, pageIndex), m_headerFont, r.width()), m_headerFont,
-                      Qt::AlignHCenter | Qt::AlignVCenter, pageIndex);
-        }
-        if (m_data.ruled) {
-            ruleRow(y, m_headerH);
-        } else {
-            p.setPen(rule);
-            p.drawLine(QPointF(0, y + m_headerH), QPointF(pr.width(), y + m_headerH));
-            p.setPen(thin);
-        }
-        y += m_headerH;
+void ReportEngine::paintTitle(QPainter &p, int pageIndex)
+{
+    const qreal width = m_pageRect.width();
+    qreal y = 0;
+    if (!m_data.company.isEmpty() || m_data.headerPageNumbers) {
+        const qreal h = QFontMetricsF(m_companyFont).height();
+        drawText(p, QRectF(0, y, width, h), m_data.company, m_companyFont, Qt::AlignLeft | Qt::AlignTop, pageIndex);
+        if (m_data.headerPageNumbers)
+            drawText(p, QRectF(0, y, width, h), pageNumberText(pageIndex), m_companyFont,
+                     Qt::AlignRight | Qt::AlignTop, pageIndex);
+        y += h + 1 * UnitsPerMm;
     }
+    if (!m_data.title.isEmpty()) {
+        const qreal h = QFontMetricsF(m_titleFont).height() * breakLines(m_data.title, m_titleFont, width).size();
+        drawText(p, QRectF(0, y, width, h), m_data.title, m_titleFont, Qt::AlignHCenter | Qt::AlignTop, pageIndex);
+        y += h + 2 * UnitsPerMm;
+    }
+    if (!m_data.subtitle.isEmpty()) {
+        const qreal h = QFontMetricsF(m_subtitleFont).height() * breakLines(m_data.subtitle, m_subtitleFont, width).size();
+        drawText(p, QRectF(0, y, width, h), m_data.subtitle, m_subtitleFont, Qt::AlignHCenter | Qt::AlignTop, pageIndex);
+    }
+}
 
-    const qreal bottom = pr.bottom() - m_footerH;
-    if (m_carryH > 0 && pageIndex > 0 && page.rowCount > 0 && !page.forced) {
+void ReportEngine::paintHeader(QPainter &p, qreal y, int pageIndex)
+{
+    const int ncol = int(m_data.columns.size());
+    for (int c = 0; c < ncol; ++c) {
+        const QRectF r = cellRect(c, y, m_headerH);
+        drawLines(p, r, breakLines(caption(c, pageIndex), m_headerFont, r.width()), m_headerFont,
+                  Qt::AlignHCenter | Qt::AlignVCenter, pageIndex);
+    }
+    if (m_data.ruled) {
+        ruleRow(p, y, m_headerH);
+    } else {
+        p.setPen(rulePen());
+        p.drawLine(QPointF(0, y + m_headerH), QPointF(m_pageRect.width(), y + m_headerH));
+        p.setPen(thinPen());
+    }
+}
+
+qreal ReportEngine::paintRows(QPainter &p, qreal y, int pageIndex)
+{
+    const Page &page = m_pages[pageIndex];
+    const bool carryIn = m_carryH > 0 && pageIndex > 0 && page.rowCount > 0 && !page.forced;
+    if (carryIn) {
         paintCarry(p, y, m_pages[pageIndex - 1], m_data.carry.broughtLabel, pageIndex);
         y += m_carryH;
     }
+    const qreal bottom = m_pageRect.bottom() - m_footerH;
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
         const qreal h = std::min(m_rowH[r], bottom - y);
-        const QFont &bodyFont = r < m_data.boldRows.size() && m_data.boldRows[r] ? m_headerFont : m_bodyFont;
-        p.save();
-        p.setClipRect(QRectF(0, y, pr.width(), h));
-        if (r < m_data.alertRows.size() && m_data.alertRows[r])
-            p.setPen(QColor(Qt::red));
-        for (int c = 0; c < ncol; ++c) {
-            const QString &t = m_cells[r][c];
-            if (t.isEmpty())
-                continue;
-            const QRectF rect = cellRect(c, y, h);
-            const Qt::Alignment align = m_data.columns[c].align | Qt::AlignVCenter;
-            if (m_whole[c]) {
-                drawWhole(p, rect, t, bodyFont, align, pageIndex);
-            } else {
-                drawLines(p, rect, breakLines(t, m_bodyFont, rect.width()), bodyFont, align, pageIndex);
-                if (m_record)
-                    m_painted[pageIndex].last() = t;
-            }
-        }
-        p.restore();
-        if (m_record)
-            m_paintedRows[pageIndex].append(m_cells[r]);
-        ruleRow(y, h);
+        paintRow(p, r, y, h, pageIndex);
         y += h;
     }
-    if (m_carryH > 0 && pageIndex + 1 < m_pages.size() && page.rowCount > 0 && m_pages[pageIndex + 1].rowCount > 0 &&
-        !m_pages[pageIndex + 1].forced) {
+    const bool carryOut = m_carryH > 0 && pageIndex + 1 < m_pages.size() && page.rowCount > 0 &&
+                          m_pages[pageIndex + 1].rowCount > 0 && !m_pages[pageIndex + 1].forced;
+    if (carryOut) {
         paintCarry(p, y, page, m_data.carry.forwardLabel, pageIndex);
         y += m_carryH;
     }
+    return y;
+}
 
-    if (page.summary && !m_data.summary.isEmpty()) {
-        // The totals stand under their columns, with a rule above them.
-        y += 1 * UnitsPerMm;
-        p.setPen(rule);
-        p.drawLine(QPointF(0, y), QPointF(pr.width(), y));
-        p.setPen(thin);
-        const qreal lineH = m_lineH + 2 * m_pad;
-        for (const ReportSummaryLine &line : std::as_const(m_data.summary)) {
-            if (line.column >= 0 && line.column < ncol) {
-                const QRectF value = cellRect(line.column, y, lineH);
-                const QRectF label(0, y + m_pad, m_colX[line.column], lineH - 2 * m_pad);
-                drawText(p, label, line.label, m_headerFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-                drawText(p, value, line.value, m_headerFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-                for (const auto &[c, v] : line.more) {
-                    if (c >= 0 && c < ncol)
-                        drawText(p, cellRect(c, y, lineH), v, m_headerFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-                }
-            } else {
-                const qreal labelW = pr.width() * 0.25, valueW = pr.width() * 0.25;
-                const qreal x = pr.width() - labelW - valueW;
-                drawText(p, QRectF(x, y + m_pad, labelW, lineH - 2 * m_pad), line.label, m_headerFont,
-                         Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-                drawText(p, QRectF(x + labelW, y + m_pad, valueW - m_pad, lineH - 2 * m_pad), line.value, m_headerFont,
-                         Qt::AlignRight | Qt::AlignVCenter, pageIndex);
-            }
-            y += lineH;
+void ReportEngine::paintRow(QPainter &p, int r, qreal y, qreal h, int pageIndex)
+{
+    const int ncol = int(m_data.columns.size());
+    const QFont &bodyFont = r < m_data.boldRows.size() && m_data.boldRows[r] ? m_headerFont : m_bodyFont;
+    p.save();
+    p.setClipRect(QRectF(0, y, m_pageRect.width(), h));
+    if (r < m_data.alertRows.size() && m_data.alertRows[r])
+        p.setPen(QColor(Qt::red));
+    for (int c = 0; c < ncol; ++c) {
+        const QString &t = m_cells[r][c];
+        if (t.isEmpty())
+            continue;
+        const QRectF rect = cellRect(c, y, h);
+        const Qt::Alignment align = m_data.columns[c].align | Qt::AlignVCenter;
+        if (m_whole[c]) {
+            drawWhole(p, rect, t, bodyFont, align, pageIndex);
+        } else {
+            drawLines(p, rect, breakLines(t, m_bodyFont, rect.width()), bodyFont, align, pageIndex);
+            if (m_record)
+                m_painted[pageIndex].last() = t;
         }
     }
+    p.restore();
+    if (m_record)
+        m_paintedRows[pageIndex].append(m_cells[r]);
+    ruleRow(p, y, h);
+}
 
+void ReportEngine::paintSummary(QPainter &p, qreal y, int pageIndex)
+{
+    // The totals stand under their columns, with a rule above them.
+    const int ncol = int(m_data.columns.size());
+    const qreal width = m_pageRect.width();
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    y += 1 * UnitsPerMm;
+    p.setPen(rulePen());
+    p.drawLine(QPointF(0, y), QPointF(width, y));
+    p.setPen(thinPen());
+    const qreal lineH = m_lineH + 2 * m_pad;
+    for (const ReportSummaryLine &line : std::as_const(m_data.summary)) {
+        if (line.column >= 0 && line.column < ncol) {
+            const QRectF value = cellRect(line.column, y, lineH);
+            const QRectF label(0, y + m_pad, m_colX[line.column], lineH - 2 * m_pad);
+            drawText(p, label, line.label, m_headerFont, right, pageIndex);
+            drawText(p, value, line.value, m_headerFont, right, pageIndex);
+            for (const auto &[c, v] : line.more) {
+                if (c >= 0 && c < ncol)
+                    drawText(p, cellRect(c, y, lineH), v, m_headerFont, right, pageIndex);
+            }
+        } else {
+            const qreal labelW = width * 0.25, valueW = width * 0.25;
+            const qreal x = width - labelW - valueW;
+            drawText(p, QRectF(x, y + m_pad, labelW, lineH - 2 * m_pad), line.label, m_headerFont, right, pageIndex);
+            drawText(p, QRectF(x + labelW, y + m_pad, valueW - m_pad, lineH - 2 * m_pad), line.value, m_headerFont,
+                     right, pageIndex);
+        }
+        y += lineH;
+    }
+}
+
+void ReportEngine::paintFooter(QPainter &p, int pageIndex)
+{
+    const QRectF &pr = m_pageRect;
     const QString footer = footerText(pageIndex);
     const QRectF fr(0, pr.bottom() - m_lineH, pr.width(), m_lineH);
     if (!m_data.footerNote.isEmpty() && m_data.footer != ReportFooter::None)
@@ -556,7 +629,6 @@ void ReportEngine::paintPage(QPainter &p, QPaintDevice *device, int pageIndex)
             drawText(p, fr, QStringLiteral("打印日期：") + m_data.printDate.toString(ShortDateFormat),
                      m_bodyFont, Qt::AlignRight | Qt::AlignVCenter, pageIndex);
     }
-    p.restore();
 }
 
 QString ReportEngine::caption(int column, int pageIndex) const
@@ -607,14 +679,10 @@ void ReportEngine::paintCarry(QPainter &p, qreal y, const Page &before, const QS
     for (int c = 0; c < ncol; ++c) {
         if (texts[c].isEmpty())
             continue;
-        const QRectF rect(m_colX[c] + m_pad, y + m_pad, m_colX[c + 1] - m_colX[c] - 2 * m_pad, m_carryH - 2 * m_pad);
-        drawWhole(p, rect, texts[c], m_headerFont, m_data.columns[c].align | Qt::AlignVCenter, pageIndex);
+        drawWhole(p, cellRect(c, y, m_carryH), texts[c], m_headerFont, m_data.columns[c].align | Qt::AlignVCenter,
+                  pageIndex);
     }
-    if (m_data.ruled) {
-        p.drawRect(QRectF(m_colX[0], y, m_colX[ncol] - m_colX[0], m_carryH));
-        for (int c = 1; c < ncol; ++c)
-            p.drawLine(QPointF(m_colX[c], y), QPointF(m_colX[c], y + m_carryH));
-    }
+    ruleRow(p, y, m_carryH);
 }
 
 QStringList ReportEngine::carriedTexts(int page, bool forward)

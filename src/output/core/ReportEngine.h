@@ -14,6 +14,7 @@
 
 #include <QFont>
 #include <QPageLayout>
+#include <QPen>
 #include <QRectF>
 #include <QStringList>
 #include <QVector>
@@ -77,12 +78,28 @@ private:
     qreal advance(const QString &text, const QFont &font) const;
     QStringList breakLines(const QString &text, const QFont &font, qreal width) const;
     void measure();
+    void formatCells();
+    bool keepsWhole(int column) const;
+    qreal wholeWidth(int column) const;
+    void placeColumns(const QVector<qreal> &need);
+    void measureBands();
+    void measureRows();
     qreal cellWidth(int c) const { return m_colX[c + 1] - m_colX[c] - 2 * m_pad; }
     void drawLines(QPainter &p, const QRectF &rect, const QStringList &lines, const QFont &font,
                    Qt::Alignment align, int page);
     void drawText(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
                   int page);
     void drawWhole(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align, int page);
+    static QPen rulePen();
+    static QPen thinPen();
+    QRectF cellRect(int column, qreal top, qreal height) const;
+    void ruleRow(QPainter &p, qreal top, qreal height) const;
+    void paintTitle(QPainter &p, int page);
+    void paintHeader(QPainter &p, qreal y, int page);
+    qreal paintRows(QPainter &p, qreal y, int page);
+    void paintRow(QPainter &p, int row, qreal y, qreal height, int page);
+    void paintSummary(QPainter &p, qreal y, int page);
+    void paintFooter(QPainter &p, int page);
     QStringList carryTexts(const Page &before, const QString &label) const;
     void paintCarry(QPainter &p, qreal y, const Page &before, const QString &label, int page);
 

@@ -232,118 +232,200 @@ bool readXls(const QString &fileName, Sink &sink, QString *error)
     return true;
 }
 
-bool readXlsx(const QString &fileName, Sink &sink, QString *error)
-{
-    QuaZip zip(fileName);
-    const auto fail = [&](const QString &why) {
-        *error = why + fileName;
-        return false;
-    };
-    if (!zip.open(QuaZip::mdUnzip))
-        return fail(Damaged);
-
-    // The first worksheet: workbook.xml names the sheets in order, its relationships give the part.
-    QByteArray data;
-    Part part = readPart(zip, QStringLiteral("xl/workbook.xml"), &data);
-    if (part == Part::Missing)
-        return fail(QStringLiteral("不是电子表格文件："));
-    if (part == Part::Damaged)
-        return fail(Damaged);
-    QString firstRid;
-    bool date1904 = false;
-    {
-        QXmlStreamReader x(data);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement())
-                continue;
-            if (x.name() == QLatin1String("workbookPr")) {
-                const QString v = x.attributes().value(QLatin1String("date1904")).toString();
-                date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-            } else if (x.name() == QLatin1String("sheet") && firstRid.isEmpty()) {
-                for (const QXmlStreamAttribute &a : x.attributes()) {
-                    if (a.name() == QLatin1String("id"))
-                        firstRid = a.value().toString();
-                }
-            }
-        }
-        if (x.hasError())
-            return fail(Damaged);
-    }
+// What the package tells about its first worksheet: where it is, how it counts dates, its shared
+// strings and the number format of each cell style. The readers of the parts return the error's
+// beginning, empty when the part was read or may be missing.
+struct Workbook {
     QString sheetPath = QStringLiteral("xl/worksheets/sheet1.xml");
-    part = readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &data);
-    if (part == Part::Damaged)
-        return fail(Damaged);
-    if (part == Part::Ok) {
-        QXmlStreamReader x(data);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Relationship")
-                && x.attributes().value(QLatin1String("Id")) == firstRid) {
-                const QString target = x.attributes().value(QLatin1String("Target")).toString();
-                sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
-            }
-        }
-        if (x.hasError())
-            return fail(Damaged);
-    }
-
-    // Shared strings: a part that is there but damaged would turn every text cell blank.
+    bool date1904 = false;
     QStringList shared;
-    part = readPart(zip, QStringLiteral("xl/sharedStrings.xml"), &data);
-    if (part == Part::Damaged)
-        return fail(Damaged);
-    if (part == Part::Ok) {
-        QXmlStreamReader x(data);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si"))
-                shared.append(readStringItem(x));
-        }
-        if (x.hasError())
-            return fail(Damaged);
-    }
-
-    // Styles: the number format of each cell style, and whether it shows a date. A damaged part would
-    // show dates as serial numbers.
     QVector<QString> styleFormat;
     QVector<bool> styleIsDate;
-    part = readPart(zip, QStringLiteral("xl/styles.xml"), &data);
+};
+
+// workbook.xml names the sheets in order and how dates are counted.
+QString readWorkbookPart(QuaZip &zip, Workbook &book, QString *firstRid)
+{
+    QByteArray data;
+    const Part part = readPart(zip, QStringLiteral("xl/workbook.xml"), &data);
+    if (part == Part::Missing)
+        return QStringLiteral("不是电子表格文件：");
     if (part == Part::Damaged)
-        return fail(Damaged);
-    if (part == Part::Ok) {
-        QHash<int, QString> custom;
-        QXmlStreamReader x(data);
-        bool inCellXfs = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                if (x.name() == QLatin1String("numFmt")) {
-                    custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                  x.attributes().value(QLatin1String("formatCode")).toString());
-                } else if (x.name() == QLatin1String("cellXfs")) {
-                    inCellXfs = true;
-                } else if (inCellXfs && x.name() == QLatin1String("xf")) {
-                    const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    const QString code = custom.contains(id) ? custom.value(id) : SheetNumberFormat::builtin(id);
-                    styleFormat.append(code);
-                    styleIsDate.append(SheetNumberFormat::isDate(id, custom.value(id)));
-                }
-            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                inCellXfs = false;
+        return Damaged;
+    QXmlStreamReader x(data);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("workbookPr")) {
+            const QString v = x.attributes().value(QLatin1String("date1904")).toString();
+            book.date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        } else if (x.name() == QLatin1String("sheet") && firstRid->isEmpty()) {
+            for (const QXmlStreamAttribute &a : x.attributes()) {
+                if (a.name() == QLatin1String("id"))
+                    *firstRid = a.value().toString();
             }
         }
-        if (x.hasError())
-            return fail(Damaged);
     }
-    data.clear();
+    return x.hasError() ? Damaged : QString();
+}
 
-    // The sheet is streamed from the package: its cells never sit in memory as one text.
-    if (!zip.setCurrentFile(sheetPath, QuaZip::csInsensitive))
-        return fail(QStringLiteral("文件中没有工作表："));
+// The workbook's relationships give the part of the first sheet.
+QString readSheetPath(QuaZip &zip, const QString &firstRid, Workbook &book)
+{
+    QByteArray data;
+    const Part part = readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &data);
+    if (part != Part::Ok)
+        return part == Part::Damaged ? Damaged : QString();
+    QXmlStreamReader x(data);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("Relationship")
+            && x.attributes().value(QLatin1String("Id")) == firstRid) {
+            const QString target = x.attributes().value(QLatin1String("Target")).toString();
+            book.sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        }
+    }
+    return x.hasError() ? Damaged : QString();
+}
+
+// Shared strings: a part that is there but damaged would turn every text cell blank.
+QString readSharedStrings(QuaZip &zip, Workbook &book)
+{
+    QByteArray data;
+    const Part part = readPart(zip, QStringLiteral("xl/sharedStrings.xml"), &data);
+    if (part != Part::Ok)
+        return part == Part::Damaged ? Damaged : QString();
+    QXmlStreamReader x(data);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("si"))
+            book.shared.append(readStringItem(x));
+    }
+    return x.hasError() ? Damaged : QString();
+}
+
+// Styles: the number format of each cell style, and whether it shows a date. A damaged part would
+// show dates as serial numbers.
+QString readStyles(QuaZip &zip, Workbook &book)
+{
+    QByteArray data;
+    const Part part = readPart(zip, QStringLiteral("xl/styles.xml"), &data);
+    if (part != Part::Ok)
+        return part == Part::Damaged ? Damaged : QString();
+    QHash<int, QString> custom;
+    QXmlStreamReader x(data);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("numFmt")) {
+                custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                              x.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (x.name() == QLatin1String("cellXfs")) {
+                inCellXfs = true;
+            } else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                book.styleFormat.append(custom.contains(id) ? custom.value(id) : SheetNumberFormat::builtin(id));
+                book.styleIsDate.append(SheetNumberFormat::isDate(id, custom.value(id)));
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    return x.hasError() ? Damaged : QString();
+}
+
+// The value and the inline text of the cell element the reader stands on, read to its end.
+struct CellContent {
+    QString value, inlineText;
+    bool hasInline = false;
+};
+
+CellContent readCellContent(QXmlStreamReader &x)
+{
+    CellContent cell;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("v")) {
+                cell.value = x.readElementText();
+            } else if (x.name() == QLatin1String("is")) {
+                cell.inlineText = readStringItem(x);
+                cell.hasInline = true;
+            } else {
+                x.skipCurrentElement();
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+            break;
+        }
+    }
+    return cell;
+}
+
+// Puts the cell of type t and style s; false when it points at a string the file does not hold.
+bool putCell(Sink &sink, const Workbook &book, int r, int c, const QString &t, int s, const CellContent &cell)
+{
+    const QString &v = cell.value;
+    const QString format = s >= 0 && s < book.styleFormat.size() ? book.styleFormat[s] : QString();
+    if (t == QLatin1String("s")) {
+        bool ok = false;
+        const int i = v.toInt(&ok);
+        if (!v.isEmpty() && (!ok || i < 0 || i >= book.shared.size()))
+            return false;
+        if (ok)
+            sink.put(r, c, book.shared[i]);
+    } else if (t == QLatin1String("inlineStr") || cell.hasInline) {
+        sink.put(r, c, cell.inlineText);
+    } else if (t == QLatin1String("str") || t == QLatin1String("e")) {
+        sink.put(r, c, v);
+    } else if (t == QLatin1String("b")) {
+        if (!v.isEmpty())
+            sink.put(r, c, v.trimmed() == QLatin1String("1"));
+    } else if (t == QLatin1String("d")) {
+        const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
+        sink.put(r, c, dt.isValid() ? (dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt)) : QVariant(v));
+    } else if (!v.isEmpty()) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            sink.put(r, c, v);
+        else if (s < book.styleIsDate.size() && book.styleIsDate[s])
+            sink.put(r, c, dateValue(d, book.date1904, format));
+        else
+            sink.put(r, c, d, format);
+    }
+    return true;
+}
+
+// The c element the reader stands on, in the row given; *col is the column of the cell before.
+// False when the cell points at a string or style the file does not hold.
+bool readCell(QXmlStreamReader &x, const Workbook &book, Sink &sink, int row, int *col)
+{
+    const QXmlStreamAttributes a = x.attributes();
+    int r = row, c = *col + 1;
+    const QStringView ref = a.value(QLatin1String("r"));
+    if (!ref.isEmpty() && !parseRef(ref, &r, &c))
+        return true;
+    *col = c;
+    const QString t = a.value(QLatin1String("t")).toString();
+    // Style 0 is the default and may go without a styles part; any other must be there.
+    const bool styled = a.hasAttribute(QLatin1String("s"));
+    bool styleOk = true;
+    const int s = styled ? a.value(QLatin1String("s")).toInt(&styleOk) : 0;
+    if (!styleOk || s < 0 || (s > 0 && s >= book.styleFormat.size()))
+        return false;
+    return putCell(sink, book, r, c, t, s, readCellContent(x));
+}
+
+// The sheet is streamed from the package: its cells never sit in memory as one text.
+QString readSheet(QuaZip &zip, const Workbook &book, Sink &sink)
+{
+    if (!zip.setCurrentFile(book.sheetPath, QuaZip::csInsensitive))
+        return QStringLiteral("文件中没有工作表：");
     QuaZipFile sheet(&zip);
     if (!sheet.open(QIODevice::ReadOnly))
-        return fail(Damaged);
+        return Damaged;
     PartStream stream(sheet);
     QXmlStreamReader x(&stream);
     bool inconsistent = false; // a cell pointing at a string or style the file does not hold
@@ -357,78 +439,37 @@ bool readXlsx(const QString &fileName, Sink &sink, QString *error)
             row = r > 0 ? r : row + 1;
             col = 0;
         } else if (x.name() == QLatin1String("c")) {
-            const QXmlStreamAttributes a = x.attributes();
-            int r = row, c = col + 1;
-            const QStringView ref = a.value(QLatin1String("r"));
-            if (!ref.isEmpty() && !parseRef(ref, &r, &c))
-                continue;
-            col = c;
-            const QString t = a.value(QLatin1String("t")).toString();
-            // Style 0 is the default and may go without a styles part; any other must be there.
-            const bool styled = a.hasAttribute(QLatin1String("s"));
-            bool styleOk = true;
-            const int s = styled ? a.value(QLatin1String("s")).toInt(&styleOk) : 0;
-            if (!styleOk || s < 0 || (s > 0 && s >= styleFormat.size())) {
-                inconsistent = true;
-                break;
-            }
-            QString v, inlineText;
-            bool hasInline = false;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement()) {
-                    if (x.name() == QLatin1String("v")) {
-                        v = x.readElementText();
-                    } else if (x.name() == QLatin1String("is")) {
-                        inlineText = readStringItem(x);
-                        hasInline = true;
-                    } else {
-                        x.skipCurrentElement();
-                    }
-                } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
-                    break;
-                }
-            }
-            const QString format = s >= 0 && s < styleFormat.size() ? styleFormat[s] : QString();
-            if (t == QLatin1String("s")) {
-                bool ok = false;
-                const int i = v.toInt(&ok);
-                if (!v.isEmpty() && (!ok || i < 0 || i >= shared.size())) {
-                    inconsistent = true;
-                    break;
-                }
-                if (ok)
-                    sink.put(r, c, shared[i]);
-            } else if (t == QLatin1String("inlineStr") || hasInline) {
-                sink.put(r, c, inlineText);
-            } else if (t == QLatin1String("str") || t == QLatin1String("e")) {
-                sink.put(r, c, v);
-            } else if (t == QLatin1String("b")) {
-                if (!v.isEmpty())
-                    sink.put(r, c, v.trimmed() == QLatin1String("1"));
-            } else if (t == QLatin1String("d")) {
-                const QDateTime dt = QDateTime::fromString(v, Qt::ISODate);
-                sink.put(r, c, dt.isValid() ? (dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt)) : QVariant(v));
-            } else if (!v.isEmpty()) {
-                bool ok = false;
-                const double d = v.toDouble(&ok);
-                if (!ok)
-                    sink.put(r, c, v);
-                else if (s < styleIsDate.size() && styleIsDate[s])
-                    sink.put(r, c, dateValue(d, date1904, format));
-                else
-                    sink.put(r, c, d, format);
-            }
+            inconsistent = !readCell(x, book, sink, row, &col);
         }
     }
     if (sink.full)
-        return fail(tooManyCells());
+        return tooManyCells();
     if (inconsistent || x.hasError() || stream.failed())
-        return fail(Damaged);
+        return Damaged;
     sheet.close();
-    if (sheet.getZipError() != UNZ_OK)
-        return fail(Damaged);
-    return true;
+    return sheet.getZipError() != UNZ_OK ? Damaged : QString();
+}
+
+bool readXlsx(const QString &fileName, Sink &sink, QString *error)
+{
+    QuaZip zip(fileName);
+    QString why = zip.open(QuaZip::mdUnzip) ? QString() : Damaged;
+    Workbook book;
+    QString firstRid;
+    if (why.isEmpty())
+        why = readWorkbookPart(zip, book, &firstRid);
+    if (why.isEmpty())
+        why = readSheetPath(zip, firstRid, book);
+    if (why.isEmpty())
+        why = readSharedStrings(zip, book);
+    if (why.isEmpty())
+        why = readStyles(zip, book);
+    if (why.isEmpty())
+        why = readSheet(zip, book, sink);
+    if (why.isEmpty())
+        return true;
+    *error = why + fileName;
+    return false;
 }
 
 } // namespace

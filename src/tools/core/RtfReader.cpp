@@ -304,60 +304,86 @@ private:
         // Destinations.
         if (fresh && startDestination(w))
             return;
-        if (m_st.dest == Dest::Skip)
+        switch (m_st.dest) {
+        case Dest::Skip:
+        case Dest::FieldInst:
             return;
-        if (m_st.dest == Dest::FontTable) {
-            if (w == "f") {
-                m_fontEntry = p;
-                m_fonts[p] = Font();
-            } else if (w == "fcharset") {
-                m_fonts[m_fontEntry].charset = p;
-            }
+        case Dest::FontTable:
+            fontTableWord(w, p);
             return;
+        case Dest::ColorTable:
+            colorTableWord(w, p);
+            return;
+        case Dest::Picture:
+            pictureWord(w, p);
+            return;
+        case Dest::Pn:
+            listNumberWord(w);
+            return;
+        case Dest::Normal:
+            break;
         }
-        if (m_st.dest == Dest::ColorTable) {
-            if (w == "red")
-                m_red = p;
-            else if (w == "green")
-                m_green = p;
-            else if (w == "blue")
-                m_blue = p;
-            return;
-        }
-        if (m_st.dest == Dest::Picture) {
-            if (w == "pngblip")
-                m_pictKind = "png";
-            else if (w == "jpegblip")
-                m_pictKind = "jpeg";
-            else if (w == "emfblip" || w == "wmetafile" || w == "macpict" || w == "pmmetafile" || w == "dibitmap"
-                     || w == "wbitmap")
-                m_pictKind = "other";
-            else if (w == "picw")
-                m_picW = p;
-            else if (w == "pich")
-                m_picH = p;
-            else if (w == "picwgoal")
-                m_goalW = p;
-            else if (w == "pichgoal")
-                m_goalH = p;
-            else if (w == "picscalex")
-                m_scaleX = p;
-            else if (w == "picscaley")
-                m_scaleY = p;
-            return;
-        }
-        if (m_st.dest == Dest::Pn) {
-            if (w == "pnlvlblt")
-                m_pnKind = 1;
-            else if (w == "pnlvlbody" || w == "pndec" || w == "pnucltr" || w == "pnlcltr" || w == "pnucrm"
-                     || w == "pnlcrm")
-                m_pnKind = m_pnKind == 1 ? 1 : 2;
-            return;
-        }
-        if (m_st.dest == Dest::FieldInst)
-            return;
+        if (!characterWord(w, p, hasParam) && !paragraphWord(w, p))
+            textWord(w);
+        // Anything else (layout, styles, revision marks, ...) is passed over.
+    }
 
-        // Document and character properties.
+    void fontTableWord(const QByteArray &w, int p)
+    {
+        if (w == "f") {
+            m_fontEntry = p;
+            m_fonts[p] = Font();
+        } else if (w == "fcharset") {
+            m_fonts[m_fontEntry].charset = p;
+        }
+    }
+
+    void colorTableWord(const QByteArray &w, int p)
+    {
+        if (w == "red")
+            m_red = p;
+        else if (w == "green")
+            m_green = p;
+        else if (w == "blue")
+            m_blue = p;
+    }
+
+    void pictureWord(const QByteArray &w, int p)
+    {
+        if (w == "pngblip")
+            m_pictKind = "png";
+        else if (w == "jpegblip")
+            m_pictKind = "jpeg";
+        else if (w == "emfblip" || w == "wmetafile" || w == "macpict" || w == "pmmetafile" || w == "dibitmap"
+                 || w == "wbitmap")
+            m_pictKind = "other";
+        else if (w == "picw")
+            m_picW = p;
+        else if (w == "pich")
+            m_picH = p;
+        else if (w == "picwgoal")
+            m_goalW = p;
+        else if (w == "pichgoal")
+            m_goalH = p;
+        else if (w == "picscalex")
+            m_scaleX = p;
+        else if (w == "picscaley")
+            m_scaleY = p;
+    }
+
+    void listNumberWord(const QByteArray &w)
+    {
+        if (w == "pnlvlblt")
+            m_pnKind = 1;
+        else if (w == "pnlvlbody" || w == "pndec" || w == "pnucltr" || w == "pnlcltr" || w == "pnucrm"
+                 || w == "pnlcrm")
+            m_pnKind = m_pnKind == 1 ? 1 : 2;
+    }
+
+    // Document and character properties; false for a word that is none of them.
+    bool characterWord(const QByteArray &w, int p, bool hasParam)
+    {
+        const bool on = !hasParam || p != 0;
         if (w == "ansicpg")
             m_ansiCp = p;
         else if (w == "deff")
@@ -379,29 +405,36 @@ private:
         else if (w == "fs")
             m_st.fs = p;
         else if (w == "b")
-            m_st.bold = !hasParam || p != 0;
+            m_st.bold = on;
         else if (w == "i")
-            m_st.italic = !hasParam || p != 0;
+            m_st.italic = on;
         else if (w == "dbch")
             m_st.dbch = true;
         else if (w == "loch" || w == "hich")
             m_st.dbch = false;
         else if (w == "ab")
-            m_st.abold = !hasParam || p != 0;
+            m_st.abold = on;
         else if (w == "ai")
-            m_st.aitalic = !hasParam || p != 0;
+            m_st.aitalic = on;
         else if (w == "strike")
-            m_st.strike = !hasParam || p != 0;
+            m_st.strike = on;
         else if (w == "ulnone")
             m_st.underline = false;
         else if (w.startsWith("ul") && w != "ulc")
-            m_st.underline = !hasParam || p != 0;
+            m_st.underline = on;
         else if (w == "cf")
             m_st.fg = p;
         else if (w == "highlight" || w == "cb" || w == "chcbpat")
             m_st.bg = p;
-        // Paragraph properties.
-        else if (w == "pard") {
+        else
+            return false;
+        return true;
+    }
+
+    // Paragraph properties; false for a word that is none of them.
+    bool paragraphWord(const QByteArray &w, int p)
+    {
+        if (w == "pard") {
             m_st.align = Qt::AlignLeft;
             m_st.list = 0;
         } else if (w == "ql")
@@ -414,32 +447,26 @@ private:
             m_st.align = Qt::AlignJustify;
         else if (w == "ls")
             m_st.list = p > 0 ? (m_st.list ? m_st.list : 1) : 0;
-        // Text.
-        else if (w == "par" || w == "row" || w == "sect" || w == "page")
+        else
+            return false;
+        return true;
+    }
+
+    // Words that stand for text: breaks, tabs, dashes, quotes, spaces and a link's result.
+    void textWord(const QByteArray &w)
+    {
+        static const QHash<QByteArray, QChar> characters{
+            {"line", QChar::LineSeparator}, {"tab", u'\t'},           {"cell", u'\t'},
+            {"nestcell", u'\t'},            {"emdash", QChar(0x2014)}, {"endash", QChar(0x2013)},
+            {"bullet", QChar(0x2022)},      {"lquote", QChar(0x2018)}, {"rquote", QChar(0x2019)},
+            {"ldblquote", QChar(0x201C)},   {"rdblquote", QChar(0x201D)}, {"emspace", u' '},
+            {"enspace", u' '},              {"qmspace", u' '}};
+        if (w == "par" || w == "row" || w == "sect" || w == "page")
             paragraph();
-        else if (w == "line")
-            text(QString(QChar::LineSeparator));
-        else if (w == "tab" || w == "cell" || w == "nestcell")
-            text(QStringLiteral("\t"));
-        else if (w == "emdash")
-            text(QString(QChar(0x2014)));
-        else if (w == "endash")
-            text(QString(QChar(0x2013)));
-        else if (w == "bullet")
-            text(QString(QChar(0x2022)));
-        else if (w == "lquote")
-            text(QString(QChar(0x2018)));
-        else if (w == "rquote")
-            text(QString(QChar(0x2019)));
-        else if (w == "ldblquote")
-            text(QString(QChar(0x201C)));
-        else if (w == "rdblquote")
-            text(QString(QChar(0x201D)));
-        else if (w == "emspace" || w == "enspace" || w == "qmspace")
-            text(QStringLiteral(" "));
+        else if (const auto it = characters.constFind(w); it != characters.cend())
+            text(QString(*it));
         else if (w == "fldrslt")
             m_st.href = m_st.fieldHref;
-        // Anything else (layout, styles, revision marks, ...) is passed over.
     }
 
     bool startDestination(const QByteArray &w)

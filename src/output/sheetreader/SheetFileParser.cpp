@@ -16,6 +16,7 @@
 #include <freexl.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -243,97 +244,93 @@ struct Workbook {
     QVector<bool> styleIsDate;
 };
 
+// Reads the part `name` with `read` on its XML. The error's beginning when the part is damaged, or
+// `missing` when it is not there.
+QString readXmlPart(QuaZip &zip, const QString &name, const std::function<void(QXmlStreamReader &)> &read,
+                    const QString &missing = QString())
+{
+    QByteArray data;
+    const Part part = readPart(zip, name, &data);
+    if (part != Part::Ok)
+        return part == Part::Damaged ? Damaged : missing;
+    QXmlStreamReader x(data);
+    read(x);
+    return x.hasError() ? Damaged : QString();
+}
+
 // workbook.xml names the sheets in order and how dates are counted.
 QString readWorkbookPart(QuaZip &zip, Workbook &book, QString *firstRid)
 {
-    QByteArray data;
-    const Part part = readPart(zip, QStringLiteral("xl/workbook.xml"), &data);
-    if (part == Part::Missing)
-        return QStringLiteral("不是电子表格文件：");
-    if (part == Part::Damaged)
-        return Damaged;
-    QXmlStreamReader x(data);
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == QLatin1String("workbookPr")) {
-            const QString v = x.attributes().value(QLatin1String("date1904")).toString();
-            book.date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        } else if (x.name() == QLatin1String("sheet") && firstRid->isEmpty()) {
-            for (const QXmlStreamAttribute &a : x.attributes()) {
-                if (a.name() == QLatin1String("id"))
-                    *firstRid = a.value().toString();
+    return readXmlPart(zip, QStringLiteral("xl/workbook.xml"), [&](QXmlStreamReader &x) {
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == QLatin1String("workbookPr")) {
+                const QString v = x.attributes().value(QLatin1String("date1904")).toString();
+                book.date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            } else if (x.name() == QLatin1String("sheet") && firstRid->isEmpty()) {
+                for (const QXmlStreamAttribute &a : x.attributes()) {
+                    if (a.name() == QLatin1String("id"))
+                        *firstRid = a.value().toString();
+                }
             }
         }
-    }
-    return x.hasError() ? Damaged : QString();
+    }, QStringLiteral("不是电子表格文件："));
 }
 
 // The workbook's relationships give the part of the first sheet.
 QString readSheetPath(QuaZip &zip, const QString &firstRid, Workbook &book)
 {
-    QByteArray data;
-    const Part part = readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), &data);
-    if (part != Part::Ok)
-        return part == Part::Damaged ? Damaged : QString();
-    QXmlStreamReader x(data);
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("Relationship")
-            && x.attributes().value(QLatin1String("Id")) == firstRid) {
-            const QString target = x.attributes().value(QLatin1String("Target")).toString();
-            book.sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+    return readXmlPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), [&](QXmlStreamReader &x) {
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")
+                && x.attributes().value(QLatin1String("Id")) == firstRid) {
+                const QString target = x.attributes().value(QLatin1String("Target")).toString();
+                book.sheetPath = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+            }
         }
-    }
-    return x.hasError() ? Damaged : QString();
+    });
 }
 
 // Shared strings: a part that is there but damaged would turn every text cell blank.
 QString readSharedStrings(QuaZip &zip, Workbook &book)
 {
-    QByteArray data;
-    const Part part = readPart(zip, QStringLiteral("xl/sharedStrings.xml"), &data);
-    if (part != Part::Ok)
-        return part == Part::Damaged ? Damaged : QString();
-    QXmlStreamReader x(data);
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("si"))
-            book.shared.append(readStringItem(x));
-    }
-    return x.hasError() ? Damaged : QString();
+    return readXmlPart(zip, QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader &x) {
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si"))
+                book.shared.append(readStringItem(x));
+        }
+    });
 }
 
 // Styles: the number format of each cell style, and whether it shows a date. A damaged part would
 // show dates as serial numbers.
 QString readStyles(QuaZip &zip, Workbook &book)
 {
-    QByteArray data;
-    const Part part = readPart(zip, QStringLiteral("xl/styles.xml"), &data);
-    if (part != Part::Ok)
-        return part == Part::Damaged ? Damaged : QString();
-    QHash<int, QString> custom;
-    QXmlStreamReader x(data);
-    bool inCellXfs = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (x.name() == QLatin1String("numFmt")) {
-                custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                              x.attributes().value(QLatin1String("formatCode")).toString());
-            } else if (x.name() == QLatin1String("cellXfs")) {
-                inCellXfs = true;
-            } else if (inCellXfs && x.name() == QLatin1String("xf")) {
-                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                book.styleFormat.append(custom.contains(id) ? custom.value(id) : SheetNumberFormat::builtin(id));
-                book.styleIsDate.append(SheetNumberFormat::isDate(id, custom.value(id)));
+    return readXmlPart(zip, QStringLiteral("xl/styles.xml"), [&](QXmlStreamReader &x) {
+        QHash<int, QString> custom;
+        bool inCellXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == QLatin1String("numFmt")) {
+                    custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                  x.attributes().value(QLatin1String("formatCode")).toString());
+                } else if (x.name() == QLatin1String("cellXfs")) {
+                    inCellXfs = true;
+                } else if (inCellXfs && x.name() == QLatin1String("xf")) {
+                    const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                    book.styleFormat.append(custom.contains(id) ? custom.value(id) : SheetNumberFormat::builtin(id));
+                    book.styleIsDate.append(SheetNumberFormat::isDate(id, custom.value(id)));
+                }
+            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
             }
-        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-            inCellXfs = false;
         }
-    }
-    return x.hasError() ? Damaged : QString();
+    });
 }
 
 // The value and the inline text of the cell element the reader stands on, read to its end.

@@ -102,9 +102,11 @@ static BenchRegistry::Add sharingSteps(950, QStringLiteral("workstations"), [](B
 
     if (closing) {
         const Database &db = a.ADOC_NSM;
-        const QString refusal = ClosedPeriod::close(db, last.addDays(-30), true, QDate::currentDate().addYears(10));
-        if (!refusal.isEmpty())
-            std::fprintf(stderr, "closing_check: %s\n", qPrintable(refusal));
+        try {
+            ClosedPeriod::close(db, last.addDays(-30), true, QDate::currentDate().addYears(10));
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "closing_check: %s\n", qPrintable(e.message()));
+        }
         const int n = 300;
         double cpuSaves = 0;
         ctx.measure(QStringLiteral("closing_check"), [&] {

@@ -8,6 +8,7 @@
 #include "DM_Main.h"
 #include "EntryWriter.h"
 #include "OperationContext.h"
+#include "StoreRefusal.h"
 #include "TestAccountSet.h"
 
 #include <QJsonDocument>
@@ -85,17 +86,25 @@ private slots:
         QFETCH(QString, engine);
         testdb::AccountSetDb set(engine);
         const Database &db = set.db();
-        QCOMPARE(ClosedPeriod::close(db, Closing, false, Today), QStringLiteral("只有系统管理员才能结账！"));
-        QCOMPARE(ClosedPeriod::close(db, Today.addDays(1), true, Today), QStringLiteral("结账日期不能晚于今天！"));
-        QCOMPARE(ClosedPeriod::reopen(db, QDate(), true), QStringLiteral("尚未结账，无需反结账！"));
-        QCOMPARE(ClosedPeriod::close(db, Closing, true, Today), QString());
+        const auto close = [&](const QDate &date, bool admin, const QDate &today) {
+            return testdb::refusalOf([&] { ClosedPeriod::close(db, date, admin, today); });
+        };
+        const auto reopen = [&](const QDate &date, bool admin) {
+            return testdb::refusalOf([&] { ClosedPeriod::reopen(db, date, admin); });
+        };
+        QCOMPARE(close(Closing, false, Today), QStringLiteral("只有系统管理员才能结账！"));
+        QCOMPARE(close(Today.addDays(1), true, Today), QStringLiteral("结账日期不能晚于今天！"));
+        QCOMPARE(close(QDate(), true, Today), QStringLiteral("请输入结账日期！"));
+        QCOMPARE(reopen(QDate(), true), QStringLiteral("尚未结账，无需反结账！"));
+        QCOMPARE(close(Closing, true, Today), QString());
         QCOMPARE(ClosedPeriod::read(db), Closing);
-        QVERIFY(!ClosedPeriod::close(db, Closing, true, Today).isEmpty()); // not later than the closing date
-        QCOMPARE(ClosedPeriod::reopen(db, QDate(2026, 2, 28), false), QStringLiteral("只有系统管理员才能反结账！"));
-        QVERIFY(!ClosedPeriod::reopen(db, Closing, true).isEmpty()); // not earlier
-        QCOMPARE(ClosedPeriod::reopen(db, QDate(2026, 2, 28), true), QString());
+        QCOMPARE(close(Closing, true, Today), QStringLiteral("已结账至2026-03-31，结账日期必须晚于该日期！"));
+        QCOMPARE(reopen(QDate(2026, 2, 28), false), QStringLiteral("只有系统管理员才能反结账！"));
+        QCOMPARE(reopen(Closing, true), QStringLiteral("已结账至2026-03-31，反结账日期必须早于该日期！"));
+        QCOMPARE(ClosedPeriod::read(db), Closing); // the refusals changed nothing
+        QCOMPARE(reopen(QDate(2026, 2, 28), true), QString());
         QCOMPARE(ClosedPeriod::read(db), QDate(2026, 2, 28));
-        QCOMPARE(ClosedPeriod::reopen(db, QDate(), true), QString());
+        QCOMPARE(reopen(QDate(), true), QString());
         QVERIFY(!ClosedPeriod::read(db).isValid());
 
         // Each close and reopen is in the log, named by its command, with the dates before and after.
@@ -132,7 +141,7 @@ private slots:
         const int cash = addAccount(db, QStringLiteral("现金"));
         const qint64 old = writeEntry(db, cash, QDate(2026, 3, 10), 100, QStringLiteral("三月"), 0, 101, 7);
         const qint64 open = writeEntry(db, cash, QDate(2026, 4, 10), 200, QStringLiteral("四月"));
-        QCOMPARE(ClosedPeriod::close(db, Closing, true, Today), QString());
+        ClosedPeriod::close(db, Closing, true, Today);
         const int entries = count(db, QStringLiteral("Balance"));
         const int logRows = count(db, QStringLiteral("ChangeLog"));
 
@@ -199,7 +208,7 @@ private slots:
         b->setWriteWait(300);
         {
             Database::Transaction closing(a);
-            QCOMPARE(ClosedPeriod::close(a, Closing, true, Today), QString());
+            ClosedPeriod::close(a, Closing, true, Today);
             try {
                 writeEntry(*b, cash, QDate(2026, 3, 5), 1);
                 QFAIL("wrote past an uncommitted close");
@@ -217,7 +226,7 @@ private slots:
         QCOMPARE(count(a, QStringLiteral("Balance")), 0);
 
         // The other order: the write holds the lock, the close waits for it, the entry stays.
-        QCOMPARE(ClosedPeriod::reopen(a, QDate(), true), QString());
+        ClosedPeriod::reopen(a, QDate(), true);
         set.dm.ADOC_NSM.setWriteWait(300);
         {
             Database::Transaction writing(*b);
@@ -230,7 +239,7 @@ private slots:
             }
             writing.commit();
         }
-        QCOMPARE(ClosedPeriod::close(a, Closing, true, Today), QString());
+        ClosedPeriod::close(a, Closing, true, Today);
         QCOMPARE(count(a, QStringLiteral("Balance")), 1);
     }
 

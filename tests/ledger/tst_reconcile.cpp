@@ -257,7 +257,7 @@ private slots:
         const qint64 e1 = b.book(D(3, 3), 1, 100), e2 = b.book(D(3, 4), 1, 70);
         b.statement({{D(3, 3), true, 100, ""}, {D(3, 4), true, 70, ""}});
         const qint64 m = BankReconcile::match(b.dm, b.account, {b.lines()[0].LineID}, {e1}, 1);
-        QCOMPARE(ClosedPeriod::close(b.db(), D(3, 31), true, D(4, 10)), QString());
+        ClosedPeriod::close(b.db(), D(3, 31), true, D(4, 10));
         QVERIFY_THROWS_EXCEPTION(DbError, BankReconcile::unmatch(b.dm, {m}));
         QVERIFY_THROWS_EXCEPTION(DbError, BankReconcile::match(b.dm, b.account, {b.lines()[1].LineID}, {e2}, 1));
         const AutoMatchResult r = BankReconcile::autoMatch(b.dm, b.account, {}, {}, 3, 1);

@@ -62,7 +62,7 @@ struct Closed : Book {
         s = settlement(openDebt, cash, InOpen, yuan(5));
         store.saveSettlement(s, login);
         openReg = s.RegID;
-        QCOMPARE_EQ(ClosedPeriod::close(db(), Closing, true, QDate(2026, 12, 13)), QString());
+        ClosedPeriod::close(db(), Closing, true, QDate(2026, 12, 13));
     }
     int transfer(const QDate &date)
     {

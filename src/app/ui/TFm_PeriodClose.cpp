@@ -74,18 +74,14 @@ void TFm_PeriodClose::BtnCloseClick()
     }
     if (!MsgBox::confirm(this, QStringLiteral("结账后，%1及以前的记录将不能再修改。确认结账吗?").arg(date.toString(ShortDateFormat))))
         return;
-    run([&] { return ClosedPeriod::close(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1, QDate::currentDate()); },
+    run([&] { ClosedPeriod::close(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1, QDate::currentDate()); },
         QStringLiteral("结账成功!"));
 }
 
-void TFm_PeriodClose::run(const std::function<QString()> &change, const QString &done)
+void TFm_PeriodClose::run(const std::function<void()> &change, const QString &done)
 {
     try {
-        const QString refusal = change();
-        if (!refusal.isEmpty()) {
-            MsgBox::info(this, refusal);
-            return;
-        }
+        change();
     } catch (const DbError &e) {
         MsgBox::error(this, e.message());
         return;
@@ -106,6 +102,6 @@ void TFm_PeriodClose::BtnReopenClick()
         : QStringLiteral("确认全部反结账吗?");
     if (!MsgBox::confirm(this, question))
         return;
-    run([&] { return ClosedPeriod::reopen(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1); },
+    run([&] { ClosedPeriod::reopen(DM_Main->ADOC_NSM, date, m_login.IsAdmin == 1); },
         QStringLiteral("反结账成功!"));
 }

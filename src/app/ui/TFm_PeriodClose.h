@@ -23,7 +23,7 @@ public:
 private:
     void showState();
     // Runs the close or reopen: its refusal or the read error is shown, else `done` and the new state.
-    void run(const std::function<QString()> &change, const QString &done);
+    void run(const std::function<void()> &change, const QString &done);
 
     const TCurrentLogin &m_login;
     QLabel *m_state = nullptr;

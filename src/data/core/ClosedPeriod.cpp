@@ -49,36 +49,34 @@ void store(const Database &db, const QDate &date)
 }
 } // namespace
 
-QString ClosedPeriod::close(const Database &db, const QDate &date, bool isAdmin, const QDate &today)
+void ClosedPeriod::close(const Database &db, const QDate &date, bool isAdmin, const QDate &today)
 {
     if (!isAdmin)
-        return QStringLiteral("只有系统管理员才能结账！");
+        throw DbError(QStringLiteral("只有系统管理员才能结账！"));
     if (!date.isValid())
-        return QStringLiteral("请输入结账日期！");
+        throw DbError(QStringLiteral("请输入结账日期！"));
     if (date > today)
-        return QStringLiteral("结账日期不能晚于今天！");
+        throw DbError(QStringLiteral("结账日期不能晚于今天！"));
     OperationContext::Scope scope(QStringLiteral("期末结账"));
     Database::Transaction tx(db);
     const QDate current = read(db);
     if (current.isValid() && date <= current)
-        return QStringLiteral("已结账至%1，结账日期必须晚于该日期！").arg(Database::dateText(current));
+        throw DbError(QStringLiteral("已结账至%1，结账日期必须晚于该日期！").arg(Database::dateText(current)));
     store(db, date);
     tx.commit();
-    return QString();
 }
 
-QString ClosedPeriod::reopen(const Database &db, const QDate &date, bool isAdmin)
+void ClosedPeriod::reopen(const Database &db, const QDate &date, bool isAdmin)
 {
     if (!isAdmin)
-        return QStringLiteral("只有系统管理员才能反结账！");
+        throw DbError(QStringLiteral("只有系统管理员才能反结账！"));
     OperationContext::Scope scope(QStringLiteral("反结账"));
     Database::Transaction tx(db);
     const QDate current = read(db);
     if (!current.isValid())
-        return QStringLiteral("尚未结账，无需反结账！");
+        throw DbError(QStringLiteral("尚未结账，无需反结账！"));
     if (date.isValid() && date >= current)
-        return QStringLiteral("已结账至%1，反结账日期必须早于该日期！").arg(Database::dateText(current));
+        throw DbError(QStringLiteral("已结账至%1，反结账日期必须早于该日期！").arg(Database::dateText(current)));
     store(db, date);
     tx.commit();
-    return QString();
 }

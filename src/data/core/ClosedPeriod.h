@@ -33,11 +33,11 @@ public:
     static QDate read(const Database &db);
 
     // "结账": closes the books up to `date` (later than the current closing date, not after
-    // `today`). Empty on success, else the refusal. One transaction, logged.
-    static QString close(const Database &db, const QDate &date, bool isAdmin, const QDate &today);
+    // `today`). One transaction, logged. A refusal throws DbError with the message to show.
+    static void close(const Database &db, const QDate &date, bool isAdmin, const QDate &today);
     // "反结账": moves the closing date back to `date` (earlier than the current one; invalid: opens
-    // everything). Empty on success, else the refusal. One transaction, logged.
-    static QString reopen(const Database &db, const QDate &date, bool isAdmin);
+    // everything). One transaction, logged. A refusal throws DbError with the message to show.
+    static void reopen(const Database &db, const QDate &date, bool isAdmin);
 
 private:
     const Database &m_db;

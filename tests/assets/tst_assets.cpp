@@ -4,6 +4,7 @@
 #include "CapitalStore.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "ListWindowChecks.h"
 #include "MsgBox.h"
 #include "Schema.h"
 #include "TFm_CapitalReg.h"
@@ -246,6 +247,42 @@ private slots:
         types.DeleteClick();
         QCOMPARE(MsgBox::lastShown(), CapitalStore::TypeInUse);
         QCOMPARE(CapitalStore(s.db()).types().size(), 1);
+    }
+
+    // The type window's commands with their popup-menu twins; a refused deletion stays on the type,
+    // a done one goes to the first; 退出 closes the window's MDI host.
+    void typeWindowCommands()
+    {
+        AssetSet s(QStringLiteral("sqlite"));
+        CapitalStore store(s.db());
+        QList<int> ids;
+        for (const char *name : {"房屋", "车辆", "设备"}) {
+            CapitalTypeRecord t;
+            t.CapitalTypeName = QString::fromUtf8(name);
+            store.save(t);
+            ids << t.CapitalTypeID;
+        }
+        CapitalRecord car;
+        car.CapitalName = QStringLiteral("货车");
+        car.CapitalTypeID = ids[1];
+        store.save(car);
+        auto *types = new TFm_CapitalType;
+        QCOMPARE(testwin::missingMenuTwin(types, {QStringLiteral("ActAdd"), QStringLiteral("ActDelete"), QStringLiteral("ActEdit")}),
+                 QString());
+        const auto currentType = [types] {
+            return types->grid()->fieldValue(types->grid()->currentRow(), QStringLiteral("CapitalTypeID")).toInt();
+        };
+        types->grid()->setCurrentRow(1);
+        MsgBox::queueAnswer(true);
+        types->findChild<QAction *>(QStringLiteral("N_Delete"))->trigger();
+        QCOMPARE(MsgBox::lastShown(), CapitalStore::TypeInUse);
+        QCOMPARE(currentType(), ids[1]);
+        types->grid()->setCurrentRow(2);
+        MsgBox::queueAnswer(true);
+        types->findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
+        QCOMPARE(types->grid()->rowCount(), 2);
+        QCOMPARE(currentType(), ids[0]);
+        QVERIFY(testwin::exitClosesMdiHost(types));
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "TestAccountSet.h"
 #include "TransferStore.h"
 #include "BalanceOracle.h"
+#include "ListWindowChecks.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -269,6 +270,28 @@ private slots:
     }
 
     // --- windows ------------------------------------------------------------------------------
+
+    // The list's commands with their popup-menu twins, a refresh that stays on the transfer when
+    // the rows before it went on another workstation, and 退出 that closes the window's MDI host.
+    void transferListCommands()
+    {
+        TrSet s(QStringLiteral("sqlite"));
+        const testwin::CurrentDataModule current(s.dm);
+        TransferRecord first = s.transfer(s.a, s.b, QDate(2024, 3, 1), 10);
+        TransferRecord second = s.transfer(s.a, s.c, QDate(2024, 3, 2), 20);
+        auto *list = new TFm_TransferList;
+        QCOMPARE(testwin::missingMenuTwin(list, {QStringLiteral("ActEdit"), QStringLiteral("ActDelete"),
+                                                 QStringLiteral("ActRefresh")}),
+                 QString());
+        auto *grid = list->findChild<DataGrid *>(QStringLiteral("GridTransfer"));
+        grid->setCurrentRow(1);
+        QCOMPARE(list->currentTransferId(), second.TransferID);
+        s.transfers.remove(first.TransferID);
+        list->findChild<QAction *>(QStringLiteral("N_Refresh"))->trigger();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(list->currentTransferId(), second.TransferID);
+        QVERIFY(testwin::exitClosesMdiHost(list));
+    }
 
     void transferDialogAndList()
     {

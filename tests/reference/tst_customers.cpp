@@ -7,6 +7,7 @@
 #include "CustomerListModel.h"
 #include "CustomerStore.h"
 #include "DataGrid.h"
+#include "ListWindowChecks.h"
 #include "MsgBox.h"
 #include "RefFixture.h"
 #include "SpreadsheetReader.h"
@@ -391,6 +392,23 @@ private slots:
         // Rename in place posts the label.
         w.groupTree()->itemOfGroup(g2)->setText(0, QStringLiteral("g2 renamed"));
         QCOMPARE(store.group(g2)->GroupName, QStringLiteral("g2 renamed"));
+    }
+
+    // The register's commands with their popup-menu twins (web site and mail in the menu only), and
+    // 退出 that closes the window's MDI host.
+    void registerCommands()
+    {
+        RefSet s(QStringLiteral("sqlite"));
+        CustomerStore(s.db()).addGroup(2, 0, QStringLiteral("g1"), 1);
+        auto *w = new TFm_CustomerInfo(2, TCurrentLogin{});
+        waitUntilLoaded(w);
+        QCOMPARE(testwin::missingMenuTwin(w, {QStringLiteral("ActAdd"), QStringLiteral("ActDelete"), QStringLiteral("ActEdit"),
+                                              QStringLiteral("ActSearch"), QStringLiteral("ActPrint")}),
+                 QString());
+        for (const char *name : {"N_OpenUrl", "N_SendMail"})
+            QVERIFY(w->findChild<QAction *>(QString::fromLatin1(name)));
+        QCOMPARE(w->findChild<QAction *>(QStringLiteral("N_Search"))->text(), QStringLiteral("查询(&C)"));
+        QVERIFY(testwin::exitClosesMdiHost(w));
     }
 
     void addressExportReadBack()

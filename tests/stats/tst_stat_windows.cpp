@@ -15,6 +15,7 @@
 #include "TFm_ProjectStat.h"
 #include "TFm_StatCondition.h"
 #include "TFm_UserStat.h"
+#include "ListWindowChecks.h"
 #include "TFm_YearStat.h"
 #include "TrbPrintPreview.h"
 #include "tst_stat_fixture.h"
@@ -238,6 +239,12 @@ void TestStatWindows::operatorWindowPrintAndExport()
     QCOMPARE(rowTexts(r, 7), (QStringList{"3", "tom", "", "30.00", "-30.00"}));
     QCOMPARE(rowTexts(r, 8), (QStringList{"", "合计", "105.25", "30.00", "75.25"}));
     QVERIFY(xlsxparts::part(file, QStringLiteral("xl/workbook.xml")).contains(QStringLiteral("$4:$4</definedName>")));
+
+    // Print and export are in the list's popup menu too; 退出 closes the window's MDI host.
+    auto *hosted = new TFm_UserStat(s.db);
+    waitComputed(hosted);
+    QCOMPARE(testwin::missingMenuTwin(hosted, {QStringLiteral("ActPrint"), QStringLiteral("ActExport")}), QString());
+    QVERIFY(testwin::exitClosesMdiHost(hosted));
 }
 
 void TestStatWindows::projectWindow()

@@ -2,6 +2,7 @@
 
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "StyleGrid.h"
 #include "TFm_CapitalTypeEdit.h"
@@ -20,8 +21,7 @@ TFm_CapitalType::TFm_CapitalType(QWidget *parent)
     setObjectName(QStringLiteral("Fm_CapitalType"));
     setWindowTitle(QStringLiteral("资产分类维护"));
     resize(520, 400);
-    auto *bar = new QToolBar(this);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QToolBar *bar = ListWindow::commandBar(this);
     auto *menu = new QMenu(this);
     const struct {
         const char *name;
@@ -32,16 +32,11 @@ TFm_CapitalType::TFm_CapitalType(QWidget *parent)
                     {"ActDelete", "删除(&D)", "删除(&D)", &TFm_CapitalType::DeleteClick},
                     {"ActEdit", "修改(&E)", "修改(&E)", &TFm_CapitalType::EditClick}};
     for (const auto &c : commands) {
-        QAction *a = bar->addAction(QString::fromUtf8(c.text));
-        a->setObjectName(QString::fromLatin1(c.name));
-        connect(a, &QAction::triggered, this, c.slot);
-        QAction *m = menu->addAction(QString::fromUtf8(c.menuText));
-        m->setObjectName(QStringLiteral("N_") + QString::fromLatin1(c.name).mid(3));
-        connect(m, &QAction::triggered, this, c.slot);
+        const auto slot = c.slot;
+        ListWindow::addCommand(bar, QString::fromLatin1(c.name), QString::fromUtf8(c.text), [this, slot] { (this->*slot)(); },
+                               menu, QString::fromUtf8(c.menuText));
     }
-    QAction *exit = bar->addAction(QStringLiteral("退出(&X)"));
-    exit->setObjectName(QStringLiteral("ActExit"));
-    connect(exit, &QAction::triggered, this, &QDialog::accept);
+    ListWindow::addCloseCommand(bar, this);
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("CapitalTypeID"), QStringLiteral("CapitalTypeName"), QStringLiteral("Remark")});
@@ -73,6 +68,16 @@ int TFm_CapitalType::currentId() const
 
 void TFm_CapitalType::reload(int selectId)
 {
+    if (selectId) {
+        loadRows();
+        m_grid->selectKeyOrFirst(QStringLiteral("CapitalTypeID"), selectId);
+    } else {
+        ListWindow::reloadKeepingRow(m_grid, QStringLiteral("CapitalTypeID"), [this] { loadRows(); });
+    }
+}
+
+void TFm_CapitalType::loadRows()
+{
     try {
         m_rows = m_store.types();
     } catch (const DbError &e) {
@@ -90,7 +95,6 @@ void TFm_CapitalType::reload(int selectId)
         }
         m_model->appendRow(items);
     }
-    m_grid->selectKeyOrFirst(QStringLiteral("CapitalTypeID"), selectId);
 }
 
 void TFm_CapitalType::AddClick()

@@ -1,6 +1,6 @@
 #pragma once
 // "资产分类维护": the asset types. Add, delete (refused while assets still have the type), edit
-// (on an empty list: add), with the same commands in the context menu.
+// (on an empty list: add), with the same commands in the context menu; built with the list-window kit.
 
 #include "CapitalStore.h"
 
@@ -20,7 +20,10 @@ public:
     void EditClick();
 
 private:
+    // Reads the types again, on `selectId` when given, else on the current type (the first when
+    // it is gone).
     void reload(int selectId = 0);
+    void loadRows();
     int currentId() const;
 
     CapitalStore m_store;

@@ -3,6 +3,7 @@
 
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
 #include "StyleGrid.h"
@@ -22,28 +23,17 @@ TFm_TransferList::TFm_TransferList(QWidget *parent)
     setWindowTitle(QStringLiteral("转帐明细"));
     resize(760, 460);
 
-    auto *bar = new QToolBar(this);
+    QToolBar *bar = ListWindow::commandBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_actEdit = bar->addAction(QStringLiteral("修改(&E)"));
-    m_actEdit->setObjectName(QStringLiteral("ActEdit"));
-    m_actDelete = bar->addAction(QStringLiteral("删除"));
-    m_actDelete->setObjectName(QStringLiteral("ActDelete"));
-    m_actRefresh = bar->addAction(QStringLiteral("刷新(&F)"));
-    m_actRefresh->setObjectName(QStringLiteral("ActRefresh"));
-    bar->addSeparator();
-    m_actExit = bar->addAction(QStringLiteral("退出(&X)"));
-    m_actExit->setObjectName(QStringLiteral("ActExit"));
     m_menu = new QMenu(this);
-    const struct {
-        const char *name;
-        const char *text;
-        QAction *target;
-    } menuItems[] = {{"N_Edit", "修改", m_actEdit}, {"N_Delete", "删除", m_actDelete}, {"N_Refresh", "刷新", m_actRefresh}};
-    for (const auto &m : menuItems) {
-        QAction *a = m_menu->addAction(QString::fromUtf8(m.text));
-        a->setObjectName(QString::fromLatin1(m.name));
-        connect(a, &QAction::triggered, m.target, &QAction::trigger);
-    }
+    m_actEdit = ListWindow::addCommand(bar, QStringLiteral("ActEdit"), QStringLiteral("修改(&E)"), [this] { EditClick(); },
+                                       m_menu, QStringLiteral("修改"));
+    m_actDelete = ListWindow::addCommand(bar, QStringLiteral("ActDelete"), QStringLiteral("删除"), [this] { DeleteClick(); },
+                                         m_menu, QStringLiteral("删除"));
+    m_actRefresh = ListWindow::addCommand(bar, QStringLiteral("ActRefresh"), QStringLiteral("刷新(&F)"),
+                                          [this] { RefreshList(); }, m_menu, QStringLiteral("刷新"));
+    bar->addSeparator();
+    m_actExit = ListWindow::addCloseCommand(bar, this);
 
     m_model = new QStandardItemModel(this);
     m_model->setHorizontalHeaderLabels({QStringLiteral("TransferID"), QStringLiteral("SourceName"), QStringLiteral("DestName"),
@@ -70,10 +60,6 @@ TFm_TransferList::TFm_TransferList(QWidget *parent)
     layout->addWidget(bar);
     layout->addWidget(m_grid, 1);
 
-    connect(m_actEdit, &QAction::triggered, this, &TFm_TransferList::EditClick);
-    connect(m_actDelete, &QAction::triggered, this, &TFm_TransferList::DeleteClick);
-    connect(m_actRefresh, &QAction::triggered, this, &TFm_TransferList::RefreshList);
-    connect(m_actExit, &QAction::triggered, this, &QDialog::reject);
     connect(m_grid, &DataGrid::doubleClicked, this, &TFm_TransferList::EditClick);
     RefreshList();
     DecorateCommands(this);
@@ -87,14 +73,13 @@ int TFm_TransferList::currentTransferId() const
     return row < 0 ? 0 : m_grid->cellValue(row, m_grid->columnIndex(QStringLiteral("TransferID"))).toInt();
 }
 
-void TFm_TransferList::selectTransfer(int id)
-{
-    m_grid->selectKeyOrFirst(QStringLiteral("TransferID"), id);
-}
-
 void TFm_TransferList::RefreshList()
 {
-    const int keep = currentTransferId();
+    ListWindow::reloadKeepingRow(m_grid, QStringLiteral("TransferID"), [this] { loadRows(); });
+}
+
+void TFm_TransferList::loadRows()
+{
     QVector<TransferRecord> rows;
     try {
         rows = m_store.list();
@@ -114,7 +99,6 @@ void TFm_TransferList::RefreshList()
         }
         m_model->appendRow(items);
     }
-    selectTransfer(keep);
 }
 
 void TFm_TransferList::EditClick()

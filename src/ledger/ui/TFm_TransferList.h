@@ -1,5 +1,6 @@
 #pragma once
-// "转帐明细": the list of transfers, with edit (the transfer's edit dialog) and delete.
+// "转帐明细": the list of transfers, with edit (the transfer's edit dialog) and delete; built with the
+// list-window kit.
 
 #include "TransferStore.h"
 
@@ -21,7 +22,7 @@ public:
 private:
     void EditClick();
     void DeleteClick();
-    void selectTransfer(int id);
+    void loadRows();
 
     TransferStore m_store;
     DataGrid *m_grid = nullptr;

@@ -6,6 +6,7 @@
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "InputText.h"
+#include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
 #include "StyleGrid.h"
@@ -42,104 +43,10 @@ TFm_CustomerInfo::TFm_CustomerInfo(int kind, const TCurrentLogin &login, QWidget
     setWindowTitle(t.windowTitle);
     resize(1100, 640);
 
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QAction *addSibling = action(QStringLiteral("ActAddSibling"), QStringLiteral("添加组"));
-    addSibling->setToolTip(QStringLiteral("添加同级"));
-    QAction *addChild = action(QStringLiteral("ActAddChild"), QStringLiteral("添加组"));
-    addChild->setToolTip(QStringLiteral("添加下级"));
-    QAction *delGroup = action(QStringLiteral("ActDeleteGroup"), QStringLiteral("删除组"));
-    QAction *add = action(QStringLiteral("ActAdd"), QStringLiteral("添加(&A)"));
-    QAction *del = action(QStringLiteral("ActDelete"), QStringLiteral("删除(&D)"));
-    QAction *edit = action(QStringLiteral("ActEdit"), QStringLiteral("修改(&E) "));
-    QAction *exportAct = action(QStringLiteral("ActExport"), QStringLiteral("导出(&O)"));
-    QAction *search = action(QStringLiteral("ActSearch"), QStringLiteral("查询(&F)"));
-    QAction *showAll = action(QStringLiteral("ActShowAll"), QStringLiteral("显示全部"));
-    QAction *print = action(QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"));
-    QAction *exit = action(QStringLiteral("ActExit"), QStringLiteral("退出(&X)"));
-    bar->addActions({addSibling, addChild, delGroup});
-    bar->addSeparator();
-    bar->addActions({add, del, edit});
-    bar->addSeparator();
-    bar->addActions({exportAct, search, showAll, print});
-    bar->addSeparator();
-    bar->addAction(exit);
-    connect(addSibling, &QAction::triggered, this, [this] { AddGroupClick(false); });
-    connect(addChild, &QAction::triggered, this, [this] { AddGroupClick(true); });
-    connect(delGroup, &QAction::triggered, this, &TFm_CustomerInfo::DeleteGroupClick);
-    connect(add, &QAction::triggered, this, &TFm_CustomerInfo::AddClick);
-    connect(del, &QAction::triggered, this, &TFm_CustomerInfo::DeleteClick);
-    connect(edit, &QAction::triggered, this, &TFm_CustomerInfo::EditClick);
-    connect(exportAct, &QAction::triggered, this, &TFm_CustomerInfo::ExportClick);
-    connect(search, &QAction::triggered, this, &TFm_CustomerInfo::SearchClick);
-    connect(showAll, &QAction::triggered, this, &TFm_CustomerInfo::ShowAllClick);
-    connect(print, &QAction::triggered, this, &TFm_CustomerInfo::PrintClick);
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-
-    m_tree = new CustomerGroupTree(this);
-    m_treeMenu = new QMenu(this);
-    const QList<QPair<QString, QString>> treeItems{
-        {QStringLiteral("N_AddSiblingGroup"), QStringLiteral("添加同级分组")}, {QStringLiteral("N_AddChildGroup"), QStringLiteral("添加下级分组")},
-        {QStringLiteral("N_RenameGroup"), QStringLiteral("重命名")},          {QStringLiteral("N_DeleteGroup"), QStringLiteral("删除组")},
-        {QStringLiteral("N_MoveToRoot"), QStringLiteral("移到根组")}};
-    const std::function<void()> treeHandlers[] = {[this] { AddGroupClick(false); }, [this] { AddGroupClick(true); },
-                                                  [this] { RenameGroupClick(); }, [this] { DeleteGroupClick(); },
-                                                  [this] { MoveToRootClick(); }};
-    for (int i = 0; i < treeItems.size(); ++i) {
-        QAction *a = m_treeMenu->addAction(treeItems[i].second);
-        a->setObjectName(treeItems[i].first);
-        connect(a, &QAction::triggered, this, treeHandlers[i]);
-    }
-    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tree, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos)); });
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { groupSelected(item); });
-    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { groupRenamedInPlace(item); });
-    connect(m_tree, &CustomerGroupTree::customersDropped, this, &TFm_CustomerInfo::dropCustomersOnGroup);
-    connect(m_tree, &CustomerGroupTree::groupDropped, this, &TFm_CustomerInfo::dropGroupOnGroup);
-    connect(m_tree, &CustomerGroupTree::dragStateChanged, this, [this](bool on) { m_dragging = on; });
-
-    m_model = new CustomerListModel(this);
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("GridCustomer"));
-    m_grid->setColumns({
-        DataGridColumn::rowNumber(),
-        DataGridColumn::text(QStringLiteral("CustomerName"), t.nameLabel).withWidth(180),
-        DataGridColumn::text(QStringLiteral("ContactMan"), QStringLiteral("联系人")).withWidth(80),
-        DataGridColumn::text(QStringLiteral("ContactPhone"), QStringLiteral("联系电话")).withWidth(110),
-        DataGridColumn::text(QStringLiteral("MobilePhone"), QStringLiteral("移动电话")).withWidth(110),
-        DataGridColumn::text(QStringLiteral("Address"), QStringLiteral("地址")).withWidth(180),
-        DataGridColumn::text(QStringLiteral("ZipCode"), QStringLiteral("邮编")).withWidth(60),
-        DataGridColumn::text(QStringLiteral("Url"), QStringLiteral("主页")).withWidth(120),
-        DataGridColumn::text(QStringLiteral("Email"), QStringLiteral("邮箱")).withWidth(120),
-        DataGridColumn::text(QStringLiteral("OICQ"), QStringLiteral("OICQ")).withWidth(80),
-        DataGridColumn::text(QStringLiteral("MSN"), QStringLiteral("MSN")).withWidth(100),
-        DataGridColumn::text(QStringLiteral("FaxNum"), QStringLiteral("FaxNum")).hidden(),
-        DataGridColumn::text(QStringLiteral("Remark"), QStringLiteral("Remark")).hidden(),
-        DataGridColumn::number(QStringLiteral("CustomerID"), QStringLiteral("CustomerID")).hidden(false),
-    });
-    m_grid->setModel(m_model);
     m_gridMenu = new QMenu(this);
-    const QList<QPair<QString, QString>> gridItems{
-        {QStringLiteral("N_Add"), QStringLiteral("添加(&A)")},     {QStringLiteral("N_Delete"), QStringLiteral("删除(&D)")},
-        {QStringLiteral("N_Edit"), QStringLiteral("修改(&E)")},    {QStringLiteral("N_OpenUrl"), QStringLiteral("打开网站")},
-        {QStringLiteral("N_SendMail"), QStringLiteral("发送邮件")}, {QStringLiteral("N_Search"), QStringLiteral("查询(&C)")},
-        {QStringLiteral("N_Print"), QStringLiteral("打印(&P)")}};
-    const std::function<void()> gridHandlers[] = {[this] { AddClick(); },     [this] { DeleteClick(); },
-                                                  [this] { EditClick(); },    [this] { OpenUrlClick(); },
-                                                  [this] { SendMailClick(); }, [this] { SearchClick(); },
-                                                  [this] { PrintClick(); }};
-    for (int i = 0; i < gridItems.size(); ++i) {
-        QAction *a = m_gridMenu->addAction(gridItems[i].second);
-        a->setObjectName(gridItems[i].first);
-        connect(a, &QAction::triggered, this, gridHandlers[i]);
-    }
-    m_grid->setContextMenu(m_gridMenu);
-    StyleGrid(m_grid);
-    m_grid->useLayoutOf(this);
-    connect(m_grid, &DataGrid::doubleClicked, this, &TFm_CustomerInfo::EditClick);
-    m_grid->view()->viewport()->installEventFilter(this);
+    QToolBar *bar = buildCommands();
+    buildTree();
+    buildGrid(t.nameLabel);
 
     auto *split = new QSplitter(this);
     split->addWidget(m_tree);
@@ -157,19 +64,95 @@ TFm_CustomerInfo::TFm_CustomerInfo(int kind, const TCurrentLogin &login, QWidget
     loadGroups();
 }
 
+QToolBar *TFm_CustomerInfo::buildCommands()
+{
+    QToolBar *bar = ListWindow::commandBar(this);
+    // A command of the tool bar; with a menu text also an item of the list's popup menu.
+    const auto command = [this, bar](const char *name, const QString &text, const std::function<void()> &run,
+                                     const QString &menuText = QString()) {
+        return ListWindow::addCommand(bar, QString::fromLatin1(name), text, run, menuText.isEmpty() ? nullptr : m_gridMenu,
+                                      menuText);
+    };
+    command("ActAddSibling", QStringLiteral("添加组"), [this] { AddGroupClick(false); })->setToolTip(QStringLiteral("添加同级"));
+    command("ActAddChild", QStringLiteral("添加组"), [this] { AddGroupClick(true); })->setToolTip(QStringLiteral("添加下级"));
+    command("ActDeleteGroup", QStringLiteral("删除组"), [this] { DeleteGroupClick(); });
+    bar->addSeparator();
+    command("ActAdd", QStringLiteral("添加(&A)"), [this] { AddClick(); }, QStringLiteral("添加(&A)"));
+    command("ActDelete", QStringLiteral("删除(&D)"), [this] { DeleteClick(); }, QStringLiteral("删除(&D)"));
+    command("ActEdit", QStringLiteral("修改(&E) "), [this] { EditClick(); }, QStringLiteral("修改(&E)"));
+    addMenuItem(m_gridMenu, QStringLiteral("N_OpenUrl"), QStringLiteral("打开网站"), [this] { OpenUrlClick(); });
+    addMenuItem(m_gridMenu, QStringLiteral("N_SendMail"), QStringLiteral("发送邮件"), [this] { SendMailClick(); });
+    bar->addSeparator();
+    command("ActExport", QStringLiteral("导出(&O)"), [this] { ExportClick(); });
+    command("ActSearch", QStringLiteral("查询(&F)"), [this] { SearchClick(); }, QStringLiteral("查询(&C)"));
+    command("ActShowAll", QStringLiteral("显示全部"), [this] { ShowAllClick(); });
+    command("ActPrint", QStringLiteral("打印(&P)"), [this] { PrintClick(); }, QStringLiteral("打印(&P)"));
+    bar->addSeparator();
+    ListWindow::addCloseCommand(bar, this);
+    return bar;
+}
+
+void TFm_CustomerInfo::addMenuItem(QMenu *menu, const QString &name, const QString &text, const std::function<void()> &run)
+{
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, run);
+}
+
+void TFm_CustomerInfo::buildTree()
+{
+    m_tree = new CustomerGroupTree(this);
+    m_treeMenu = new QMenu(this);
+    addMenuItem(m_treeMenu, QStringLiteral("N_AddSiblingGroup"), QStringLiteral("添加同级分组"), [this] { AddGroupClick(false); });
+    addMenuItem(m_treeMenu, QStringLiteral("N_AddChildGroup"), QStringLiteral("添加下级分组"), [this] { AddGroupClick(true); });
+    addMenuItem(m_treeMenu, QStringLiteral("N_RenameGroup"), QStringLiteral("重命名"), [this] { RenameGroupClick(); });
+    addMenuItem(m_treeMenu, QStringLiteral("N_DeleteGroup"), QStringLiteral("删除组"), [this] { DeleteGroupClick(); });
+    addMenuItem(m_treeMenu, QStringLiteral("N_MoveToRoot"), QStringLiteral("移到根组"), [this] { MoveToRootClick(); });
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(pos)); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { groupSelected(item); });
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { groupRenamedInPlace(item); });
+    connect(m_tree, &CustomerGroupTree::customersDropped, this, &TFm_CustomerInfo::dropCustomersOnGroup);
+    connect(m_tree, &CustomerGroupTree::groupDropped, this, &TFm_CustomerInfo::dropGroupOnGroup);
+    connect(m_tree, &CustomerGroupTree::dragStateChanged, this, [this](bool on) { m_dragging = on; });
+}
+
+void TFm_CustomerInfo::buildGrid(const QString &nameLabel)
+{
+    m_model = new CustomerListModel(this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("GridCustomer"));
+    m_grid->setColumns({
+        DataGridColumn::rowNumber(),
+        DataGridColumn::text(QStringLiteral("CustomerName"), nameLabel).withWidth(180),
+        DataGridColumn::text(QStringLiteral("ContactMan"), QStringLiteral("联系人")).withWidth(80),
+        DataGridColumn::text(QStringLiteral("ContactPhone"), QStringLiteral("联系电话")).withWidth(110),
+        DataGridColumn::text(QStringLiteral("MobilePhone"), QStringLiteral("移动电话")).withWidth(110),
+        DataGridColumn::text(QStringLiteral("Address"), QStringLiteral("地址")).withWidth(180),
+        DataGridColumn::text(QStringLiteral("ZipCode"), QStringLiteral("邮编")).withWidth(60),
+        DataGridColumn::text(QStringLiteral("Url"), QStringLiteral("主页")).withWidth(120),
+        DataGridColumn::text(QStringLiteral("Email"), QStringLiteral("邮箱")).withWidth(120),
+        DataGridColumn::text(QStringLiteral("OICQ"), QStringLiteral("OICQ")).withWidth(80),
+        DataGridColumn::text(QStringLiteral("MSN"), QStringLiteral("MSN")).withWidth(100),
+        DataGridColumn::text(QStringLiteral("FaxNum"), QStringLiteral("FaxNum")).hidden(),
+        DataGridColumn::text(QStringLiteral("Remark"), QStringLiteral("Remark")).hidden(),
+        DataGridColumn::number(QStringLiteral("CustomerID"), QStringLiteral("CustomerID")).hidden(false),
+    });
+    m_grid->setModel(m_model);
+    m_grid->setContextMenu(m_gridMenu);
+    StyleGrid(m_grid);
+    m_grid->useLayoutOf(this);
+    connect(m_grid, &DataGrid::doubleClicked, this, &TFm_CustomerInfo::EditClick);
+    m_grid->view()->viewport()->installEventFilter(this);
+}
+
 TFm_CustomerInfo::~TFm_CustomerInfo() = default;
 
 std::function<bool(const QUrl &)> &TFm_CustomerInfo::urlOpener()
 {
     static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     return opener;
-}
-
-QAction *TFm_CustomerInfo::action(const QString &name, const QString &text)
-{
-    auto *a = new QAction(text, this);
-    a->setObjectName(name);
-    return a;
 }
 
 int TFm_CustomerInfo::currentGroupId() const

@@ -3,7 +3,8 @@
 // the chosen group (or of a search, or all of the kind) on the right. Groups are added, renamed,
 // moved (also by dragging) and deleted; counterparties are added, edited, deleted, dragged onto a
 // group, searched, printed and exported as an address book. The list is read off the GUI thread
-// ("正在统计…" meanwhile); choosing another group drops the answer for the one before.
+// ("正在统计…" meanwhile); choosing another group drops the answer for the one before. The commands
+// come from the list-window kit, the list's popup menu holds their twins.
 
 #include "CurrentLogin.h"
 #include "BackgroundReader.h"
@@ -16,6 +17,7 @@
 
 class QAction;
 class QMenu;
+class QToolBar;
 class QTreeWidgetItem;
 class CustomerGroupTree;
 class CustomerListModel;
@@ -61,7 +63,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QAction *action(const QString &name, const QString &text);
+    QToolBar *buildCommands();
+    void addMenuItem(QMenu *menu, const QString &name, const QString &text, const std::function<void()> &run);
+    void buildTree();
+    void buildGrid(const QString &nameLabel);
     void loadGroups(int selectId = 0);
     void groupSelected(QTreeWidgetItem *item);
     void groupRenamedInPlace(QTreeWidgetItem *item);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DateEdit.h"
+#include "ListWindowKit.h"
 #include "DM_Main.h"
 #include "MsgBox.h"
 #include "LookupStore.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -32,15 +34,14 @@ TFm_UserStat::TFm_UserStat(const Database &db, QWidget *parent)
     setWindowTitle(QStringLiteral("按经办人员统计"));
     resize(680, 480);
 
-    auto *bar = new QToolBar(this);
+    // The commands, also in the list's popup menu.
+    QToolBar *bar = ListWindow::commandBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *actPrint = bar->addAction(QStringLiteral("打印(&P)"));
-    actPrint->setObjectName(QStringLiteral("ActPrint"));
-    QAction *actExport = bar->addAction(QStringLiteral("导出(&E)"));
-    actExport->setObjectName(QStringLiteral("ActExport"));
+    auto *menu = new QMenu(this);
+    ListWindow::addCommand(bar, QStringLiteral("ActPrint"), QStringLiteral("打印(&P)"), [this] { BtnPrintClick(); }, menu);
+    ListWindow::addCommand(bar, QStringLiteral("ActExport"), QStringLiteral("导出(&E)"), [this] { BtnExportClick(); }, menu);
     bar->addSeparator();
-    QAction *actExit = bar->addAction(QStringLiteral("退出(&X)"));
-    actExit->setObjectName(QStringLiteral("ActExit"));
+    ListWindow::addCloseCommand(bar, this);
 
     auto *inputs = new QHBoxLayout;
     inputs->addWidget(new QLabel(QStringLiteral("入帐时间从")));
@@ -69,6 +70,7 @@ TFm_UserStat::TFm_UserStat(const Database &db, QWidget *parent)
     m_grid->setGroupingAllowed(false);
     m_grid->setModel(m_model);
     m_grid->setFooterVisible(true);
+    m_grid->setContextMenu(menu);
     StyleGrid(m_grid);
 
     auto *layout = new QVBoxLayout(this);
@@ -84,9 +86,6 @@ TFm_UserStat::TFm_UserStat(const Database &db, QWidget *parent)
     m_calc = new StatComputation(m_db, this);
     body->addWidget(m_calc->busyMark());
 
-    connect(actPrint, &QAction::triggered, this, &TFm_UserStat::BtnPrintClick);
-    connect(actExport, &QAction::triggered, this, &TFm_UserStat::BtnExportClick);
-    connect(actExit, &QAction::triggered, this, &QDialog::reject);
     connect(btnSearch, &QPushButton::clicked, this, &TFm_UserStat::BtnSearchClick);
 
     const QDate today = QDate::currentDate();

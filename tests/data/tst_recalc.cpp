@@ -1,6 +1,7 @@
 // Running balances: entry order, partial rewrite, the check and its single full rebuild, undated
 // entries and odd types, exactness over many entries, and the data module's signals.
 
+#include "BalanceOracle.h"
 #include "BalanceRecalc.h"
 #include "DM_Main.h"
 #include "Schema.h"
@@ -124,6 +125,7 @@ private slots:
         QCOMPARE(f.accountBalance(opening), units(100));
         QCOMPARE(f.total(opening), units(100));
         QCOMPARE(f.accountRow(acc), units(100));
+        QCOMPARE(testdb::balanceMismatch(f.db), QString());
         QCOMPARE(accounts.count(), 1);
         QCOMPARE(journal.count(), 2);
         QCOMPARE(journal.at(0).at(0).toBool(), true);  // refreshJournal passed through
@@ -260,6 +262,7 @@ private slots:
             QCOMPARE(f.accountBalance(id), units(v));
         }
         QCOMPARE(f.accountRow(a), units(35));
+        QCOMPARE(testdb::balanceMismatch(f.db), QString()); // undated first, odd types subtract
 
         // The start may be an undated entry (no dated entry before the date): no rebuild.
         const auto [full2, rows2] = f.recalcEverything(Method(method), QDate(2024, 1, 1));
@@ -350,11 +353,13 @@ private slots:
         QCOMPARE(full, false);
         QVERIFY(rows > 0);
         QCOMPARE(kept(), exact());
-        // -8 (undated, A) +100 (Feb, B) -5 (Mar, A) +50 (Apr, A)
+        // -8 (undated, A) +100 (Feb, B) -5 (Mar, A) +50 (Apr, A); the entry without an account and
+        // the one without a kind or an amount count in the total only.
         QCOMPARE(f.accountRow(a), units(37));
         QCOMPARE(f.accountRow(b), units(100));
         const qint64 last = f.db.scalar(QStringLiteral("SELECT MAX(BalanceID) FROM Balance")).toLongLong();
         QCOMPARE(f.total(last), units(137));
+        QCOMPARE(testdb::balanceMismatch(f.db), QString());
     }
 
     // 10^5 entries with cents: the last running balances and Account.Balance are the exact decimal sums.
@@ -388,12 +393,13 @@ private slots:
             tx.commit();
         }
         f.recalcEverything(Method(method), QDate());
+        // Every stored balance, not just the last ones: a rounding on the way would show in the middle.
+        QCOMPARE(testdb::balanceMismatch(f.db), QString());
         const qint64 lastId = f.db.scalar(QStringLiteral("SELECT MAX(BalanceID) FROM Balance")).toLongLong();
         const Money total = Money::fromCents(sum[0] + sum[1] + sum[2]);
         QCOMPARE(f.total(lastId), total);
         for (int k = 0; k < 3; ++k)
             QCOMPARE(f.accountRow(accounts[k]), Money::fromCents(sum[k]));
-        QCOMPARE(f.accountBalance(lastId), Money::fromCents(sum[(n - 1) % 3]));
         QCOMPARE(f.total(lastId)->toPlainString(), total.toPlainString());
     }
 };

@@ -2,6 +2,7 @@
 // damaged and foreign files refused with nothing created, key generators continuing after a restore.
 
 #include "Backup.h"
+#include "BalanceOracle.h"
 #include "BalanceRecalc.h"
 #include "ChangeLog.h"
 #include "ClosedPeriod.h"
@@ -174,6 +175,7 @@ void TestBackup::roundTrip()
         QCOMPARE(m.scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE BalanceDate IS NULL")).toInt(), 1);
         QCOMPARE(m.scalar(QStringLiteral("SELECT Content FROM NoteMain")).toString(), PictureNote);
         QCOMPARE(ClosedPeriod::read(m), QDate(2023, 12, 31));
+        QCOMPARE(testdb::balanceMismatch(m), QString()); // the middle engine keeps every balance exact
     }
     const QString second = dir.filePath(QStringLiteral("second.radoda-backup"));
     Backup::write(r1.connection, second, QStringLiteral("总公司"));
@@ -216,8 +218,8 @@ void TestBackup::storedBalancesChecked()
     QVERIFY(r.balancesCorrected > 0);
     Database db;
     QVERIFY(db.open(r.connection));
+    QCOMPARE(testdb::balanceMismatch(db), QString());
     const Money expected = Money::fromRaw(5) + Huge - Money::fromRaw(12345);
-    QCOMPARE(db.money(db.scalar(QStringLiteral("SELECT TotalBalance FROM Balance ORDER BY BalanceID DESC LIMIT 1"))), expected);
     QCOMPARE(db.money(db.scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum"))), expected);
     QCOMPARE(BalanceRecalc::recalcAll(db, QDate()).rowsWritten, 0);
 }

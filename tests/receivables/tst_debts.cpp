@@ -1,6 +1,7 @@
 // Receivables and payables: the outstanding balance after every change, the journal entries per
 // setting, the settlement limit, deletions, the audit lock (also across workstations), refusals in
 // order and saves that fail as a whole.
+#include "BalanceOracle.h"
 #include "DebtReports.h"
 #include "EntryWriter.h"
 #include "tst_debt_fixture.h"
@@ -138,7 +139,7 @@ private slots:
                                         + QStringLiteral("(单位名称：华东公司)"));
         QCOMPARE(b.accountBalance(b.cash), autoCalc ? yuan(400) * sign : Money());
         if (autoCalc)
-            QCOMPARE(b.accountBalance(b.cash), b.entrySum(b.cash));
+            QCOMPARE(testdb::balanceMismatch(b.db()), QString());
 
         // Moving the settlement to another account moves its entry; both accounts are recomputed.
         reg.AccountID = b.cash;
@@ -147,8 +148,9 @@ private slots:
         QCOMPARE(b.entries(book.operTypeReg, reg.RegID).size(), 1);
         QCOMPARE(b.entries(book.operTypeReg, reg.RegID)[0].AccountID, b.cash);
         if (regRecalc) {
-            QCOMPARE(b.accountBalance(b.bank), b.entrySum(b.bank));
+            QCOMPARE(b.accountBalance(b.bank), Money());
             QCOMPARE(b.accountBalance(b.cash), yuan(650) * sign);
+            QCOMPARE(testdb::balanceMismatch(b.db()), QString());
         }
     }
 
@@ -207,6 +209,7 @@ private slots:
         QCOMPARE(s.settlements(r.id).size(), 0);
         QCOMPARE(s.settlements(other.id).size(), 1);
         QCOMPARE(b.count(QStringLiteral("Balance")), 4); // 21/22 entry and three settlement entries
+        QCOMPARE(testdb::balanceMismatch(b.db()), QString());
         QCOMPARE(testdb::refusalOf([&] { s.remove(r.id); }), DebtStore::GoneMessage);
     }
 
@@ -401,11 +404,13 @@ private slots:
         QCOMPARE(storedBalance(s, kept.id), yuan(90));
         QCOMPARE(s.load(kept.id)->Real, yuan(10));
         QCOMPARE(b.accountBalance(b.cash), cashBefore);
+        QCOMPARE(testdb::balanceMismatch(b.db()), QString());
         QCOMPARE(b.entries(book.operTypeEntry, kept.id)[0].Amount, yuan(10));
 
         s.beforeCommit = nullptr;
         s.saveSettlement(reg, b.login); // the store works on afterwards
         QCOMPARE(storedBalance(s, kept.id), yuan(60));
+        QCOMPARE(testdb::balanceMismatch(b.db()), QString());
     }
 
     void filtersMatchLiterally_data() { addBookRows(); }

@@ -11,6 +11,7 @@
 #include "TFm_CapitalType.h"
 #include "SpreadsheetReader.h"
 #include "TestDb.h"
+#include "WindowScript.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -282,6 +283,7 @@ private slots:
         types->findChild<QAction *>(QStringLiteral("ActDelete"))->trigger();
         QCOMPARE(types->grid()->rowCount(), 2);
         QCOMPARE(currentType(), ids[0]);
+        shoot(*types, QStringLiteral("Fm_CapitalType.png"));
         QVERIFY(testwin::exitClosesMdiHost(types));
     }
 

@@ -11,6 +11,7 @@
 #include "TransferStore.h"
 #include "BalanceOracle.h"
 #include "ListWindowChecks.h"
+#include "WindowScript.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -290,6 +291,7 @@ private slots:
         list->findChild<QAction *>(QStringLiteral("N_Refresh"))->trigger();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(list->currentTransferId(), second.TransferID);
+        shoot(*list, QStringLiteral("Fm_TransferList_kit.png"));
         QVERIFY(testwin::exitClosesMdiHost(list));
     }
 

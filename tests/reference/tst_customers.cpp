@@ -15,6 +15,7 @@
 #include "TFm_CustomerInfo.h"
 #include "TFm_Customersearch.h"
 #include "TFm_ExportAddress.h"
+#include "WindowScript.h"
 #include "WindowTest.h"
 
 #include <QAction>
@@ -408,6 +409,7 @@ private slots:
         for (const char *name : {"N_OpenUrl", "N_SendMail"})
             QVERIFY(w->findChild<QAction *>(QString::fromLatin1(name)));
         QCOMPARE(w->findChild<QAction *>(QStringLiteral("N_Search"))->text(), QStringLiteral("查询(&C)"));
+        shoot(*w, QStringLiteral("Fm_CustomerInfo.png"), QSize(1100, 500));
         QVERIFY(testwin::exitClosesMdiHost(w));
     }
 

@@ -244,6 +244,7 @@ void TestStatWindows::operatorWindowPrintAndExport()
     auto *hosted = new TFm_UserStat(s.db);
     waitComputed(hosted);
     QCOMPARE(testwin::missingMenuTwin(hosted, {QStringLiteral("ActPrint"), QStringLiteral("ActExport")}), QString());
+    shoot(*hosted, QStringLiteral("Fm_UserStat.png"));
     QVERIFY(testwin::exitClosesMdiHost(hosted));
 }
 

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <charconv>
+
 namespace BackupFormat {
 
 namespace {
@@ -184,9 +186,24 @@ void appendCell(QByteArray &line, const QVariant &value, Kind kind, MoneyStorage
 
 void appendCell(QByteArray &line, const RowReader &row, int col, Kind kind, MoneyStorage storage, bool first)
 {
-    switch (row.cell(col)) {
+    const RowReader::Cell cell = row.cell(col);
+    // The common cells straight (as the QVariant form writes them): NULL, and integers that are
+    // their own text (money kept as ten-thousandths is too).
+    const bool plainInteger = cell == RowReader::Cell::Integer && (kind != Kind::Money || storage == MoneyStorage::TenThousandths);
+    if (cell == RowReader::Cell::Null || plainInteger) {
+        if (!first)
+            line += '\t';
+        if (cell == RowReader::Cell::Null) {
+            line += NullCell;
+            return;
+        }
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, row.integer(col)).ptr;
+        line.append(digits, end - digits);
+        return;
+    }
+    switch (cell) {
     case RowReader::Cell::Null:
-        return appendCell(line, QVariant(), kind, storage, first);
     case RowReader::Cell::Integer:
         return appendCell(line, QVariant(qlonglong(row.integer(col))), kind, storage, first);
     case RowReader::Cell::Real:

@@ -202,22 +202,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("characters");
         QTest::addColumn<QString>("cutToTwo");
-        QTest::newRow("plain") << QStringLiteral("收入abc") << 5 << QStringLiteral("收入");
-        QTest::newRow("outside the basic plane") << Wide + Wide + Wide << 3 << Wide + Wide;
-        QTest::newRow("emoji after a letter") << QStringLiteral("a\U0001F600b") << 3 << QStringLiteral("a\U0001F600");
-        QTest::newRow("NUL not counted") << QStringLiteral("a\u0000bc") << 3 << QStringLiteral("a\u0000b");
+        QTest::addColumn<QString>("lastTwo");
+        QTest::newRow("plain") << QStringLiteral("收入abc") << 5 << QStringLiteral("收入") << QStringLiteral("bc");
+        QTest::newRow("outside the basic plane") << Wide + Wide + Wide << 3 << Wide + Wide << Wide + Wide;
+        QTest::newRow("emoji after a letter") << QStringLiteral("a\U0001F600b") << 3 << QStringLiteral("a\U0001F600")
+                                              << QStringLiteral("\U0001F600b");
+        QTest::newRow("NUL not counted") << QStringLiteral("a\u0000bc") << 3 << QStringLiteral("a\u0000b")
+                                         << QStringLiteral("\u0000bc");
         QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + QStringLiteral("xy") << 3
-                                        << QString(QChar(0xD800)) + QStringLiteral("x");
-        QTest::newRow("empty") << QString() << 0 << QString();
+                                        << QString(QChar(0xD800)) + QStringLiteral("x") << QStringLiteral("xy");
+        QTest::newRow("empty") << QString() << 0 << QString() << QString();
     }
-    // Characters as the engines count them; a text cut to a length never splits a character.
+    // Characters as the engines count them; a text cut to a length (from its start or, for the end of
+    // a path, from its end) never splits a character.
     void counting()
     {
         QFETCH(QString, text);
         QFETCH(int, characters);
         QFETCH(QString, cutToTwo);
         QCOMPARE(FieldLimits::characters(text), characters);
+        QFETCH(QString, lastTwo);
         QCOMPARE(FieldLimits::cut(text, 2), cutToTwo);
+        QCOMPARE(FieldLimits::tail(text, 2), lastTwo);
         QCOMPARE(FieldLimits::problem(text, characters, QStringLiteral("摘要")), QString());
         if (characters > 0)
             QCOMPARE(FieldLimits::problem(text, characters - 1, QStringLiteral("摘要")),

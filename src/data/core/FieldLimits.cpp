@@ -77,6 +77,23 @@ QString FieldLimits::cut(const QString &value, int length)
     return value.left(i);
 }
 
+QString FieldLimits::tail(const QString &value, int length)
+{
+    if (length <= 0 || value.size() <= length || characters(value) <= length)
+        return value;
+    qsizetype n = 0;
+    qsizetype i = value.size();
+    while (i > 0) {
+        qsizetype start = i - 1;
+        if (value.at(start).isLowSurrogate() && start > 0 && value.at(start - 1).isHighSurrogate())
+            --start;
+        if (!value.at(start).isNull() && ++n > length)
+            break;
+        i = start;
+    }
+    return value.mid(i);
+}
+
 QString FieldLimits::tooLongMessage(const QString &caption, int length)
 {
     return QStringLiteral("%1不能超过%2个字符，请修改！").arg(caption).arg(length);

@@ -40,6 +40,8 @@ public:
     static QString problem(const QString &value, int length, const QString &caption);
     // `value` cut to at most `length` characters, never inside a character.
     static QString cut(const QString &value, int length);
+    // The last `length` characters of `value` (the end of a long file path), never inside a character.
+    static QString tail(const QString &value, int length);
     static QString tooLongMessage(const QString &caption, int length);
 
     // Limits a text input (a QLineEdit, or anything else with setMaxLength) to the column's length;

@@ -386,9 +386,9 @@ StatementStoreResult store(const Database &db, int accountId, const StatementFil
     result.statementId = db.insert(
         QStringLiteral("INSERT INTO BankStatement (AccountID, FileName, AccountNo, DateFrom, DateTo, LineCount, UserNum, "
                        "Workstation, ImportTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {accountId, fileName.right(255), file.accountNo.isEmpty() ? nullText : QVariant(file.accountNo.left(50)),
+        {accountId, FieldLimits::tail(fileName, 255), file.accountNo.isEmpty() ? nullText : QVariant(FieldLimits::cut(file.accountNo, 50)),
          db.toDb(file.from), db.toDb(file.to), int(fresh.size()), userNum > 0 ? QVariant(userNum) : QVariant(QMetaType(QMetaType::Int)),
-         workstation.left(50), Database::dateTimeText(QDateTime::currentDateTime())},
+         FieldLimits::cut(workstation, 50), Database::dateTimeText(QDateTime::currentDateTime())},
         QStringLiteral("StatementID"));
     QVector<QVariantList> rows;
     rows.reserve(fresh.size());

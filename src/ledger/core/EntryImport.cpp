@@ -4,6 +4,7 @@
 #include "ClosedPeriod.h"
 #include "DM_Main.h"
 #include "DateText.h"
+#include "FieldLimits.h"
 #include "Workstation.h"
 
 #include <QHostInfo>
@@ -458,10 +459,10 @@ ImportResult EntryImporter::store(TDM_Main &dm, const QVector<ImportRow> &rows, 
     if (!anyIncluded)
         throw DbError(NothingToImportMessage);
     Database::Transaction tx(db);
-    const QString station = opt.workstation.left(50);
+    const QString station = FieldLimits::cut(opt.workstation, 50);
     result.batchId = db.insert(QStringLiteral("INSERT INTO ImportBatch (FileName, UserNum, Workstation, ImportTime, "
                                               "RowCount) VALUES (?,?,?,?,?)"),
-                               {fileName.right(255), opt.userNum ? QVariant(opt.userNum) : QVariant(QMetaType(QMetaType::Int)),
+                               {FieldLimits::tail(fileName, 255), opt.userNum ? QVariant(opt.userNum) : QVariant(QMetaType(QMetaType::Int)),
                                 station, QDateTime::currentDateTime().toString(DateTimeFormat), 0},
                                QStringLiteral("BatchID"));
     RecalcPlanner planner;

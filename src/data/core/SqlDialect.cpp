@@ -480,6 +480,7 @@ QStringList SqlDialect::bulkLoadStatements() const
 {
     if (m_engine == Dialect::SQLite)
         return {QStringLiteral("PRAGMA journal_mode=MEMORY"), QStringLiteral("PRAGMA synchronous=OFF"),
-                QStringLiteral("PRAGMA cache_size=-65536")}; // KiB
+                QStringLiteral("PRAGMA cache_size=-65536"), // KiB
+                QStringLiteral("PRAGMA threads=2")}; // index builds sort on a second core
     return {};
 }

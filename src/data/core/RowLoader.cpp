@@ -99,7 +99,8 @@ class CopySink final : public RowLoader::Sink {
 public:
     CopySink(void *conn, const QString &table, const QStringList &columns) : m_api(PgCopyApi::get()), m_conn(conn)
     {
-        const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QLatin1Char(','))).toUtf8();
+        const QByteArray sql =
+            QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FREEZE)").arg(table, columns.join(QLatin1Char(','))).toUtf8();
         void *res = m_api.exec(m_conn, sql.constData());
         const bool ok = m_api.resultStatus(res) == PgCopyApi::CopyIn;
         if (!ok)

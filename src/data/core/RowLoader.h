@@ -3,7 +3,8 @@
 //
 // RowLoader: many rows into one table of a brand-new set (a restore): PostgreSQL through COPY FROM
 // STDIN on the connection's own libpq handle (libpq is loaded by Qt's driver and looked up as the
-// statement interrupt looks it up), SQLite through one prepared INSERT run again for each row on its
+// statement interrupt looks it up), the rows written frozen (FREEZE: the table must have been made
+// in the same transaction, as a new set's tables are; later reads need not check them), SQLite through one prepared INSERT run again for each row on its
 // own library, any other way through Database::insertRows.
 // Cells are given one after the other in the order of the columns, then the row is ended; values
 // are the program's own, no SQL text is built from them. Errors throw DbError, from any call.

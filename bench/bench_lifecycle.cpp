@@ -61,14 +61,17 @@ QString withDatabase(const QString &pgBase, const QString &database)
 }
 
 static BenchRegistry::Add lifecycleSteps(900, QStringLiteral("lifecycle"), [](BenchContext &ctx) {
-    if (!ctx.wants(QStringLiteral("backup_1m")) && !ctx.wants(QStringLiteral("restore_1m")))
+    if (!ctx.wants(QStringLiteral("backup_1m")) && !ctx.wants(QStringLiteral("restore_1m_sqlite"))
+        && !ctx.wants(QStringLiteral("restore_1m_pg")))
         return;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.radoda-backup"));
     const QString backupName = ctx.db().dialect() == Dialect::PostgreSQL ? QStringLiteral("backup_1m_pg") : QStringLiteral("backup_1m");
-    resetPeak();
-    ctx.measure(backupName, [&] { Backup::write(ctx.db().connectionString(), file, QStringLiteral("bench")); });
-    std::printf("%s_peak_mb %.1f\n", qPrintable(backupName), peakMb());
+    const auto backup = [&] { Backup::write(ctx.db().connectionString(), file, QStringLiteral("bench")); };
+    if (ctx.wants(backupName))
+        measureWithPeak(ctx, backupName, backup);
+    else
+        backup(); // the restore lines need the file
     std::fprintf(stderr, "  (backup file %lld bytes)\n", static_cast<long long>(QFileInfo(file).size()));
 
     measureWithPeak(ctx, QStringLiteral("restore_1m_sqlite"), [&] {

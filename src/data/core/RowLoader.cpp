@@ -7,6 +7,7 @@
 #include "SqliteHandle.h"
 
 #include <QSqlDriver>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -210,45 +211,101 @@ private:
 };
 
 #ifdef RADODA_SQLITE_API
-// One prepared INSERT of a row, bound and run again per row on SQLite's own library.
+// Prepared INSERTs of many rows each (fewer statements to run, and an AUTOINCREMENT table's
+// sequence kept once per statement instead of once per row), bound and run again on SQLite's own
+// library. With the number of rows known, the last statement takes the rows left; past it (or not
+// knowing it) a row goes alone.
 class SqliteSink final : public RowLoader::Sink {
 public:
-    SqliteSink(sqlite3 *handle, const QString &sql) : m_sql(sql), m_stmt(sqlitePrepare(handle, sql)) {}
-    ~SqliteSink() override { sqlite3_finalize(m_stmt); }
-    void null() override { check(sqlite3_bind_null(m_stmt, ++m_col)); }
-    void integer(qint64 v) override { check(sqlite3_bind_int64(m_stmt, ++m_col, v)); }
-    void real(double v) override { check(sqlite3_bind_double(m_stmt, ++m_col, v)); }
+    SqliteSink(sqlite3 *handle, const QString &head, const QString &row, int columns, qint64 rows)
+        : m_handle(handle), m_head(head), m_row(row), m_left(rows)
+    {
+        const int vars = sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        m_perStatement = qBound(1, vars / qMax(1, columns), MaxRowsPerStatement);
+    }
+    ~SqliteSink() override
+    {
+        for (sqlite3_stmt *s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+    }
+    void null() override
+    {
+        sqlite3_stmt *s = current();
+        check(sqlite3_bind_null(s, ++m_var));
+    }
+    void integer(qint64 v) override
+    {
+        sqlite3_stmt *s = current();
+        check(sqlite3_bind_int64(s, ++m_var, v));
+    }
+    void real(double v) override
+    {
+        sqlite3_stmt *s = current();
+        check(sqlite3_bind_double(s, ++m_var, v));
+    }
     void money(Money m) override { integer(m.raw()); } // SQLite keeps ten-thousandths
     void text(QByteArrayView utf8) override
     {
-        check(sqlite3_bind_text(m_stmt, ++m_col, utf8.isEmpty() ? "" : utf8.data(), int(utf8.size()), SQLITE_TRANSIENT));
+        sqlite3_stmt *s = current();
+        check(sqlite3_bind_text(s, ++m_var, utf8.isEmpty() ? "" : utf8.data(), int(utf8.size()), SQLITE_TRANSIENT));
     }
     void bytes(const QByteArray &b) override
     {
-        check(sqlite3_bind_blob(m_stmt, ++m_col, b.isEmpty() ? "" : b.constData(), int(b.size()), SQLITE_TRANSIENT));
+        sqlite3_stmt *s = current(); // before the position: a new statement starts it again
+        check(sqlite3_bind_blob(s, ++m_var, b.isEmpty() ? "" : b.constData(), int(b.size()), SQLITE_TRANSIENT));
     }
     void endRow() override
     {
-        m_col = 0;
-        const int rc = sqlite3_step(m_stmt);
-        if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
-            sqlite3_reset(m_stmt);
-            throw DbError(msg, m_sql);
-        }
-        sqlite3_reset(m_stmt);
+        current(); // a table without columns still has rows
+        --m_left;
+        if (++m_bound < m_rowsInStatement)
+            return;
+        const int rc = sqlite3_step(m_current);
+        sqlite3_reset(m_current);
+        m_current = nullptr;
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(m_handle)), m_head);
     }
-    void finish() override {}
+    void finish() override
+    {
+        if (m_current) // fewer rows came than were announced
+            throw DbError(QStringLiteral("数据行数与预期不符，未能写完：") + m_head);
+    }
 
 private:
+    static constexpr int MaxRowsPerStatement = 256;
+
+    // The statement the next cell goes into; a new one after the last ran.
+    sqlite3_stmt *current()
+    {
+        if (m_current)
+            return m_current;
+        const int rows = m_left >= m_perStatement ? m_perStatement : int(qMax<qint64>(m_left, 1));
+        sqlite3_stmt *&s = m_statements[rows];
+        if (!s) {
+            QString sql = m_head + m_row;
+            for (int i = 1; i < rows; ++i)
+                sql += QLatin1Char(',') + m_row;
+            s = sqlitePrepare(m_handle, sql);
+        }
+        m_current = s;
+        m_rowsInStatement = rows;
+        m_bound = 0;
+        m_var = 0;
+        return s;
+    }
     void check(int rc) const
     {
         if (rc != SQLITE_OK)
-            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), m_sql);
+            throw DbError(QString::fromUtf8(sqlite3_errstr(rc)), m_head);
     }
-    QString m_sql;
-    sqlite3_stmt *m_stmt = nullptr;
-    int m_col = 0;
+    sqlite3 *m_handle;
+    QString m_head, m_row;
+    qint64 m_left;            // rows still to come; negative: more than announced, or not known
+    int m_perStatement = 1;
+    QHash<int, sqlite3_stmt *> m_statements; // by rows per statement
+    sqlite3_stmt *m_current = nullptr;
+    int m_rowsInStatement = 0, m_bound = 0, m_var = 0;
 };
 
 class SqliteReader final : public RowReader {
@@ -327,7 +384,7 @@ private:
 
 } // namespace
 
-RowLoader::RowLoader(const Database &db, const QString &table, const QStringList &columns)
+RowLoader::RowLoader(const Database &db, const QString &table, const QStringList &columns, qint64 rows)
 {
     if (void *conn = pgConnection(db)) {
         m_sink = std::make_unique<CopySink>(conn, table, columns);
@@ -338,7 +395,7 @@ RowLoader::RowLoader(const Database &db, const QString &table, const QStringList
 #ifdef RADODA_SQLITE_API
     if (db.sql().hasNativeLoop()) {
         if (sqlite3 *h = sqliteHandle(db.handle())) {
-            m_sink = std::make_unique<SqliteSink>(h, head + row);
+            m_sink = std::make_unique<SqliteSink>(h, head, row, int(columns.size()), rows);
             return;
         }
     }

@@ -21,7 +21,8 @@ class Database;
 
 class RowLoader {
 public:
-    RowLoader(const Database &db, const QString &table, const QStringList &columns);
+    // rows: how many rows will come, when known (SQLite then puts many in each statement).
+    RowLoader(const Database &db, const QString &table, const QStringList &columns, qint64 rows = -1);
     ~RowLoader(); // without finish(): what was sent is abandoned with the transaction it ran in
     RowLoader(const RowLoader &) = delete;
     RowLoader &operator=(const RowLoader &) = delete;

@@ -97,7 +97,7 @@ void Restorer::restoreTable(const BackupFormat::TablePart &t)
     }
     // The seed rows of the new set give way to the rows of the backup.
     db.exec(QStringLiteral("DELETE FROM %1").arg(table));
-    RowLoader loader(db, table, names);
+    RowLoader loader(db, table, names, t.rows);
     archive.openPart(t.part);
     QByteArrayView rest;
     qint64 lineNo = 0;

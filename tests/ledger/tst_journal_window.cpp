@@ -138,6 +138,13 @@ private slots:
         QCOMPARE(titles(w), byPayout);
         w.ReloadJournal();
         QCOMPARE(titles(w), byPayout);
+        const QString out = qEnvironmentVariable("RADODA_SHOTS");
+        if (!out.isEmpty()) {
+            w.resize(1200, 400);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(out + QStringLiteral("/Fm_Balance-sorted-by-payout.png"));
+        }
         w.grid()->sortByColumn(-1, Qt::AscendingOrder);
         QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
     }

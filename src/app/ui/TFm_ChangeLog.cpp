@@ -37,6 +37,13 @@ constexpr int BeforeRole = Qt::UserRole + 2;
 constexpr int AfterRole = Qt::UserRole + 3;
 } // namespace
 
+TFm_ChangeLog::~TFm_ChangeLog()
+{
+    // The grid's current row goes away with its model while the window's children are destroyed;
+    // the detail pane must not hear of it then.
+    disconnect(m_grid, nullptr, this, nullptr);
+}
+
 TFm_ChangeLog::TFm_ChangeLog(QWidget *parent)
     : QWidget(parent)
 {

@@ -27,6 +27,7 @@ class TFm_ChangeLog : public QWidget {
     Q_OBJECT
 public:
     explicit TFm_ChangeLog(QWidget *parent = nullptr);
+    ~TFm_ChangeLog() override;
 
     // Reads the log again with the filters ("查询(&Q)"), off the GUI thread.
     void SearchClick();

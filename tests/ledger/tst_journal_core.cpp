@@ -423,6 +423,17 @@ private slots:
         QCOMPARE(m.rowCount(), expected.size());
         for (int r = 0; r < expected.size(); ++r)
             QCOMPARE(m.balanceIdAt(r), expected[r]);
+
+        // A new order: empty until its first screen is read there, then the whole list in that order.
+        plain.sort(JournalModel::ColIncome);
+        plain.loadAllKeys();
+        m.sort(JournalModel::ColIncome);
+        QCOMPARE(m.rowCount(), 0);
+        QTRY_COMPARE(m.rowCount(), expected.size());
+        if (!m.allKeysLoaded())
+            QVERIFY(loaded.wait(5000));
+        for (int r = 0; r < plain.rowCount(); ++r)
+            QCOMPARE(m.balanceIdAt(r), plain.balanceIdAt(r));
     }
 
     // Three entries of two accounts: the total from the earliest date (today at the latest), each

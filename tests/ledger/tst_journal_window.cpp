@@ -135,7 +135,7 @@ private slots:
         w.grid()->sortByColumn(JournalModel::ColPayout, Qt::DescendingOrder);
         QCOMPARE(w.journalModel()->sortColumn(), int(JournalModel::ColPayout));
         const QString byPayout = QStringLiteral("out,buy,50% off,in,consult,sale");
-        QCOMPARE(titles(w), byPayout);
+        QTRY_COMPARE(titles(w), byPayout); // the new order's first screen comes from the key reader
         w.ReloadJournal();
         QCOMPARE(titles(w), byPayout);
         const QString out = qEnvironmentVariable("RADODA_SHOTS");
@@ -146,7 +146,7 @@ private slots:
             w.grab().save(out + QStringLiteral("/Fm_Balance-sorted-by-payout.png"));
         }
         w.grid()->sortByColumn(-1, Qt::AscendingOrder);
-        QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
+        QTRY_COMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
     }
 
     // Category selector, operator text with a quote, footer sums and the balance column.

@@ -78,9 +78,8 @@ void JournalModel::reload()
         startLoad();
 }
 
-void JournalModel::startLoad(bool recount)
+void JournalModel::clearKeys()
 {
-    beginResetModel();
     m_idle->stop();
     m_keys.clear();
     m_pages.clear();
@@ -90,6 +89,12 @@ void JournalModel::startLoad(bool recount)
     if (m_keyReader)
         m_keyReader->cancel();
     m_cursor = JournalKeyCursor(keyOrder());
+}
+
+void JournalModel::startLoad(bool recount)
+{
+    beginResetModel();
+    clearKeys();
     if (recount)
         m_rowCount = 0;
     try {
@@ -128,7 +133,7 @@ void JournalModel::scheduleIdleLoad()
         return;
     }
     if (m_keyReader)
-        readRestInBackground();
+        readInBackground(0, 0);
     else
         m_idle->start();
 }
@@ -152,6 +157,17 @@ void JournalModel::sort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     if (!m_hasQuery)
         return;
+    if (m_keyReader) {
+        // Ordering by an amount can take a scan of the whole journal: the first screen of the new
+        // order comes from the reader too, and the list stays empty until it is there.
+        const int known = m_rowCount;
+        beginResetModel();
+        clearKeys();
+        m_rowCount = 0;
+        endResetModel();
+        readInBackground(m_paging.firstKeySlice, known);
+        return;
+    }
     try {
         startLoad(false);
     } catch (const DbError &e) {
@@ -187,37 +203,59 @@ void JournalModel::readKeysInBackground(const QString &connStr)
         m_keyReader = new BackgroundReader(connStr, this);
 }
 
-void JournalModel::readRestInBackground()
+void JournalModel::readInBackground(int limit, int showRows)
 {
-    struct Rest {
+    struct Slice {
         QVector<qint64> keys;
         JournalKeyCursor cursor;
     };
     const quint64 generation = m_loadGeneration;
     const qsizetype from = m_keys.size();
     JournalKeyCursor cursor = m_cursor;
-    m_keyReader->read<Rest>(
-        [cursor](const Database &db) mutable {
-            Rest r;
-            cursor.read(db, r.keys, 0);
+    m_keyReader->read<Slice>(
+        [cursor, limit](const Database &db) mutable {
+            Slice r;
+            cursor.read(db, r.keys, limit);
             r.cursor = cursor;
             return r;
         },
-        [this, generation, from](Rest r) {
+        [this, generation, from, showRows](Slice r) {
             if (generation != m_loadGeneration)
                 return; // a newer list is on its way
             if (!m_keysComplete && m_keys.size() == from) {
                 m_keys += r.keys;
                 m_cursor = r.cursor;
-                m_keysComplete = true;
+                m_keysComplete = m_cursor.done();
             }
+            showFirstRows(showRows);
             // Keys read meanwhile on the GUI thread (a jump far ahead): go on from there.
             scheduleIdleLoad();
         },
-        [this, generation](const QString &) {
-            if (generation == m_loadGeneration && !m_keysComplete)
+        [this, generation, showRows](const QString &) {
+            if (generation != m_loadGeneration)
+                return;
+            try {
+                if (showRows > m_rowCount && m_keys.isEmpty())
+                    loadKeySlice(m_paging.firstKeySlice); // read here; a failure is said now
+            } catch (const DbError &e) {
+                emit readFailed(e.message());
+                return;
+            }
+            showFirstRows(showRows);
+            if (!m_keysComplete)
                 m_idle->start(); // on in slices here; a failure shows when a row is read
+            else
+                scheduleIdleLoad();
         });
+}
+
+void JournalModel::showFirstRows(int rows)
+{
+    if (rows <= m_rowCount)
+        return;
+    beginInsertRows(QModelIndex(), m_rowCount, rows - 1);
+    m_rowCount = rows;
+    endInsertRows();
 }
 
 void JournalModel::ensureKeys(int row) const

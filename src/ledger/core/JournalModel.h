@@ -148,7 +148,10 @@ private:
     // meanwhile shows once every key is read).
     void startLoad(bool recount = true);
     bool loadKeySlice(int limit) const; // limit 0: all the rest. False when the last slice was read
-    void readRestInBackground();
+    void clearKeys();
+    // Reads `limit` keys (0: the rest) on the key reader; `showRows` rows are listed once they are in.
+    void readInBackground(int limit, int showRows);
+    void showFirstRows(int rows);
     JournalKeyOrder keyOrder() const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -132,10 +133,14 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QSignalSpy sorting(w.journalModel(), &JournalModel::sortingChanged);
         w.grid()->sortByColumn(JournalModel::ColPayout, Qt::DescendingOrder);
         QCOMPARE(w.journalModel()->sortColumn(), int(JournalModel::ColPayout));
+        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("LblBusy"))->isHidden()); // "正在排序…" meanwhile
         const QString byPayout = QStringLiteral("out,buy,50% off,in,consult,sale");
         QTRY_COMPARE(titles(w), byPayout); // the new order's first screen comes from the key reader
+        QTRY_VERIFY(w.findChild<QLabel *>(QStringLiteral("LblBusy"))->isHidden());
+        QCOMPARE(sorting.size(), 2);
         w.ReloadJournal();
         QCOMPARE(titles(w), byPayout);
         const QString out = qEnvironmentVariable("RADODA_SHOTS");

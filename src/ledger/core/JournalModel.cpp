@@ -89,6 +89,15 @@ void JournalModel::clearKeys()
     if (m_keyReader)
         m_keyReader->cancel();
     m_cursor = JournalKeyCursor(keyOrder());
+    setSorting(false);
+}
+
+void JournalModel::setSorting(bool sorting)
+{
+    if (sorting == m_sorting)
+        return;
+    m_sorting = sorting;
+    emit sortingChanged(sorting);
 }
 
 void JournalModel::startLoad(bool recount)
@@ -165,6 +174,7 @@ void JournalModel::sort(int column, Qt::SortOrder order)
         clearKeys();
         m_rowCount = 0;
         endResetModel();
+        setSorting(true);
         readInBackground(m_paging.firstKeySlice, known);
         return;
     }
@@ -251,6 +261,7 @@ void JournalModel::readInBackground(int limit, int showRows)
 
 void JournalModel::showFirstRows(int rows)
 {
+    setSorting(false);
     if (rows <= m_rowCount)
         return;
     beginInsertRows(QModelIndex(), m_rowCount, rows - 1);

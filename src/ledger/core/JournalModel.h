@@ -140,6 +140,8 @@ public:
 signals:
     // Every key is known (background loading finished).
     void keysLoaded();
+    // True while a new order's first screen is read on the key reader (the list is empty meanwhile).
+    void sortingChanged(bool sorting);
     // Reading keys on demand failed (the connection was lost); the rows asked for count as gone.
     void readFailed(const QString &message);
 
@@ -152,6 +154,7 @@ private:
     // Reads `limit` keys (0: the rest) on the key reader; `showRows` rows are listed once they are in.
     void readInBackground(int limit, int showRows);
     void showFirstRows(int rows);
+    void setSorting(bool sorting);
     JournalKeyOrder keyOrder() const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
@@ -170,7 +173,8 @@ private:
     mutable bool m_keysComplete = true;
     mutable JournalKeyCursor m_cursor;
     BackgroundReader *m_keyReader = nullptr;
-    quint64 m_loadGeneration = 0;          // a new list drops the keys still coming for the old one
+    quint64 m_loadGeneration = 0;
+    bool m_sorting = false;          // a new list drops the keys still coming for the old one
     int m_sortCol = -1;                    // -1: the journal's own order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable QHash<int, QVector<JournalRow>> m_pages;

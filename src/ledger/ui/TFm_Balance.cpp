@@ -281,6 +281,11 @@ void TFm_Balance::buildUi()
     l->addLayout(bar);
     l->addLayout(filters);
     l->addWidget(m_grid, 1);
+    auto *sorting = new QLabel(QStringLiteral("正在排序…"), this);
+    sorting->setObjectName(QStringLiteral("LblBusy"));
+    sorting->setVisible(false);
+    connect(m_model, &JournalModel::sortingChanged, sorting, &QLabel::setVisible);
+    l->addWidget(sorting);
     l->addWidget(ListWindow::statusLine(this));
     resize(1000, 600);
 }

@@ -21,10 +21,6 @@ QString where(const SqlCondition &c)
 {
     return c.isEmpty() ? QString() : QStringLiteral(" WHERE ") + c.sql;
 }
-QString andWhere(const SqlCondition &c, const QString &more)
-{
-    return QStringLiteral(" WHERE ") + (c.isEmpty() ? more : QStringLiteral("(") + c.sql + QStringLiteral(") AND ") + more);
-}
 } // namespace
 
 namespace {

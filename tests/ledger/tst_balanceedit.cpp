@@ -116,6 +116,7 @@ private slots:
         QFETCH(QString, message);
         EditSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QTRY_VERIFY(!w.journalModel()->counting()); // the list is counted off the GUI thread
         int result = -1;
         QString kept;
         ModalScript::push([&](QDialog *d) -> int {
@@ -159,6 +160,7 @@ private slots:
         QFETCH(QString, engine);
         EditSet s(engine);
         TFm_Balance w(editor());
+        QTRY_VERIFY(!w.journalModel()->counting()); // the list is counted off the GUI thread
         w.grid()->setCurrentRow(w.journalModel()->rowOfBalanceId(s.moved));
         ModalScript::push([&](QDialog *d) -> int {
             SOFT_COMPARE(child<QLineEdit>(d, "EdTitle")->text(), QStringLiteral("d"));
@@ -175,7 +177,7 @@ private slots:
         QCOMPARE(s.balanceErrors(), QString());
         QCOMPARE(s.accountBalance(s.cash), Money::fromUnits(95));
         QCOMPARE(s.accountBalance(s.bank), Money::fromUnits(5));
-        QCOMPARE(w.currentBalanceId(), s.moved);
+        QTRY_COMPARE(w.currentBalanceId(), s.moved);
         QCOMPARE(w.grid()->cellText(w.grid()->currentRow(), JournalModel::ColTitle), QStringLiteral("moved"));
     }
 
@@ -197,6 +199,7 @@ private slots:
         s.setting("OperatorIsLoginUser", qPrintable(loginOwner));
         const bool byLogin = loginOwner == QLatin1String("1");
         TFm_Balance w(editor());
+        QTRY_VERIFY(!w.journalModel()->counting()); // the list is counted off the GUI thread
         QStringList errorsAfter;
         ModalScript::push([&](QDialog *d) -> int {
             auto *owner = child<QComboBox>(d, "CbOwner");

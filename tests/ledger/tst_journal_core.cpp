@@ -412,6 +412,9 @@ private slots:
             QCOMPARE(m.balanceIdAt(r), expected[r]);
 
         m.reload();
+        QVERIFY(m.counting()); // the count comes from the key reader: an empty list meanwhile
+        QCOMPARE(m.rowCount(), 0);
+        QTRY_VERIFY(!m.counting());
         QCOMPARE(m.balanceIdAt(30), expected[30]); // read ahead here while the rest is on its way
         if (!m.allKeysLoaded())
             QVERIFY(loaded.wait(5000));
@@ -434,6 +437,66 @@ private slots:
             QVERIFY(loaded.wait(5000));
         for (int r = 0; r < plain.rowCount(); ++r)
             QCOMPARE(m.balanceIdAt(r), plain.balanceIdAt(r));
+    }
+
+    // A new list's count and first screen come from the key reader: a second list asked for before
+    // the first one's answer wins, also when it is a new order; a list the database refuses is
+    // empty and says why.
+    void countInBackground_data() { testdb::addEngines(); }
+    void countInBackground()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        const int cash = s.account(QStringLiteral("现金"));
+        const int bank = s.account(QStringLiteral("银行"));
+        for (int i = 0; i < 30; ++i)
+            s.entry(QDate(2024, 1, 1).addDays(i % 7), 1 + i % 2, i % 5 + 1, i % 3 ? cash : bank, 0, QStringLiteral("e%1").arg(i));
+        JournalModel::Paging paging;
+        paging.pageSize = 4;
+        paging.firstKeySlice = 3;
+        paging.keySlice = 4;
+        auto ids = [&](int account, int column) {
+            JournalModel plain(s.db(), paging);
+            plain.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{account}), false);
+            plain.sort(column, Qt::DescendingOrder);
+            plain.loadAllKeys();
+            QVector<qint64> out;
+            for (int r = 0; r < plain.rowCount(); ++r)
+                out << plain.balanceIdAt(r);
+            return out;
+        };
+        auto listed = [&](JournalModel &m) {
+            QVector<qint64> out;
+            for (int r = 0; r < m.rowCount(); ++r)
+                out << m.balanceIdAt(r);
+            return out;
+        };
+        JournalModel m(s.db(), paging);
+        m.readKeysInBackground(s.db().connectionString());
+        QSignalSpy counting(&m, &JournalModel::countingChanged);
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{cash}), false);
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{bank}), true);
+        QVERIFY(m.counting());
+        QCOMPARE(m.rowCount(), 0);
+        QTRY_VERIFY(!m.counting());
+        QCOMPARE(m.rowCount(), 10);
+        QCOMPARE(m.condition().params, JournalQuery::conditionFor(s.dm, JournalFilter{bank}).params);
+        QTest::qWait(50); // the first list's late answer changes nothing
+        QCOMPARE(listed(m), ids(bank, -1));
+        QCOMPARE(counting.size(), 2);
+
+        // Sorted while the count is on its way: the count and the first screen come in the new order.
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{cash}), false);
+        m.sort(JournalModel::ColIncome, Qt::DescendingOrder);
+        QTRY_VERIFY(!m.counting());
+        QCOMPARE(m.rowCount(), 20);
+        QCOMPARE(listed(m), ids(cash, JournalModel::ColIncome));
+
+        QSignalSpy failed(&m, &JournalModel::readFailed);
+        m.setQuery(SqlCondition{QStringLiteral("A.NoSuchColumn = ?"), {1}}, false);
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(!m.counting());
+        QCOMPARE(m.rowCount(), 0);
     }
 
     // Three entries of two accounts: the total from the earliest date (today at the latest), each

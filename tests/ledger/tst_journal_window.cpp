@@ -66,8 +66,16 @@ TCurrentLogin editor()
     return l;
 }
 
+// A new list is counted off the GUI thread: true once its first screen is in.
+bool listed(TFm_Balance &w)
+{
+    return QTest::qWaitFor([&w] { return !w.journalModel()->counting(); }, 5000);
+}
+
 QString titles(TFm_Balance &w)
 {
+    if (!listed(w))
+        return QStringLiteral("(still counting)");
     QStringList out;
     for (int r = 0; r < w.journalModel()->rowCount(); ++r)
         out << w.journalModel()->rowAt(r)->Title;
@@ -110,6 +118,7 @@ private slots:
         WindowSet s(QStringLiteral("sqlite"));
         s.entry(QDate(2023, 12, 31), 1, 1, s.cash, 0, QStringLiteral("old"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         QCOMPARE(w.objectName(), QStringLiteral("Fm_Balance"));
         QCOMPARE(child<DateEdit>(&w, "EdDateFrom")->date(), QDate(2024, 3, 1));
         QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
@@ -133,6 +142,7 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         QSignalSpy sorting(w.journalModel(), &JournalModel::sortingChanged);
         w.grid()->sortByColumn(JournalModel::ColPayout, Qt::DescendingOrder);
         QCOMPARE(w.journalModel()->sortColumn(), int(JournalModel::ColPayout));
@@ -161,6 +171,7 @@ private slots:
         QFETCH(QString, engine);
         WindowSet s(engine);
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         auto *cat = child<CategoryTreeCombo>(&w, "CbBalanceType");
         QVERIFY(cat->selectName(QStringLiteral("服务收入")));
         w.ReloadJournal();
@@ -183,6 +194,7 @@ private slots:
         QCOMPARE(titles(w), QStringLiteral("consult,in,50% off"));
         QCOMPARE(g->cellText(2, JournalModel::ColBalance), QStringLiteral("55.00"));
         w.SelectAccount(0);
+        QVERIFY(listed(w));
         QCOMPARE(g->cellText(5, JournalModel::ColBalance), QStringLiteral("85.00"));
         // Grouped by account: count and the income and expense sums of each group.
         g->setGroupColumn(JournalModel::ColAccountName);
@@ -194,11 +206,54 @@ private slots:
         g->setGroupColumn(-1);
     }
 
+    // A new filter is counted off the GUI thread: the list is empty and "正在统计…" shows meanwhile;
+    // a second filter before the first one's answer wins, the entry current before stays current and
+    // the footer sums are the later filter's.
+    void filterInBackground_data() { testdb::addEngines(); }
+    void filterInBackground()
+    {
+        QFETCH(QString, engine);
+        WindowSet s(engine);
+        TFm_Balance w(editor());
+        QVERIFY(listed(w));
+        w.grid()->setCurrentRow(4);
+        const qint64 in = w.currentBalanceId();
+        QCOMPARE(w.journalModel()->rowAt(4)->Title, QStringLiteral("in"));
+        QSignalSpy counting(w.journalModel(), &JournalModel::countingChanged);
+        auto *busy = child<QLabel>(&w, "LblBusy");
+        QVERIFY(child<CategoryTreeCombo>(&w, "CbBalanceType")->selectName(QStringLiteral("支出")));
+        w.ReloadJournal();
+        QCOMPARE(w.journalModel()->rowCount(), 0);
+        QVERIFY(!busy->isHidden());
+        QCOMPARE(busy->text(), QStringLiteral("正在统计…"));
+        child<CategoryTreeCombo>(&w, "CbBalanceType")->selectBlank();
+        w.SelectAccount(s.bank); // asked before the first filter's answer
+        QCOMPARE(titles(w), QStringLiteral("consult,in,50% off"));
+        QTest::qWait(50); // a late answer to the first filter changes nothing
+        QCOMPARE(titles(w), QStringLiteral("consult,in,50% off"));
+        QVERIFY(busy->isHidden());
+        QCOMPARE(counting.size(), 2); // one busy time for both
+        QCOMPARE(w.currentBalanceId(), in);
+        QTRY_COMPARE(w.grid()->footerText(JournalModel::ColIncome), QStringLiteral("60.00"));
+        QCOMPARE(w.grid()->footerText(JournalModel::ColPayout), QStringLiteral("5.00"));
+        // The busy state of a new filter, as a picture.
+        const QString out = qEnvironmentVariable("RADODA_SHOTS");
+        if (!out.isEmpty()) {
+            w.resize(1200, 400);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.ShowAllRecords();
+            w.grab().save(out + QStringLiteral("/Fm_Balance-counting.png"));
+            QVERIFY(listed(w));
+        }
+    }
+
     // The category drop-down is a tree: a node two levels down is chosen with the mouse.
     void categoryTreePopup()
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         w.show();
         auto *cat = child<CategoryTreeCombo>(&w, "CbBalanceType");
         QCOMPARE(cat->currentText(), QStringLiteral("    "));
@@ -223,6 +278,7 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         QCOMPARE(titles(w), QStringLiteral("sale,buy,consult,out,in,50% off"));
         ModalScript::push([](QDialog *d) -> int {
             auto *box = child<QCheckBox>(d, "CB_HideTransInfo");
@@ -246,6 +302,7 @@ private slots:
         QFETCH(QString, engine);
         WindowSet s(engine);
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         w.grid()->selectRows({1, 2, 5});
         MsgBox::queueAnswer(false);
         child<QToolButton>(&w, "BtnDelete")->click();
@@ -282,6 +339,7 @@ private slots:
         WindowSet s(QStringLiteral("sqlite"));
         s.db().exec(QStringLiteral("UPDATE Balance SET CustomField4 = ? WHERE Title = 'consult'"), {QStringLiteral("xa'by")});
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         ModalScript::push([&](QDialog *d) -> int {
             if (auto *box = d->findChild<QComboBox *>(input))
                 box->setCurrentText(text);
@@ -295,6 +353,7 @@ private slots:
         QCOMPARE(titles(w), expected);
         // The filters keep their values; the next reload lists by them again.
         w.ReloadJournal();
+        QVERIFY(listed(w));
         QCOMPARE(w.journalModel()->rowCount(), 6);
     }
 
@@ -305,6 +364,7 @@ private slots:
         WindowSet s(QStringLiteral("sqlite"));
         s.db().exec(QStringLiteral("UPDATE Balance SET CustomField2 = '2.5' WHERE Title IN ('sale', 'buy')"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         DataGrid *g = w.grid();
         const int col = JournalModel::ColCustom2;
         QVERIFY(!g->isColumnVisible(col));
@@ -344,6 +404,7 @@ private slots:
         TCurrentLogin login = editor();
         login.BalanceEditRight = editRight;
         TFm_Balance w(login);
+        QVERIFY(listed(w));
         for (const char *name : {"BtnAdd", "BtnDelete", "BtnEdit", "BtnBalanceType", "BtnCustomField", "BtnSet", "BtnImport"})
             QCOMPARE(child<QToolButton>(&w, name)->isEnabled(), bool(editRight));
         for (const char *name : {"N_PopAddIncome", "N_PopAddPayout", "N_PopDelete", "N_PopEdit"})
@@ -361,6 +422,7 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         auto *print = child<QToolButton>(&w, "BtnPrint");
         QLayout *bar = nullptr;
         for (QLayout *l : w.findChildren<QLayout *>())
@@ -379,12 +441,13 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         w.grid()->setCurrentRow(3);
         const qint64 current = w.currentBalanceId();
         s.entry(QDate(2024, 3, 2), 1, 7, s.cash, 0, QStringLiteral("elsewhere"));
         s.dm.RecalcTotalBalance(QDate(2024, 3, 2));
         QTRY_COMPARE(w.journalModel()->rowCount(), 7);
-        QCOMPARE(w.currentBalanceId(), current);
+        QTRY_COMPARE(w.currentBalanceId(), current);
     }
 
     // "打印(&P)" previews "收支明细" of the listed rows; "导出(&O)" writes the journal's field list with
@@ -393,6 +456,7 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         QCOMPARE(w.journalModel()->rowCount(), 6);
         int pages = 0;
         ModalScript::push([&](QDialog *d) -> int {
@@ -455,6 +519,7 @@ private slots:
         TCurrentLogin login = editor();
         login.BalanceEditRight = 0; // printing needs no edit right
         TFm_Balance w(login);
+        QVERIFY(listed(w));
         auto *button = child<QToolButton>(&w, "BtnPrintReceipt");
         auto *pop = child<QAction>(&w, "N_PopPrintReceipt");
         w.grid()->setCurrentRow(1); // "buy", an expense
@@ -490,6 +555,7 @@ private slots:
     {
         WindowSet s(QStringLiteral("sqlite"));
         TFm_Balance w(editor());
+        QVERIFY(listed(w));
         w.resize(1200, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -98,6 +98,7 @@ private slots:
     {
         BankSet s(QStringLiteral("sqlite"));
         TFm_Balance journal(editor());
+        QTRY_VERIFY(!journal.journalModel()->counting()); // the list is counted off the GUI thread
         QString opened;
         ModalScript::push([&](QDialog *d) {
             opened = d->objectName();
@@ -117,6 +118,7 @@ private slots:
                              QStringLiteral("s.csv"), 1, QString());
         QCOMPARE(BankReconcile::autoMatch(s.dm, s.bank, {}, {}, 3, 1).matched, 1);
         TFm_Balance journal(editor());
+        QTRY_VERIFY(!journal.journalModel()->counting()); // the list is counted off the GUI thread
         JournalModel *m = journal.journalModel();
         const int row = m->rowOfBalanceId(s.rent);
         QCOMPARE(m->index(row, JournalModel::ColReconciled).data().toString(), QStringLiteral("已对账"));

@@ -65,12 +65,19 @@ void JournalModel::setQuery(const SqlCondition &cond, bool accountBalance)
     m_cond = cond;
     m_accountBalance = accountBalance;
     m_hasQuery = true;
-    startLoad();
+    if (m_keyReader)
+        startLoadInBackground();
+    else
+        startLoad();
 }
 
 void JournalModel::reload()
 {
-    if (m_hasQuery)
+    if (!m_hasQuery)
+        return;
+    if (m_keyReader)
+        startLoadInBackground();
+    else
         startLoad();
 }
 
@@ -96,6 +103,67 @@ void JournalModel::setSorting(bool sorting)
     emit sortingChanged(sorting);
 }
 
+void JournalModel::setCounting(bool counting)
+{
+    if (counting == m_counting)
+        return;
+    m_counting = counting;
+    emit countingChanged(counting);
+}
+
+int JournalModel::countRows(const Database &db, const SqlCondition &cond)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(cond) + where(cond), cond.params).toInt();
+}
+
+void JournalModel::startLoadInBackground()
+{
+    // Counting the entries of a new filter can take a scan of the whole journal: the count and the
+    // first screen come from the key reader, and the list stays empty until they are there. A newer
+    // list (another filter, a reload) drops this one's answer.
+    beginResetModel();
+    clearKeys();
+    m_rowCount = 0;
+    endResetModel();
+    setCounting(true);
+    struct FirstScreen {
+        int count = 0;
+        QVector<qint64> keys;
+        JournalKeyCursor cursor;
+    };
+    const quint64 generation = m_loadGeneration;
+    const SqlCondition cond = m_cond;
+    const int limit = m_paging.firstKeySlice;
+    m_keyReader->read<FirstScreen>(
+        [cursor = m_cursor, cond, limit](const Database &db) mutable {
+            FirstScreen r;
+            r.count = countRows(db, cond);
+            cursor.read(db, r.keys, limit);
+            r.cursor = cursor;
+            return r;
+        },
+        [this, generation](FirstScreen r) {
+            if (generation != m_loadGeneration)
+                return; // a newer list is on its way
+            m_keys = std::move(r.keys);
+            m_cursor = r.cursor;
+            m_keysComplete = m_cursor.done();
+            showFirstRows(r.count);
+            setCounting(false);
+            scheduleIdleLoad();
+        },
+        [this, generation](const QString &) {
+            if (generation != m_loadGeneration)
+                return;
+            try {
+                startLoad(); // read here (the reader could not connect); a failure is said now
+            } catch (const DbError &e) {
+                setCounting(false);
+                emit readFailed(e.message());
+            }
+        });
+}
+
 void JournalModel::startLoad(bool recount)
 {
     beginResetModel();
@@ -104,8 +172,7 @@ void JournalModel::startLoad(bool recount)
         m_rowCount = 0;
     try {
         if (recount)
-            m_rowCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(m_cond) + where(m_cond),
-                                     m_cond.params).toInt();
+            m_rowCount = countRows(m_db, m_cond);
         loadKeySlice(m_paging.firstKeySlice);
     } catch (...) {
         m_rowCount = 0;
@@ -115,6 +182,7 @@ void JournalModel::startLoad(bool recount)
         throw;
     }
     endResetModel();
+    setCounting(false);
     scheduleIdleLoad();
 }
 
@@ -162,6 +230,10 @@ void JournalModel::sort(int column, Qt::SortOrder order)
     m_sortOrder = order;
     if (!m_hasQuery)
         return;
+    if (m_keyReader && m_counting) {
+        startLoadInBackground(); // the new list's count is still on its way: it comes in the new order
+        return;
+    }
     if (m_keyReader) {
         // Ordering by an amount can take a scan of the whole journal: the first screen of the new
         // order comes from the reader too, and the list stays empty until it is there.
@@ -382,6 +454,12 @@ qint64 JournalModel::balanceIdAt(int row) const
         emit const_cast<JournalModel *>(this)->readFailed(e.message());
     }
     return row < m_keys.size() ? m_keys[row] : 0;
+}
+
+int JournalModel::loadedRowOfBalanceId(qint64 balanceId) const
+{
+    const int i = balanceId > 0 ? int(m_keys.indexOf(balanceId)) : -1;
+    return i < m_rowCount ? i : -1;
 }
 
 int JournalModel::rowOfBalanceId(qint64 balanceId) const

@@ -78,10 +78,14 @@ public:
     ~JournalModel() override;
 
     // Lists the entries matching `cond`; accountBalance chooses AccountBalance (one account) or
-    // TotalBalance (all accounts) for the balance column. Throws DbError.
+    // TotalBalance (all accounts) for the balance column. Throws DbError. With a key reader
+    // (readKeysInBackground) the count and the first screen are read there instead: the list is
+    // empty and counting() true until they are in; a failed read says why through readFailed.
     void setQuery(const SqlCondition &cond, bool accountBalance);
     // Runs the current query again (rows changed elsewhere).
     void reload();
+    // True while a new list's count and first screen are read on the key reader.
+    bool counting() const { return m_counting; }
     const SqlCondition &condition() const { return m_cond; }
     bool hasQuery() const { return m_hasQuery; } // false until the first setQuery
     bool showsAccountBalance() const { return m_accountBalance; }
@@ -101,6 +105,8 @@ public:
     // Position of an entry in the list, -1 when not listed or not readable. Reads the remaining keys
     // if needed.
     int rowOfBalanceId(qint64 balanceId) const;
+    // The same among the keys read so far, reading none.
+    int loadedRowOfBalanceId(qint64 balanceId) const;
     // Reads every remaining key now.
     void loadAllKeys() const;
 
@@ -142,6 +148,9 @@ signals:
     void keysLoaded();
     // True while a new order's first screen is read on the key reader (the list is empty meanwhile).
     void sortingChanged(bool sorting);
+    // True while a new list's count and first screen are read on the key reader (the list is empty
+    // meanwhile); false once they are listed or the read failed.
+    void countingChanged(bool counting);
     // Reading keys on demand failed (the connection was lost); the rows asked for count as gone.
     void readFailed(const QString &message);
 
@@ -155,6 +164,10 @@ private:
     void readInBackground(int limit, int showRows);
     void showFirstRows(int rows);
     void setSorting(bool sorting);
+    void setCounting(bool counting);
+    // The count and the first screen of a new list, read on the key reader.
+    void startLoadInBackground();
+    static int countRows(const Database &db, const SqlCondition &cond);
     JournalKeyOrder keyOrder() const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
@@ -175,6 +188,7 @@ private:
     BackgroundReader *m_keyReader = nullptr;
     quint64 m_loadGeneration = 0;
     bool m_sorting = false;          // a new list drops the keys still coming for the old one
+    bool m_counting = false;
     int m_sortCol = -1;                    // -1: the journal's own order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     mutable QHash<int, QVector<JournalRow>> m_pages;

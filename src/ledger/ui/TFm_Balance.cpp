@@ -281,11 +281,27 @@ void TFm_Balance::buildUi()
     l->addLayout(bar);
     l->addLayout(filters);
     l->addWidget(m_grid, 1);
-    auto *sorting = new QLabel(QStringLiteral("正在排序…"), this);
-    sorting->setObjectName(QStringLiteral("LblBusy"));
-    sorting->setVisible(false);
-    connect(m_model, &JournalModel::sortingChanged, sorting, &QLabel::setVisible);
-    l->addWidget(sorting);
+    // The busy mark while the database sorts a new order or counts a new filter; the window keeps
+    // answering meanwhile.
+    auto *busy = new QLabel(this);
+    busy->setObjectName(QStringLiteral("LblBusy"));
+    busy->setVisible(false);
+    auto showBusy = [this, busy](const QString &text, bool on) {
+        busy->setText(text);
+        busy->setVisible(on);
+        if (on)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    };
+    connect(m_model, &JournalModel::sortingChanged, busy, [showBusy](bool on) { showBusy(QStringLiteral("正在排序…"), on); });
+    connect(m_model, &JournalModel::countingChanged, busy, [this, showBusy](bool on) {
+        showBusy(QStringLiteral("正在统计…"), on);
+        if (!on)
+            placeCurrent();
+    });
+    connect(m_model, &JournalModel::keysLoaded, this, &TFm_Balance::placeKeptEntry);
+    l->addWidget(busy);
     l->addWidget(ListWindow::statusLine(this));
     resize(1000, 600);
 }
@@ -409,26 +425,50 @@ void TFm_Balance::openQuery(const SqlCondition &cond, qint64 keepId)
 {
     m_refresh->stop();
     m_fullReload = false;
-    WaitCursor wait;
-    m_grid->setUpdatesEnabled(false);
+    m_keepId = 0;
     try {
-        m_model->setQuery(cond, m_accountId != 0);
+        m_model->setQuery(cond, m_accountId != 0); // the count comes from the key reader
     } catch (const DbError &e) {
-        m_grid->setUpdatesEnabled(true);
         MsgBox::error(this, e.message());
         return;
     }
-    const int row = m_model->rowOfBalanceId(keepId);
-    if (row >= 0)
+    m_keepId = keepId;
+    if (!m_model->counting())
+        placeCurrent();
+}
+
+qint64 TFm_Balance::entryToKeep() const
+{
+    // While a new list is counted the entry that was current before is still the one to keep.
+    if (m_model->counting())
+        return m_keepId;
+    return m_model->rowCount() > 0 ? currentBalanceId() : 0;
+}
+
+void TFm_Balance::placeCurrent()
+{
+    // The entry that was current, when it is among the keys read; else the first row until the
+    // remaining keys come (placeKeptEntry), so that nothing reads them here.
+    const int row = m_model->loadedRowOfBalanceId(m_keepId);
+    if (row >= 0 || m_model->allKeysLoaded())
+        m_keepId = 0;
+    m_placedRow = row >= 0 ? row : (m_model->rowCount() > 0 ? 0 : -1);
+    if (m_placedRow >= 0)
+        m_grid->setCurrentRow(m_placedRow);
+}
+
+void TFm_Balance::placeKeptEntry()
+{
+    const qint64 keep = std::exchange(m_keepId, 0);
+    if (keep <= 0 || m_model->counting() || m_grid->currentRow() != m_placedRow)
+        return; // the user moved meanwhile
+    if (const int row = m_model->loadedRowOfBalanceId(keep); row >= 0)
         m_grid->setCurrentRow(row);
-    else if (m_model->rowCount() > 0)
-        m_grid->setCurrentRow(0);
-    m_grid->setUpdatesEnabled(true);
 }
 
 void TFm_Balance::ReloadJournal()
 {
-    const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+    const qint64 keep = entryToKeep();
     SqlCondition cond;
     try {
         cond = JournalQuery::conditionFor(*DM_Main, filter());
@@ -451,7 +491,7 @@ void TFm_Balance::refreshAfterChange()
         return;
     }
     // Entries or balances changed elsewhere: the same list again, at the same entry.
-    const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+    const qint64 keep = entryToKeep();
     openQuery(m_model->condition(), keep);
 }
 
@@ -571,7 +611,7 @@ void TFm_Balance::AddEntry(int type)
     execModal(&dlg);
     if (entryTypeOf(type) == EntryType::Income) {
         // The list reopened as it is, without moving.
-        const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+        const qint64 keep = entryToKeep();
         openQuery(m_model->condition(), keep);
     } else {
         ReloadJournal();
@@ -625,7 +665,7 @@ void TFm_Balance::Search()
     if (execModal(&dlg) != QDialog::Accepted)
         return;
     SqlCondition cond = dlg.condition();
-    const qint64 keep = m_model->rowCount() > 0 ? currentBalanceId() : 0;
+    const qint64 keep = entryToKeep();
     openQuery(cond, keep);
 }
 

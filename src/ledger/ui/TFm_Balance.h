@@ -64,7 +64,11 @@ private:
     void buildAccountMenu();
     void applyCustomFields();
     void applyRights();
+    // Lists `cond` (counted off the GUI thread) and makes the entry keepId current once it is listed.
     void openQuery(const SqlCondition &cond, qint64 keepId);
+    void placeCurrent();
+    qint64 entryToKeep() const;
+    void placeKeptEntry();
     void scheduleRefresh();
     void refreshAfterChange();
     bool currentIsIncome() const;
@@ -76,6 +80,8 @@ private:
     TCurrentLogin m_login;
     int m_accountId = 0;
     bool m_fullReload = false;
+    qint64 m_keepId = 0;   // the entry to make current once the new list is read
+    int m_placedRow = -1;  // the row made current meanwhile
     BalanceCustomFieldDef m_custom;
     JournalModel *m_model = nullptr;
     BackgroundReader *m_footerReader = nullptr; // footer sums

@@ -2,11 +2,13 @@
 
 #include "DM_Main.h"
 
+#include "BalanceRecalc.h"
+#include "RowLoader.h"
+
 #include <QRandomGenerator>
-#include <QSqlError>
 #include <QSqlQuery>
 
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -22,119 +24,55 @@ struct Entry {
     int project = 0; // 0: none
 };
 
-const char *const kColumns = "BalanceDate, Type, Money, BalanceTypeID, AccountID, Title, Owner, VoucherWord, ProjectID";
+const QStringList kColumns{QStringLiteral("BalanceDate"), QStringLiteral("Type"),        QStringLiteral("Money"),
+                           QStringLiteral("BalanceTypeID"), QStringLiteral("AccountID"), QStringLiteral("Title"),
+                           QStringLiteral("Owner"),       QStringLiteral("VoucherWord"), QStringLiteral("ProjectID")};
 
-// A PostgreSQL array literal of keys, 0 written as NULL.
-QString keyArray(const std::vector<Entry> &rows, int Entry::*key)
-{
-    QString out;
-    out.reserve(int(rows.size()) * 4);
-    out += QLatin1Char('{');
-    bool first = true;
-    for (const Entry &e : rows) {
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
-        out += e.*key ? QString::number(e.*key) : QStringLiteral("NULL");
-    }
-    out += QLatin1Char('}');
-    return out;
-}
-
-// A PostgreSQL array literal of texts: every element quoted.
-QString textArray(const std::vector<Entry> &rows, const std::function<QString(const Entry &)> &get)
-{
-    QString out;
-    out.reserve(int(rows.size()) * 16);
-    out += QLatin1Char('{');
-    bool first = true;
-    for (const Entry &e : rows) {
-        if (!first)
-            out += QLatin1Char(',');
-        first = false;
-        QString v = get(e);
-        v.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("\""), QLatin1String("\\\""));
-        out += QLatin1Char('"') + v + QLatin1Char('"');
-    }
-    out += QLatin1Char('}');
-    return out;
-}
-
-// Writes entries in chunks, in the order given (keys ascend with it).
-class EntryWriter {
+// Loads the journal's entries in the order given (keys ascend with it) the way a restore loads a
+// set: the monthly sums' triggers and the secondary indexes away while the rows go in (PostgreSQL
+// through COPY into the table emptied in this transaction), then the indexes built once and the
+// monthly sums filled from the rows. The caller holds the transaction.
+class BulkEntries {
 public:
-    explicit EntryWriter(const Database &db) : m_db(db) {}
-    ~EntryWriter() = default;
-
-    void add(Entry e)
+    BulkEntries(const Database &db, qint64 rows) : m_db(db)
     {
-        m_rows.push_back(std::move(e));
-        if (int(m_rows.size()) >= chunkSize())
-            flush();
+        for (const QString &s : RowLoader::suspendStatements(db))
+            db.exec(s);
+        // COPY ... FREEZE takes a table made or emptied in the loading transaction; it is empty.
+        if (db.dialect() == Dialect::PostgreSQL)
+            db.exec(QStringLiteral("TRUNCATE Balance"));
+        m_loader = std::make_unique<RowLoader>(db, QStringLiteral("Balance"), kColumns, rows);
     }
-    void flush()
+
+    void add(const Entry &e)
     {
-        if (m_rows.empty())
-            return;
-        if (m_db.dialect() == Dialect::PostgreSQL)
-            flushPg();
+        m_loader->addText(e.date.toUtf8());
+        m_loader->addInteger(e.type);
+        m_loader->addMoney(e.money);
+        m_loader->addInteger(e.category);
+        m_loader->addInteger(e.account);
+        m_loader->addText(e.title.toUtf8());
+        m_loader->addText(e.owner.toUtf8());
+        m_loader->addText(e.voucherWord.toUtf8());
+        if (e.project)
+            m_loader->addInteger(e.project);
         else
-            flushSqlite();
-        m_rows.clear();
+            m_loader->addNull();
+        m_loader->endRow();
+    }
+
+    void finish()
+    {
+        m_loader->finish();
+        m_loader.reset();
+        for (const QString &s : RowLoader::resumeStatements(m_db))
+            m_db.exec(s);
+        BalanceRecalc::rebuildMonthSums(m_db);
     }
 
 private:
-    int chunkSize() const { return m_db.dialect() == Dialect::PostgreSQL ? 20000 : 500; }
-
-    void flushPg()
-    {
-        const QString sql = QStringLiteral("INSERT INTO Balance (%1) SELECT * FROM unnest(CAST(? AS timestamp[]), "
-                                           "CAST(? AS smallint[]), CAST(? AS numeric(19,4)[]), CAST(? AS integer[]), "
-                                           "CAST(? AS integer[]), CAST(? AS text[]), CAST(? AS text[]), CAST(? AS text[]), "
-                                           "CAST(? AS integer[]))")
-                                .arg(QLatin1String(kColumns));
-        m_db.exec(sql, {textArray(m_rows, [](const Entry &e) { return e.date; }),
-                        textArray(m_rows, [](const Entry &e) { return QString::number(e.type); }),
-                        textArray(m_rows, [](const Entry &e) { return e.money.toDecimalString(); }),
-                        textArray(m_rows, [](const Entry &e) { return QString::number(e.category); }),
-                        textArray(m_rows, [](const Entry &e) { return QString::number(e.account); }),
-                        textArray(m_rows, [](const Entry &e) { return e.title; }),
-                        textArray(m_rows, [](const Entry &e) { return e.owner; }),
-                        textArray(m_rows, [](const Entry &e) { return e.voucherWord; }), keyArray(m_rows, &Entry::project)});
-    }
-
-    void flushSqlite()
-    {
-        const int n = int(m_rows.size());
-        if (n != m_preparedRows) {
-            QString sql = QStringLiteral("INSERT INTO Balance (%1) VALUES ").arg(QLatin1String(kColumns));
-            for (int i = 0; i < n; ++i)
-                sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?)");
-            m_insert = QSqlQuery(m_db.handle());
-            if (!m_insert.prepare(sql))
-                throw DbError(m_insert.lastError().text(), sql);
-            m_preparedRows = n;
-        }
-        int k = 0;
-        for (const Entry &e : m_rows) {
-            m_insert.bindValue(k++, e.date);
-            m_insert.bindValue(k++, e.type);
-            m_insert.bindValue(k++, m_db.toDb(e.money));
-            m_insert.bindValue(k++, e.category);
-            m_insert.bindValue(k++, e.account);
-            m_insert.bindValue(k++, e.title);
-            m_insert.bindValue(k++, e.owner);
-            m_insert.bindValue(k++, e.voucherWord);
-            m_insert.bindValue(k++, e.project ? QVariant(e.project) : QVariant(QMetaType(QMetaType::Int)));
-        }
-        if (!m_insert.exec())
-            throw DbError(m_insert.lastError().text(), QStringLiteral("INSERT INTO Balance"));
-    }
-
     const Database &m_db;
-    std::vector<Entry> m_rows;
-    QSqlQuery m_insert;
-    int m_preparedRows = -1;
+    std::unique_ptr<RowLoader> m_loader;
 };
 
 } // namespace
@@ -159,18 +97,20 @@ QList<int> JournalGenerator::generate(const Database &db, int entries, quint32 s
         projects << int(db.insert(QStringLiteral("INSERT INTO ProjectInfo (ProjectName, IsComplete) VALUES (?, 0)"),
                                   {QStringLiteral("项目%1").arg(i + 1)}, QStringLiteral("ProjectID")));
     QList<int> accounts;
+    QList<Money> openings;
     for (int i = 0; i < AccountCount; ++i) {
         const Money m = Money::fromUnits(1000 + rng.bounded(100000));
+        openings << m;
         accounts << int(db.insert(QStringLiteral("INSERT INTO Account (AccountName, BankName, MoneyType, DepositType, StartDate, "
                                                  "Money, Balance, IsDel) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
                                   {QStringLiteral("帐户%1").arg(i + 1), QStringLiteral("工商银行"), QStringLiteral("人民币"),
                                    QStringLiteral("活期"), db.toDb(FirstDate), db.toDb(m), db.toDb(m)},
                                   QStringLiteral("AccountID")));
     }
-    EntryWriter w(db);
+    BulkEntries w(db, entries);
     for (int i = 0; i < AccountCount && i < entries; ++i) {
-        const Money m = db.money(db.scalar(QStringLiteral("SELECT Money FROM Account WHERE AccountID = ?"), {accounts[i]}));
-        w.add({Database::dateText(FirstDate), 1, m, opening, accounts[i], QStringLiteral("初始余额"), owners[0], QString()});
+        // No statement may run beside the load (a server's COPY holds the connection).
+        w.add({Database::dateText(FirstDate), 1, openings[i], opening, accounts[i], QStringLiteral("初始余额"), owners[0], QString()});
     }
     for (int i = AccountCount; i < entries; ++i) {
         // Entries ascend through ten years; a few are booked late, with an earlier date.
@@ -184,7 +124,7 @@ QList<int> JournalGenerator::generate(const Database &db, int entries, quint32 s
                owners[int(rng.bounded(owners.size()))], words[int(rng.bounded(words.size()))],
                i % (ProjectCount + 1) == ProjectCount ? 0 : projects[i % (ProjectCount + 1)]});
     }
-    w.flush();
+    w.finish();
     tx.commit();
     return accounts;
 }
@@ -200,12 +140,14 @@ void JournalGenerator::copyFirst(const Database &from, const Database &to, int c
     while (acc.next())
         to.exec(idInsert, {acc.value(0), acc.value(1), to.toDb(Database::date(acc.value(2))),
                            to.toDb(from.money(acc.value(3))), to.toDb(from.money(acc.value(3)))});
-    EntryWriter w(to);
-    QSqlQuery q = from.exec(QStringLiteral("SELECT %1 FROM Balance ORDER BY BalanceID LIMIT ?").arg(QLatin1String(kColumns)), {count});
+    const qint64 rows = from.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT BalanceID FROM Balance ORDER BY BalanceID LIMIT ?) f"),
+                                    {count}).toLongLong();
+    BulkEntries w(to, rows);
+    QSqlQuery q = from.exec(QStringLiteral("SELECT %1 FROM Balance ORDER BY BalanceID LIMIT ?").arg(kColumns.join(QLatin1Char(','))), {count});
     while (q.next())
         w.add({Database::dateTimeText(Database::dateTime(q.value(0))), q.value(1).toInt(), from.money(q.value(2)),
                q.value(3).toInt(), q.value(4).toInt(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
                q.value(8).toInt()});
-    w.flush();
+    w.finish();
     tx.commit();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Journals for the benchmark: accounts with their opening entries and N entries spread over ten
-// years, written fast (one transaction, prepared multi-row inserts; on PostgreSQL arrays through
-// unnest). Running balances are left empty, as after an import.
+// years, loaded as a restore loads a set (one transaction, the monthly sums' triggers and the
+// secondary indexes away during the load, PostgreSQL through COPY), the monthly sums filled after.
+// Running balances are left empty, as after an import.
 
 #include "Database.h"
 

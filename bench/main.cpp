@@ -86,8 +86,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "bench: using the kept set %s\n", qPrintable(o.keepFile));
         } else {
             ctx.accountIds = JournalGenerator::generate(ctx.db(), o.entries);
-            if (!o.keepFile.isEmpty())
+            if (!o.keepFile.isEmpty()) {
+                // A kept set is used as a set in use: its running balances current.
+                ctx.dm.RecalcAll(QDate(), false);
                 BenchAccountSet::markGenerated(ctx.db(), o.entries);
+            }
         }
         // A server keeps its statistics and visibility map current (autovacuum); do it now.
         if (ctx.db().dialect() == Dialect::PostgreSQL) {

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <stdexcept>
@@ -16,13 +17,11 @@ namespace {
 const QString MarkGroup = QStringLiteral("Bench");
 const QString MarkItem = QStringLiteral("GeneratedEntries");
 
-// Entries of the journal generated into a kept file, 0 when it holds none complete.
-int generatedEntries(const QString &file)
+// Entries of the journal generated into a kept set, 0 when it holds none complete.
+int generatedEntries(const QString &connStr)
 {
-    if (!QFile::exists(file))
-        return 0;
     Database db;
-    if (!db.open(QStringLiteral("Driver=QSQLITE;Database=") + file) || !db.tableExists(QStringLiteral("SysConfig")))
+    if (!db.open(connStr) || !db.tableExists(QStringLiteral("SysConfig")))
         return 0;
     return db.scalar(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = ? AND ItemName = ?"), {MarkGroup, MarkItem})
         .toInt();
@@ -36,23 +35,39 @@ void BenchAccountSet::markGenerated(const Database &db, int entries)
             {MarkGroup, MarkItem, QString::number(entries)});
 }
 
-BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keepFile, int entries)
+BenchAccountSet::BenchAccountSet(const QString &pgBase, const QString &keep, int entries)
     : m_pgBase(pgBase)
 {
     if (!pgBase.isEmpty()) {
-        m_schema = QStringLiteral("radoda_bench_%1").arg(QRandomGenerator::global()->generate64() % 1000000000ULL);
+        // A kept set is a schema of the given name (letters, digits, '_'), any other a new one.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+        if (!keep.isEmpty() && !plainName.match(keep).hasMatch())
+            throw std::runtime_error("--keep with --pg takes a schema name of letters, digits and '_'");
+        const QString schema = keep.isEmpty()
+            ? QStringLiteral("radoda_bench_%1").arg(QRandomGenerator::global()->generate64() % 1000000000ULL)
+            : keep.toLower();
+        m_connStr = QStringLiteral("Driver=QPSQL;") + pgBase + QStringLiteral(";Options=-c search_path=%1").arg(schema);
         Database admin;
         QString err;
         if (!admin.open(QStringLiteral("Driver=QPSQL;") + pgBase, &err))
             throw std::runtime_error(("cannot connect to PostgreSQL: " + err).toStdString());
-        admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema)); // generated name, no user text
-        m_connStr = QStringLiteral("Driver=QPSQL;") + pgBase + QStringLiteral(";Options=-c search_path=%1").arg(m_schema);
+        if (!keep.isEmpty()) {
+            if (entries > 0 && admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = ?"), {schema}).toInt() > 0
+                && generatedEntries(m_connStr) == entries) {
+                m_reused = true;
+                return;
+            }
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema)); // checked name above
+        } else {
+            m_schema = schema; // dropped at the end
+        }
+        admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema)); // generated or checked name, no other text
     } else {
-        QString file = keepFile;
+        QString file = keep;
         if (file.isEmpty()) {
             m_dir = std::make_unique<QTemporaryDir>();
             file = m_dir->filePath(QStringLiteral("bench.db"));
-        } else if (entries > 0 && generatedEntries(file) == entries) {
+        } else if (entries > 0 && QFile::exists(file) && generatedEntries(QStringLiteral("Driver=QSQLITE;Database=") + file) == entries) {
             m_reused = true;
         } else {
             for (const char *suffix : {"", "-wal", "-shm"})

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh, complete account set for the benchmark: an SQLite file (in a temporary folder, or a
-// file to keep) or a new schema inside a PostgreSQL database, dropped again at the end.
+// file to keep) or a schema inside a PostgreSQL database (a new one dropped again at the end, or
+// one of a given name to keep).
 
 #include <QString>
 #include <QTemporaryDir>
@@ -9,11 +10,11 @@
 
 class BenchAccountSet {
 public:
-    // pgBase: "Host=..;Port=..;Database=..;User=.." (empty: SQLite). keepFile: SQLite file to create
-    // and keep; a kept file generated earlier with `entries` entries (markGenerated) is used again as
-    // the last run left it, any other is replaced. Creates the tables (creation script and upgrade).
-    // Throws DbError or std::runtime_error.
-    BenchAccountSet(const QString &pgBase, const QString &keepFile = QString(), int entries = 0);
+    // pgBase: "Host=..;Port=..;Database=..;User=.." (empty: SQLite). keep: the SQLite file, or the
+    // PostgreSQL schema, to create and keep; a kept set generated earlier with `entries` entries
+    // (markGenerated) is used again as the last run left it, any other is replaced. Creates the
+    // tables (creation script and upgrade). Throws DbError or std::runtime_error.
+    BenchAccountSet(const QString &pgBase, const QString &keep = QString(), int entries = 0);
     ~BenchAccountSet();
     BenchAccountSet(const BenchAccountSet &) = delete;
     BenchAccountSet &operator=(const BenchAccountSet &) = delete;

@@ -21,7 +21,7 @@ public:
     struct Options {
         int entries = 1000000;
         QString pgBase;      // empty: SQLite
-        QString keepFile;    // SQLite only
+        QString keepFile;    // the kept set: SQLite file, or PostgreSQL schema with pgBase
         QString keepExport;  // the file written by export_100k is kept here
         QString keepDaybook; // the PDF written by daybook_pdf_100k is kept here
         QString restorePg;   // PostgreSQL server restore_1m_pg restores into (empty: not run)

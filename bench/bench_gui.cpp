@@ -1,7 +1,9 @@
 // gui_stall_max: the longest time the GUI thread's event loop does not run (a 10 ms timer's longest
 // gap) while the real journal window (offscreen) opens, jumps to the end, sorts by amount and filters
 // a year, and while the statistics window computes the ten-year trend. Each phase's own figure goes
-// to stderr.
+// to stderr. journal_peak_memory: the process's peak resident memory in MB once the journal window
+// has every key (a client with the journal open; run the line alone on a kept set, since the peak
+// counts whatever the process did before).
 
 #include "BenchContext.h"
 #include "BenchRegistry.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 
@@ -61,6 +64,19 @@ double longestGap(const std::function<void()> &action, const std::function<bool(
     return qMax(longest, double(since.nsecsElapsed()) / 1e9 - 0.3);
 }
 
+// VmHWM of /proc/self/status in MB (0 where there is none).
+double peakResidentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 bool busyMarksHidden(QWidget *w)
 {
     for (QLabel *mark : w->findChildren<QLabel *>(QStringLiteral("LblBusy")))
@@ -70,7 +86,7 @@ bool busyMarksHidden(QWidget *w)
 }
 
 static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &ctx) {
-    if (!ctx.wants(QStringLiteral("gui_stall_max")))
+    if (!ctx.wants(QStringLiteral("gui_stall_max")) && !ctx.wants(QStringLiteral("journal_peak_memory")))
         return;
     TCurrentLogin login;
     login.LoginOk = true;
@@ -92,6 +108,10 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
         journal->show();
         journal->ShowAllRecords();
     }, [&] { return journal && journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get()); });
+    if (ctx.wants(QStringLiteral("journal_peak_memory"))) {
+        std::printf("journal_peak_memory %.1f\n", peakResidentMb());
+        std::fflush(stdout);
+    }
     phase("jump to the end", [&] { journal->grid()->setCurrentRow(journal->journalModel()->rowCount() - 1); },
           [&] { return busyMarksHidden(journal.get()); });
     phase("sort by amount", [&] { journal->grid()->sortByColumn(JournalModel::ColIncome, Qt::DescendingOrder); },
@@ -115,8 +135,10 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
     }, [&] { return trend && busyMarksHidden(trend.get()); });
     trend.reset();
 
-    std::printf("gui_stall_max %.3f\n", worst);
-    std::fflush(stdout);
+    if (ctx.wants(QStringLiteral("gui_stall_max"))) {
+        std::printf("gui_stall_max %.3f\n", worst);
+        std::fflush(stdout);
+    }
 });
 
 } // namespace

@@ -31,7 +31,8 @@ int main(int argc, char **argv)
     p.addOption({QStringLiteral("entries"), QStringLiteral("Journal entries (default 1000000)."), QStringLiteral("N"), QStringLiteral("1000000")});
     p.addOption({QStringLiteral("pg"), QStringLiteral("PostgreSQL server \"Host=..;Port=..;Database=..;User=..\" (a fresh schema is used)."),
                  QStringLiteral("CONNSTR")});
-    p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the SQLite account set in FILE; a kept set of the same size is used again."), QStringLiteral("FILE")});
+    p.addOption({QStringLiteral("keep"), QStringLiteral("Keep the account set in FILE (SQLite) or in the schema NAME (with --pg); a kept set of the same size is used again."),
+                 QStringLiteral("FILE|NAME")});
     p.addOption({QStringLiteral("keep-export"), QStringLiteral("Keep the file written by export_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("keep-daybook"), QStringLiteral("Keep the PDF written by daybook_pdf_100k in FILE."), QStringLiteral("FILE")});
     p.addOption({QStringLiteral("restore-pg"), QStringLiteral("PostgreSQL server restore_1m_pg restores the backup into (a new database)."),
@@ -52,10 +53,6 @@ int main(int argc, char **argv)
     o.keepExport = p.value(QStringLiteral("keep-export"));
     o.keepDaybook = p.value(QStringLiteral("keep-daybook"));
     o.restorePg = p.value(QStringLiteral("restore-pg"));
-    if (!o.pgBase.isEmpty() && !o.keepFile.isEmpty()) {
-        std::fprintf(stderr, "--keep applies to SQLite only\n");
-        return 2;
-    }
     if (p.isSet(QStringLiteral("only"))) {
         o.only = QRegularExpression(p.value(QStringLiteral("only")));
         if (!o.only.isValid()) {

@@ -111,6 +111,12 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
     if (ctx.wants(QStringLiteral("journal_peak_memory"))) {
         std::printf("journal_peak_memory %.1f\n", peakResidentMb());
         std::fflush(stdout);
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("Rss") || line.startsWith("VmRSS"))
+                    std::fprintf(stderr, "  (journal_peak_memory: %s)\n", line.simplified().constData());
+        }
     }
     phase("jump to the end", [&] { journal->grid()->setCurrentRow(journal->journalModel()->rowCount() - 1); },
           [&] { return busyMarksHidden(journal.get()); });

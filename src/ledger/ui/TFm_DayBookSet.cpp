@@ -1,13 +1,14 @@
 #include "TFm_DayBookSet.h"
 
+#include "BackgroundReader.h"
 #include "DM_Main.h"
 #include "DateEdit.h"
 #include "DayBook.h"
 #include "JournalQuery.h"
+#include "ListLoader.h"
 #include "LookupStore.h"
 #include "MsgBox.h"
 #include "TrbPrintPreview.h"
-#include "WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,11 +19,21 @@
 
 #include <optional>
 
+namespace {
+// What the reader hands over: the book, or why there is none, and the company for its header.
+struct ReadBook {
+    std::optional<DayBook> book;
+    QString refusal;
+    QString company;
+};
+} // namespace
+
 TFm_DayBookSet::TFm_DayBookSet(int accountId, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("Fm_DayBookSet"));
     setWindowTitle(QStringLiteral("打印日记账"));
+    m_loader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     layout->addLayout(form);
@@ -90,7 +101,24 @@ TFm_DayBookSet::TFm_DayBookSet(int accountId, QWidget *parent)
     cancel->setObjectName(QStringLiteral("BtnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &TFm_DayBookSet::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TFm_DayBookSet::reject);
+    layout->addWidget(m_loader->busyMark());
     layout->addWidget(buttons);
+}
+
+DayBookOptions TFm_DayBookSet::options() const
+{
+    DayBookOptions o;
+    o.accountId = m_account->currentData().toInt();
+    o.from = m_from->date();
+    o.to = m_to->date();
+    o.dayTotals = m_day->isChecked();
+    o.monthTotals = m_month->isChecked();
+    o.yearTotals = m_year->isChecked();
+    o.settlementColumns = m_settlement->isChecked();
+    o.checkColumn = m_check->isChecked();
+    o.footer = m_footer->isChecked();
+    o.orientation = QPageLayout::Orientation(m_paper->currentData().toInt());
+    return o;
 }
 
 void TFm_DayBookSet::accept()
@@ -103,34 +131,39 @@ void TFm_DayBookSet::accept()
         MsgBox::info(this, QStringLiteral("请输入起止日期！"));
         return;
     }
-    DayBookOptions o;
-    o.accountId = m_account->currentData().toInt();
-    o.from = m_from->date();
-    o.to = m_to->date();
-    o.dayTotals = m_day->isChecked();
-    o.monthTotals = m_month->isChecked();
-    o.yearTotals = m_year->isChecked();
-    o.settlementColumns = m_settlement->isChecked();
-    o.checkColumn = m_check->isChecked();
-    o.footer = m_footer->isChecked();
-    o.orientation = QPageLayout::Orientation(m_paper->currentData().toInt());
-    ReportData report;
-    try {
-        std::optional<WaitCursor> wait(std::in_place);
-        QString why;
-        const std::optional<DayBook> book = DayBooks::load(DM_Main->ADOC_NSM, o, &why);
-        if (!book) {
-            wait.reset();
-            MsgBox::info(this, why);
-            return;
-        }
-        report = DayBooks::report(*book, LookupStore(DM_Main->ADOC_NSM).companyName(), o);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
+    const DayBookOptions o = options();
+    m_loader->load<ReadBook>(
+        [o](const Database &db) {
+            ReadBook r;
+            r.book = DayBooks::load(db, o, &r.refusal);
+            if (r.book)
+                r.company = LookupStore(db).companyName();
+            return r;
+        },
+        [this, o](ReadBook r) {
+            if (!r.book) {
+                MsgBox::info(this, r.refusal);
+                return;
+            }
+            const ReportData report = DayBooks::report(*r.book, r.company, o);
+            QDialog::accept();
+            TrbPrintPreview::showReport(parentWidget(), report);
+        },
+        [this](const QString &message) { MsgBox::error(this, message); });
+}
+
+void TFm_DayBookSet::reject()
+{
+    if (m_loader->isBusy()) {
+        m_loader->cancel(); // the user no longer waits for this book
         return;
     }
-    QDialog::accept();
-    TrbPrintPreview::showReport(parentWidget(), report);
+    QDialog::reject();
+}
+
+bool TFm_DayBookSet::isReading() const
+{
+    return m_loader->isBusy();
 }
 
 void TFm_DayBookSet::run(QWidget *parent, int accountId)

@@ -4,6 +4,7 @@
 #include "JournalModel.h"
 #include "JournalQuery.h"
 #include "JournalStore.h"
+#include "LedgerReports.h"
 #include "tst_journal_fixture.h"
 
 #include <QtTest>
@@ -437,6 +438,55 @@ private slots:
             QVERIFY(loaded.wait(5000));
         for (int r = 0; r < plain.rowCount(); ++r)
             QCOMPARE(m.balanceIdAt(r), plain.balanceIdAt(r));
+    }
+
+    // The printed journal's lines are the list's entries in the list's order, read on any
+    // connection: more entries than one statement of rows holds, every order, one account or all.
+    void printedLinesFollowTheList_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<bool>("oneAccount");
+        for (const QString &engine : testdb::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " entry order") << engine << -1 << false << false;
+            QTest::newRow(e + " income descending") << engine << int(JournalModel::ColIncome) << true << false;
+            QTest::newRow(e + " payout, one account") << engine << int(JournalModel::ColPayout) << false << true;
+            QTest::newRow(e + " balance descending, one account") << engine << int(JournalModel::ColBalance) << true << true;
+        }
+    }
+    void printedLinesFollowTheList()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(bool, oneAccount);
+        JournalSet s(engine);
+        const int cash = s.account(QStringLiteral("现金"));
+        const int bank = s.account(QStringLiteral("银行"));
+        const int sale = s.category(QStringLiteral("销售"), 1);
+        Database::Transaction tx(s.db());
+        for (int i = 0; i < 620; ++i)
+            s.entry(QDate(2024, 1, 1).addDays(i % 40), 1 + i % 3 % 2, i % 17 + 1, i % 5 ? cash : bank, i % 2 ? 0 : sale,
+                    QStringLiteral("e%1").arg(i));
+        tx.commit();
+        s.recalcAll();
+        JournalModel m(s.db());
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{oneAccount ? cash : 0}), oneAccount);
+        m.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        m.loadAllKeys();
+        const QVector<ReportDefs::JournalLine> lines = LedgerReports::journalLines(s.db(), m.keyOrder());
+        QCOMPARE(lines.size(), m.rowCount());
+        QCOMPARE(lines.size(), oneAccount ? 496 : 620);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const JournalRow *row = m.rowAt(r);
+            QCOMPARE(lines[r].title, row->Title);
+            QCOMPARE(lines[r].date, row->BalanceDate);
+            QCOMPARE(lines[r].type, entryTypeOf(row->Type));
+            QCOMPARE(lines[r].money, *row->Amount);
+            QCOMPARE(lines[r].typeName, row->BalanceTypeName);
+        }
     }
 
     // A new list's count and first screen come from the key reader: a second list asked for before

@@ -465,7 +465,7 @@ private slots:
             return int(QDialog::Rejected);
         });
         child<QToolButton>(&w, "BtnPrint")->click();
-        QCOMPARE(pages, 1);
+        QTRY_COMPARE(pages, 1); // the rows are read off the GUI thread
 
         const QString file = m_env.filePath(QStringLiteral("journal.xlsx"));
         ModalScript::push([&](QDialog *d) -> int {
@@ -510,6 +510,54 @@ private slots:
         QCOMPARE(rows.size(), 6);
         for (const ImportRow &row : rows)
             QVERIFY2(row.duplicate && row.refused.isEmpty() && row.note.isEmpty(), qPrintable(row.entry.Title + row.refused + row.note));
+    }
+
+    // "打印" reads the listed rows off the GUI thread ("正在统计…" and 取消 meanwhile) in the list's
+    // order; a second 打印 before the first answer wins, 取消 drops the read and opens nothing.
+    void printReadInBackground_data() { testdb::addEngines(); }
+    void printReadInBackground()
+    {
+        QFETCH(QString, engine);
+        WindowSet s(engine);
+        TFm_Balance w(editor());
+        QVERIFY(listed(w));
+        QStringList printed; // 说明 of every line of every preview, and its subtitle
+        auto expectPreview = [&] {
+            ModalScript::push([&](QDialog *d) -> int {
+                auto *p = qobject_cast<TrbPrintPreview *>(d);
+                QStringList titles;
+                for (const QVariantList &row : p->engine().data().rows)
+                    titles << row.value(3).toString();
+                printed << p->engine().data().subtitle + QLatin1Char('|') + titles.join(QLatin1Char(','));
+                return int(QDialog::Rejected);
+            });
+        };
+        auto *print = child<QToolButton>(&w, "BtnPrint");
+        auto *busy = child<QLabel>(&w, "LblBusy");
+        auto *cancel = child<QToolButton>(&w, "BtnCancelPrint");
+        QVERIFY(cancel->isHidden());
+
+        print->click();
+        QVERIFY(!busy->isHidden());
+        QCOMPARE(busy->text(), QStringLiteral("正在统计…"));
+        QVERIFY(!cancel->isHidden());
+        cancel->click();
+        QVERIFY(busy->isHidden());
+        QVERIFY(cancel->isHidden());
+        QTest::qWait(50);
+        QCOMPARE(ModalScript::opened(), QStringList());
+
+        expectPreview();
+        print->click();
+        w.SelectAccount(s.bank); // the list changes before the first answer: only the later one opens
+        w.grid()->sortByColumn(JournalModel::ColIncome, Qt::DescendingOrder);
+        print->click();
+        QTRY_COMPARE(printed.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(ModalScript::opened().size(), 1);
+        QCOMPARE(printed.first(), QStringLiteral("期间：2024-03-01 至 2024-12-31    帐户：银行|in,consult,50% off"));
+        QTRY_VERIFY(busy->isHidden());
+        QVERIFY(cancel->isHidden());
     }
 
     // "打印收据" follows the current entry: only an income entry has a receipt, previewed as such.

@@ -117,6 +117,8 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     static bool sortsItself(int column);
     int sortColumn() const { return m_sortCol; }
+    // The list's condition and order, for a reader of the same entries on another connection.
+    JournalKeyOrder keyOrder() const;
 
     // After the first screen, the remaining keys are read on a connection of their own (connStr: the
     // account set's), off the GUI thread, instead of in slices while the program is idle. A row asked
@@ -168,7 +170,6 @@ private:
     // The count and the first screen of a new list, read on the key reader.
     void startLoadInBackground();
     static int countRows(const Database &db, const SqlCondition &cond);
-    JournalKeyOrder keyOrder() const;
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
     void fetchPage(int page) const;

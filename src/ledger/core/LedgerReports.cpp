@@ -66,10 +66,59 @@ ReportData transferList(const QVector<TransferRecord> &transfers)
     return d;
 }
 
+namespace {
+const QString LineColumns = QStringLiteral("SELECT A.BalanceDate, C.BalanceTypeName, A.Title, A.Type, A.Money, A.BalanceID FROM Balance A "
+                                           "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID");
+
+ReportDefs::JournalLine lineOf(const Database &db, const QSqlQuery &q)
+{
+    ReportDefs::JournalLine l;
+    l.date = Database::date(q.value(0));
+    l.typeName = q.value(1).toString();
+    l.title = q.value(2).toString();
+    l.type = entryTypeOf(q.value(3).toInt());
+    l.money = db.money(q.value(4));
+    return l;
+}
+} // namespace
+
+QVector<ReportDefs::JournalLine> journalLines(const Database &db, const JournalKeyOrder &order)
+{
+    QVector<qint64> keys;
+    JournalKeyCursor(order).read(db, keys, 0);
+    QVector<ReportDefs::JournalLine> lines(keys.size());
+    QVector<bool> found(keys.size());
+    constexpr int Batch = 500;
+    for (qsizetype first = 0; first < keys.size(); first += Batch) {
+        const qsizetype n = std::min<qsizetype>(Batch, keys.size() - first);
+        QHash<qint64, qsizetype> pos;
+        QVariantList ids;
+        for (qsizetype i = first; i < first + n; ++i) {
+            pos.insert(keys[i], i);
+            ids << keys[i];
+        }
+        QSqlQuery q = db.exec(LineColumns + QStringLiteral(" WHERE A.BalanceID IN (") + Database::placeholders(int(n)) + QStringLiteral(")"), ids);
+        q.setForwardOnly(true);
+        while (q.next()) {
+            const qsizetype i = pos.value(q.value(5).toLongLong(), -1);
+            if (i >= 0) {
+                lines[i] = lineOf(db, q);
+                found[i] = true;
+            }
+        }
+    }
+    // An entry deleted between its key and its row is left out.
+    QVector<ReportDefs::JournalLine> out;
+    out.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (found[i])
+            out.append(std::move(lines[i]));
+    return out;
+}
+
 QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &from, const QDate &to)
 {
-    QString sql = QStringLiteral("SELECT A.BalanceDate, C.BalanceTypeName, A.Title, A.Type, A.Money FROM Balance A "
-                                 "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID WHERE 2 > 1");
+    QString sql = LineColumns + QStringLiteral(" WHERE 2 > 1");
     QVariantList params;
     if (from.isValid()) {
         sql += QStringLiteral(" AND A.BalanceDate >= ?");
@@ -84,15 +133,8 @@ QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &f
     QSqlQuery q = db.exec(sql, params);
     q.setForwardOnly(true);
     QVector<ReportDefs::JournalLine> lines;
-    while (q.next()) {
-        ReportDefs::JournalLine l;
-        l.date = Database::date(q.value(0));
-        l.typeName = q.value(1).toString();
-        l.title = q.value(2).toString();
-        l.type = entryTypeOf(q.value(3).toInt());
-        l.money = db.money(q.value(4));
-        lines.append(l);
-    }
+    while (q.next())
+        lines.append(lineOf(db, q));
     return lines;
 }
 

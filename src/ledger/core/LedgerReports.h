@@ -3,6 +3,7 @@
 // rows their stores read. Each window hands the result to TrbPrintPreview::showReport.
 
 #include "AccountStore.h"
+#include "JournalKeys.h"
 #include "Receipt.h"
 #include "ReportData.h"
 #include "ReportDefs.h"
@@ -24,6 +25,9 @@ ReportData transferList(const QVector<TransferRecord> &transfers);
 // The journal's entries of a period (every entry when both dates are invalid; one bound may be
 // open), all accounts, in entry order, as the printed journal "收支明细" lists them.
 QVector<ReportDefs::JournalLine> journalLines(const Database &db, const QDate &from, const QDate &to);
+// The entries a journal list shows (its condition and order, JournalModel::keyOrder()), in that
+// order: the printed journal of the window, read on any connection. Throws DbError.
+QVector<ReportDefs::JournalLine> journalLines(const Database &db, const JournalKeyOrder &order);
 
 // The receipt "收款收据" of one income entry: the payer (the counterparty of a receivable the entry
 // came from, the payer of its registered receipt; blank for a typed entry, to be written by hand),

@@ -40,7 +40,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <optional>
 
 namespace {
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
@@ -69,6 +68,7 @@ TFm_Balance::TFm_Balance(const TCurrentLogin &login, QWidget *parent)
     SetupDateFormats();
     m_model = new JournalModel(DM_Main->ADOC_NSM, this);
     m_footerReader = new BackgroundReader(DM_Main->ADOC_NSM.connectionString(), this);
+    m_printReader = new BackgroundReader(DM_Main->ADOC_NSM.connectionString(), this);
     m_model->readKeysInBackground(DM_Main->ADOC_NSM.connectionString());
     m_refresh = new QTimer(this);
     m_refresh->setSingleShot(true);
@@ -281,29 +281,48 @@ void TFm_Balance::buildUi()
     l->addLayout(bar);
     l->addLayout(filters);
     l->addWidget(m_grid, 1);
-    // The busy mark while the database sorts a new order or counts a new filter; the window keeps
-    // answering meanwhile.
-    auto *busy = new QLabel(this);
-    busy->setObjectName(QStringLiteral("LblBusy"));
-    busy->setVisible(false);
-    auto showBusy = [this, busy](const QString &text, bool on) {
-        busy->setText(text);
-        busy->setVisible(on);
-        if (on)
-            setCursor(Qt::BusyCursor);
-        else
-            unsetCursor();
-    };
-    connect(m_model, &JournalModel::sortingChanged, busy, [showBusy](bool on) { showBusy(QStringLiteral("正在排序…"), on); });
-    connect(m_model, &JournalModel::countingChanged, busy, [this, showBusy](bool on) {
-        showBusy(QStringLiteral("正在统计…"), on);
+    l->addLayout(buildBusyMark());
+    l->addWidget(ListWindow::statusLine(this));
+    resize(1000, 600);
+}
+
+QHBoxLayout *TFm_Balance::buildBusyMark()
+{
+    // The busy mark while the database sorts a new order, counts a new filter or reads the rows to
+    // print; the window keeps answering meanwhile, and the print read has a 取消.
+    m_busy = new QLabel(this);
+    m_busy->setObjectName(QStringLiteral("LblBusy"));
+    m_busy->setVisible(false);
+    m_cancelPrint = toolButton(this, "BtnCancelPrint", QStringLiteral("取消"));
+    m_cancelPrint->setVisible(false);
+    connect(m_cancelPrint, &QToolButton::clicked, m_printReader, &BackgroundReader::cancel);
+    connect(m_model, &JournalModel::sortingChanged, this, [this](bool on) { showBusy(Busy::Sorting, on); });
+    connect(m_model, &JournalModel::countingChanged, this, [this](bool on) {
+        showBusy(Busy::Counting, on);
         if (!on)
             placeCurrent();
     });
+    connect(m_printReader, &BackgroundReader::busyChanged, this, [this](bool on) {
+        showBusy(Busy::Printing, on);
+        m_cancelPrint->setVisible(on);
+    });
     connect(m_model, &JournalModel::keysLoaded, this, &TFm_Balance::placeKeptEntry);
-    l->addWidget(busy);
-    l->addWidget(ListWindow::statusLine(this));
-    resize(1000, 600);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_busy);
+    row->addWidget(m_cancelPrint);
+    row->addStretch();
+    return row;
+}
+
+void TFm_Balance::showBusy(Busy what, bool on)
+{
+    m_busyNow = on ? m_busyNow | int(what) : m_busyNow & ~int(what);
+    m_busy->setText(m_busyNow & int(Busy::Sorting) ? QStringLiteral("正在排序…") : QStringLiteral("正在统计…"));
+    m_busy->setVisible(m_busyNow != 0);
+    if (m_busyNow != 0)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void TFm_Balance::buildAccountMenu()
@@ -698,28 +717,21 @@ void TFm_Balance::EditSettings()
 
 void TFm_Balance::PrintJournal()
 {
-    // "收支明细": the rows as listed, read through the journal's model.
-    std::optional<WaitCursor> wait(std::in_place);
-    ReportDefs::JournalColumns cols;
-    cols.date = JournalModel::ColBalanceDate;
-    cols.typeName = JournalModel::ColBalanceTypeName;
-    cols.title = JournalModel::ColTitle;
-    cols.income = JournalModel::ColIncome;
-    cols.payout = JournalModel::ColPayout;
-    ReportData report;
-    try {
-        report = ReportDefs::journal(*m_model, cols);
-        // What the list covers, under the title; the company above it.
-        const JournalFilter f = filter();
-        report.subtitle = ReportDefs::periodText(f.from, f.to, f.accountId == 0 ? QString() : m_accountButton->text());
-        report.company = LookupStore(DM_Main->ADOC_NSM).companyName();
-    } catch (const std::exception &e) {
-        wait.reset();
-        MsgBox::error(this, QString::fromUtf8(e.what()));
-        return;
-    }
-    wait.reset();
-    TrbPrintPreview::showReport(this, report);
+    // "收支明细": the rows as listed, read on the print reader with the company above them; the
+    // preview opens when they are in, 取消 drops the read.
+    const JournalKeyOrder order = m_model->keyOrder();
+    const JournalFilter f = filter();
+    const QString subtitle = ReportDefs::periodText(f.from, f.to, f.accountId == 0 ? QString() : m_accountButton->text());
+    using Printed = std::pair<QVector<ReportDefs::JournalLine>, QString>; // lines, company
+    m_printReader->read<Printed>(
+        [order](const Database &db) { return Printed{LedgerReports::journalLines(db, order), LookupStore(db).companyName()}; },
+        [this, subtitle](Printed printed) {
+            ReportData report = ReportDefs::journal(printed.first);
+            report.subtitle = subtitle;
+            report.company = printed.second;
+            TrbPrintPreview::showReport(this, report);
+        },
+        [this](const QString &message) { MsgBox::error(this, message); });
 }
 
 void TFm_Balance::ExportJournal()

@@ -18,6 +18,7 @@ class JournalModel;
 class QActionGroup;
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -62,6 +63,9 @@ private:
     QHBoxLayout *buildToolBar();
     QHBoxLayout *buildFilters();
     void buildAccountMenu();
+    QHBoxLayout *buildBusyMark();
+    enum class Busy { Sorting = 1, Counting = 2, Printing = 4 };
+    void showBusy(Busy what, bool on);
     void applyCustomFields();
     void applyRights();
     // Lists `cond` (counted off the GUI thread) and makes the entry keepId current once it is listed.
@@ -85,6 +89,10 @@ private:
     BalanceCustomFieldDef m_custom;
     JournalModel *m_model = nullptr;
     BackgroundReader *m_footerReader = nullptr; // footer sums
+    BackgroundReader *m_printReader = nullptr;  // the rows of "打印"
+    QLabel *m_busy = nullptr;
+    QToolButton *m_cancelPrint = nullptr;
+    int m_busyNow = 0; // Busy flags
     DataGrid *m_grid = nullptr;
     QToolButton *m_accountButton = nullptr;
     QMenu *m_accountMenu = nullptr;

@@ -243,6 +243,7 @@ private slots:
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.ShowAllRecords();
+            QCoreApplication::sendPostedEvents(w.grid(), QEvent::MetaCall); // the footer's own update, not the answer
             w.grab().save(out + QStringLiteral("/Fm_Balance-counting.png"));
             QVERIFY(listed(w));
         }
@@ -536,11 +537,19 @@ private slots:
         auto *busy = child<QLabel>(&w, "LblBusy");
         auto *cancel = child<QToolButton>(&w, "BtnCancelPrint");
         QVERIFY(cancel->isHidden());
+        const QString out = qEnvironmentVariable("RADODA_SHOTS");
+        if (!out.isEmpty()) {
+            w.resize(1200, 400);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
 
         print->click();
         QVERIFY(!busy->isHidden());
         QCOMPARE(busy->text(), QStringLiteral("正在统计…"));
         QVERIFY(!cancel->isHidden());
+        if (!out.isEmpty())
+            w.grab().save(out + QStringLiteral("/Fm_Balance-printing.png"));
         cancel->click();
         QVERIFY(busy->isHidden());
         QVERIFY(cancel->isHidden());

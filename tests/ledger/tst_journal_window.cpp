@@ -567,6 +567,15 @@ private slots:
         QCOMPARE(printed.first(), QStringLiteral("期间：2024-03-01 至 2024-12-31    帐户：银行|in,consult,50% off"));
         QTRY_VERIFY(busy->isHidden());
         QVERIFY(cancel->isHidden());
+
+        // A window closed while its rows are read opens nothing.
+        {
+            TFm_Balance other(editor());
+            QVERIFY(listed(other));
+            child<QToolButton>(&other, "BtnPrint")->click();
+        }
+        QTest::qWait(50);
+        QCOMPARE(ModalScript::opened().size(), 1);
     }
 
     // "打印收据" follows the current entry: only an income entry has a receipt, previewed as such.

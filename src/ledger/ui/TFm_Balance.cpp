@@ -111,6 +111,8 @@ TFm_Balance::~TFm_Balance()
         m_grid->disconnect(this);
     if (m_model)
         m_model->disconnect(this);
+    if (m_printReader)
+        m_printReader->disconnect(this); // its cancel on the way out no longer shows a mark
 }
 
 QHBoxLayout *TFm_Balance::buildToolBar()

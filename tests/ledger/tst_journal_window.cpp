@@ -236,6 +236,15 @@ private slots:
         QCOMPARE(w.currentBalanceId(), in);
         QTRY_COMPARE(w.grid()->footerText(JournalModel::ColIncome), QStringLiteral("60.00"));
         QCOMPARE(w.grid()->footerText(JournalModel::ColPayout), QStringLiteral("5.00"));
+        // The amount columns widen to the rows of a list that came from the reader.
+        s.entry(QDate(2024, 3, 19), 1, 98765432109876LL, s.bank, 0, QStringLiteral("big"));
+        s.recalcAll();
+        w.ReloadJournal();
+        QCOMPARE(titles(w), QStringLiteral("consult,in,50% off,big"));
+        const QFontMetrics fm(w.grid()->font());
+        for (int c : {int(JournalModel::ColIncome), int(JournalModel::ColBalance)}) {
+            QVERIFY2(w.grid()->columnWidth(c) >= fm.horizontalAdvance(w.grid()->cellText(3, c)) + 12, qPrintable(w.grid()->cellText(3, c)));
+        }
         // The busy state of a new filter, as a picture.
         const QString out = qEnvironmentVariable("RADODA_SHOTS");
         if (!out.isEmpty()) {

@@ -24,6 +24,26 @@
 #include <algorithm>
 
 
+namespace {
+// An amount column is widened to its widest value among the first `maxRows` rows (or, once summed,
+// its footer sum), never narrowed: an amount is shown whole rather than as "####".
+void widenMoneyColumnsOf(DataGrid *grid, QTreeView *view, DataGridModel *model, bool footer, int maxRows)
+{
+    const QFontMetrics fm(view->font());
+    const int rows = footer ? 0 : std::min(model->rowCount(), maxRows);
+    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || view->header()->isSectionHidden(c))
+            continue;
+        int widest = footer ? fm.horizontalAdvance(model->footerText(c)) : 0;
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, fm.horizontalAdvance(model->index(r, c).data(Qt::DisplayRole).toString()));
+        if (widest + margin > grid->columnWidth(c))
+            grid->setColumnWidth(c, widest + margin);
+    }
+}
+} // namespace
+
 // --- DataGrid ------------------------------------------------------------------------------------
 
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
@@ -114,6 +134,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::onCurrentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { widenMoneyColumns(false); });
+    // The first rows of a list that came empty (read off the GUI thread) widen them too, measured
+    // on one screen only: measuring further would read rows the window does not show yet.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (!parent.isValid() && first == 0 && last + 1 == m_model->rowCount())
+            widenMoneyColumnsOf(this, m_view, m_model, false, 200);
+    });
 
     applyStyle();
     updateGroupPanel();
@@ -223,21 +249,7 @@ void DataGrid::setColumnCaption(int column, const QString &caption)
 
 void DataGrid::widenMoneyColumns(bool footer)
 {
-    // An amount column is widened to its widest loaded value (or, once summed, its footer sum),
-    // never narrowed: an amount is shown whole rather than as "####".
-    constexpr int MaxRowsMeasured = 2000;
-    const QFontMetrics fm(m_view->font());
-    const int rows = footer ? 0 : std::min(m_model->rowCount(), MaxRowsMeasured);
-    const int margin = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
-    for (int c = 0; c < columnCount(); ++c) {
-        if (m_model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || m_view->header()->isSectionHidden(c))
-            continue;
-        int widest = footer ? fm.horizontalAdvance(m_model->footerText(c)) : 0;
-        for (int r = 0; r < rows; ++r)
-            widest = std::max(widest, fm.horizontalAdvance(m_model->index(r, c).data(Qt::DisplayRole).toString()));
-        if (widest + margin > columnWidth(c))
-            setColumnWidth(c, widest + margin);
-    }
+    widenMoneyColumnsOf(this, m_view, m_model, footer, 2000);
 }
 
 void DataGrid::setColumnWidth(int column, int width)

@@ -177,7 +177,8 @@ private slots:
         QCOMPARE(s.balanceErrors(), QString());
         QCOMPARE(s.accountBalance(s.cash), Money::fromUnits(95));
         QCOMPARE(s.accountBalance(s.bank), Money::fromUnits(5));
-        QTRY_COMPARE(w.currentBalanceId(), s.moved);
+        QTRY_VERIFY(!w.journalModel()->counting()); // the list read again replaces the one on show
+        QCOMPARE(w.currentBalanceId(), s.moved);
         QCOMPARE(w.grid()->cellText(w.grid()->currentRow(), JournalModel::ColTitle), QStringLiteral("moved"));
     }
 

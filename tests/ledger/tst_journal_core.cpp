@@ -413,8 +413,8 @@ private slots:
             QCOMPARE(m.balanceIdAt(r), expected[r]);
 
         m.reload();
-        QVERIFY(m.counting()); // the count comes from the key reader: an empty list meanwhile
-        QCOMPARE(m.rowCount(), 0);
+        QVERIFY(m.counting()); // the count comes from the key reader: the list on show stays meanwhile
+        QCOMPARE(m.rowCount(), expected.size());
         QTRY_VERIFY(!m.counting());
         QCOMPARE(m.balanceIdAt(30), expected[30]); // read ahead here while the rest is on its way
         if (!m.allKeysLoaded())
@@ -540,6 +540,22 @@ private slots:
         m.sort(JournalModel::ColIncome, Qt::DescendingOrder);
         QTRY_VERIFY(!m.counting());
         QCOMPARE(m.rowCount(), 20);
+        QCOMPARE(listed(m), ids(cash, JournalModel::ColIncome));
+
+        // The same list again (an entry came meanwhile): the rows on show stay until the new list
+        // replaces them in one reset.
+        const int cashRows = m.rowCount();
+        const qint64 first = m.balanceIdAt(0);
+        const qint64 added = s.entry(QDate(2023, 12, 31), 1, 9, cash, 0, QStringLiteral("new")); // the largest income
+        QSignalSpy reset(&m, &QAbstractItemModel::modelReset);
+        m.setQuery(JournalQuery::conditionFor(s.dm, JournalFilter{cash}), false);
+        QVERIFY(m.counting());
+        QCOMPARE(m.rowCount(), cashRows);
+        QCOMPARE(m.balanceIdAt(0), first);
+        QTRY_VERIFY(!m.counting());
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(m.rowCount(), cashRows + 1);
+        QCOMPARE(m.balanceIdAt(0), added);
         QCOMPARE(listed(m), ids(cash, JournalModel::ColIncome));
 
         QSignalSpy failed(&m, &JournalModel::readFailed);

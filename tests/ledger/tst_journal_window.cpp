@@ -458,6 +458,17 @@ private slots:
         s.dm.RecalcTotalBalance(QDate(2024, 3, 2));
         QTRY_COMPARE(w.journalModel()->rowCount(), 7);
         QTRY_COMPARE(w.currentBalanceId(), current);
+        // The same list read again stays on show while it is counted; the entry current when the
+        // new list comes stays current.
+        w.ReloadJournal();
+        QVERIFY(w.journalModel()->counting());
+        QCOMPARE(w.journalModel()->rowCount(), 7);
+        QVERIFY(!child<QLabel>(&w, "LblBusy")->isHidden());
+        w.grid()->setCurrentRow(5);
+        const qint64 moved = w.currentBalanceId();
+        QVERIFY(listed(w));
+        QCOMPARE(w.journalModel()->rowCount(), 7);
+        QCOMPARE(w.currentBalanceId(), moved);
     }
 
     // "打印(&P)" previews "收支明细" of the listed rows; "导出(&O)" writes the journal's field list with

@@ -62,11 +62,13 @@ JournalModel::~JournalModel() = default;
 
 void JournalModel::setQuery(const SqlCondition &cond, bool accountBalance)
 {
+    const bool same = m_hasQuery && cond.sql == m_cond.sql && cond.params == m_cond.params &&
+                      cond.needsCategoryJoin == m_cond.needsCategoryJoin && accountBalance == m_accountBalance;
     m_cond = cond;
     m_accountBalance = accountBalance;
     m_hasQuery = true;
     if (m_keyReader)
-        startLoadInBackground();
+        startLoadInBackground(same);
     else
         startLoad();
 }
@@ -76,7 +78,7 @@ void JournalModel::reload()
     if (!m_hasQuery)
         return;
     if (m_keyReader)
-        startLoadInBackground();
+        startLoadInBackground(true);
     else
         startLoad();
 }
@@ -116,15 +118,22 @@ int JournalModel::countRows(const Database &db, const SqlCondition &cond)
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(cond) + where(cond), cond.params).toInt();
 }
 
-void JournalModel::startLoadInBackground()
+void JournalModel::startLoadInBackground(bool sameList)
 {
     // Counting the entries of a new filter can take a scan of the whole journal: the count and the
-    // first screen come from the key reader, and the list stays empty until they are there. A newer
-    // list (another filter, a reload) drops this one's answer.
-    beginResetModel();
-    clearKeys();
-    m_rowCount = 0;
-    endResetModel();
+    // first screen come from the key reader, and the list stays empty until they are there. The
+    // same list read again (entries changed) stays on show meanwhile and is replaced at once. A
+    // newer list (another filter, a reload) drops this one's answer.
+    const bool keepShown = sameList && !m_sorting && !m_counting && m_rowCount > 0;
+    if (keepShown) {
+        m_idle->stop();
+        ++m_loadGeneration; // the keys still coming for the list on show are not wanted
+    } else {
+        beginResetModel();
+        clearKeys();
+        m_rowCount = 0;
+        endResetModel();
+    }
     setCounting(true);
     struct FirstScreen {
         int count = 0;
@@ -135,20 +144,29 @@ void JournalModel::startLoadInBackground()
     const SqlCondition cond = m_cond;
     const int limit = m_paging.firstKeySlice;
     m_keyReader->read<FirstScreen>(
-        [cursor = m_cursor, cond, limit](const Database &db) mutable {
+        [cursor = JournalKeyCursor(keyOrder()), cond, limit](const Database &db) mutable {
             FirstScreen r;
             r.count = countRows(db, cond);
             cursor.read(db, r.keys, limit);
             r.cursor = cursor;
             return r;
         },
-        [this, generation](FirstScreen r) {
+        [this, generation, keepShown](FirstScreen r) {
             if (generation != m_loadGeneration)
                 return; // a newer list is on its way
+            if (keepShown) {
+                beginResetModel();
+                m_pages.clear();
+                m_pageOrder.clear();
+                m_rowCount = r.count;
+            }
             m_keys = std::move(r.keys);
             m_cursor = r.cursor;
             m_keysComplete = m_cursor.done();
-            showFirstRows(r.count);
+            if (keepShown)
+                endResetModel();
+            else
+                showFirstRows(r.count);
             setCounting(false);
             scheduleIdleLoad();
         },

@@ -79,8 +79,10 @@ public:
 
     // Lists the entries matching `cond`; accountBalance chooses AccountBalance (one account) or
     // TotalBalance (all accounts) for the balance column. Throws DbError. With a key reader
-    // (readKeysInBackground) the count and the first screen are read there instead: the list is
-    // empty and counting() true until they are in; a failed read says why through readFailed.
+    // (readKeysInBackground) the count and the first screen are read there instead: counting() is
+    // true until they are in, the list empty meanwhile (the same condition again, as reload():
+    // the rows on show stay until the new list replaces them in one reset); a failed read says
+    // why through readFailed.
     void setQuery(const SqlCondition &cond, bool accountBalance);
     // Runs the current query again (rows changed elsewhere).
     void reload();
@@ -167,8 +169,9 @@ private:
     void showFirstRows(int rows);
     void setSorting(bool sorting);
     void setCounting(bool counting);
-    // The count and the first screen of a new list, read on the key reader.
-    void startLoadInBackground();
+    // The count and the first screen of a list, read on the key reader; sameList: the list on show
+    // read again, which stays on show until they are in.
+    void startLoadInBackground(bool sameList = false);
     static int countRows(const Database &db, const SqlCondition &cond);
     void ensureKeys(int row) const;
     void scheduleIdleLoad();

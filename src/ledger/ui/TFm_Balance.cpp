@@ -309,6 +309,11 @@ QHBoxLayout *TFm_Balance::buildBusyMark()
         m_cancelPrint->setVisible(on);
     });
     connect(m_model, &JournalModel::keysLoaded, this, &TFm_Balance::placeKeptEntry);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // The list on show replaced by the same one read again: the entry current now stays.
+        if (m_model->counting() && m_model->rowCount() > 0 && m_grid->currentRow() >= 0)
+            m_keepId = currentBalanceId();
+    });
     auto *row = new QHBoxLayout;
     row->addWidget(m_busy);
     row->addWidget(m_cancelPrint);

@@ -729,15 +729,14 @@ void TFm_Balance::PrintJournal()
     const JournalKeyOrder order = m_model->keyOrder();
     const JournalFilter f = filter();
     const QString subtitle = ReportDefs::periodText(f.from, f.to, f.accountId == 0 ? QString() : m_accountButton->text());
-    using Printed = std::pair<QVector<ReportDefs::JournalLine>, QString>; // lines, company
-    m_printReader->read<Printed>(
-        [order](const Database &db) { return Printed{LedgerReports::journalLines(db, order), LookupStore(db).companyName()}; },
-        [this, subtitle](Printed printed) {
-            ReportData report = ReportDefs::journal(printed.first);
+    m_printReader->read<ReportData>(
+        [order, subtitle](const Database &db) {
+            ReportData report = ReportDefs::journal(LedgerReports::journalLines(db, order));
             report.subtitle = subtitle;
-            report.company = printed.second;
-            TrbPrintPreview::showReport(this, report);
+            report.company = LookupStore(db).companyName();
+            return report;
         },
+        [this](ReportData report) { TrbPrintPreview::showReport(this, report); },
         [this](const QString &message) { MsgBox::error(this, message); });
 }
 

@@ -20,11 +20,11 @@
 #include <optional>
 
 namespace {
-// What the reader hands over: the book, or why there is none, and the company for its header.
+// What the reader hands over: the book laid out for the preview (its lines are data, made there
+// too), or why there is none.
 struct ReadBook {
-    std::optional<DayBook> book;
+    std::optional<ReportData> report;
     QString refusal;
-    QString company;
 };
 } // namespace
 
@@ -135,19 +135,17 @@ void TFm_DayBookSet::accept()
     m_loader->load<ReadBook>(
         [o](const Database &db) {
             ReadBook r;
-            r.book = DayBooks::load(db, o, &r.refusal);
-            if (r.book)
-                r.company = LookupStore(db).companyName();
+            if (const std::optional<DayBook> book = DayBooks::load(db, o, &r.refusal))
+                r.report = DayBooks::report(*book, LookupStore(db).companyName(), o);
             return r;
         },
-        [this, o](ReadBook r) {
-            if (!r.book) {
+        [this](ReadBook r) {
+            if (!r.report) {
                 MsgBox::info(this, r.refusal);
                 return;
             }
-            const ReportData report = DayBooks::report(*r.book, r.company, o);
             QDialog::accept();
-            TrbPrintPreview::showReport(parentWidget(), report);
+            TrbPrintPreview::showReport(parentWidget(), *r.report);
         },
         [this](const QString &message) { MsgBox::error(this, message); });
 }

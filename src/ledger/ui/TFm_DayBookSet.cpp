@@ -20,11 +20,11 @@
 #include <optional>
 
 namespace {
-// What the reader hands over: the book laid out for the preview (its lines are data, made there
-// too), or why there is none.
+// What the reader hands over: the book, or why there is none, and the company for its header.
 struct ReadBook {
-    std::optional<ReportData> report;
+    std::optional<DayBook> book;
     QString refusal;
+    QString company;
 };
 } // namespace
 
@@ -135,17 +135,19 @@ void TFm_DayBookSet::accept()
     m_loader->load<ReadBook>(
         [o](const Database &db) {
             ReadBook r;
-            if (const std::optional<DayBook> book = DayBooks::load(db, o, &r.refusal))
-                r.report = DayBooks::report(*book, LookupStore(db).companyName(), o);
+            r.book = DayBooks::load(db, o, &r.refusal);
+            if (r.book)
+                r.company = LookupStore(db).companyName();
             return r;
         },
-        [this](ReadBook r) {
-            if (!r.report) {
+        [this, o](ReadBook r) {
+            if (!r.book) {
                 MsgBox::info(this, r.refusal);
                 return;
             }
+            const ReportData report = DayBooks::report(*r.book, r.company, o);
             QDialog::accept();
-            TrbPrintPreview::showReport(parentWidget(), *r.report);
+            TrbPrintPreview::showReport(parentWidget(), report);
         },
         [this](const QString &message) { MsgBox::error(this, message); });
 }

@@ -27,13 +27,13 @@
 namespace {
 // An amount column is widened to its widest value among the first `maxRows` rows (or, once summed,
 // its footer sum), never narrowed: an amount is shown whole rather than as "####".
-void widenMoneyColumnsOf(DataGrid *grid, QTreeView *view, DataGridModel *model, bool footer, int maxRows)
+void widenMoneyColumnsOf(DataGrid *grid, QWidget *view, DataGridModel *model, bool footer, int maxRows)
 {
     const QFontMetrics fm(view->font());
     const int rows = footer ? 0 : std::min(model->rowCount(), maxRows);
     const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
     for (int c = 0; c < grid->columnCount(); ++c) {
-        if (model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || view->header()->isSectionHidden(c))
+        if (model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || !grid->isColumnVisible(c))
             continue;
         int widest = footer ? fm.horizontalAdvance(model->footerText(c)) : 0;
         for (int r = 0; r < rows; ++r)

@@ -1,7 +1,8 @@
 // Benchmark steps of the day book: the busiest generated account over the whole journal's span
 // (about 100,000 entries at --entries 2000000), laid out by the report engine and painted as the
-// preview's page viewer does (one sheet image at screen resolution).
-//   daybook_first_page  read the book, lay it out, paint the first page
+// preview's page viewer does (one sheet image at screen resolution), read a page at a time as the
+// window and radoda-cli read it.
+//   daybook_first_page  count the lines, lay the pages out, read and paint the first page
 //   daybook_last_page   then page to the last page and paint it
 //   daybook_pdf_100k    write the whole book as PDF, page by page (--keep-daybook FILE keeps it)
 // The peak memory of the process before and after the PDF goes to stderr: the PDF is written page
@@ -45,15 +46,17 @@ static BenchRegistry::Add daybookSteps(650, QStringLiteral("daybook"), [](BenchC
     std::optional<ReportEngine> engine;
     constexpr qreal ScreenDpi = 96; // the preview's "100%"
     ctx.measure(QStringLiteral("daybook_first_page"), [&] {
-        const std::optional<DayBook> book = DayBooks::load(ctx.db(), o);
-        engine.emplace(DayBooks::report(*book, QString()));
+        engine.emplace(*DayBooks::pagedReport(ctx.db(), o, QString()));
         engine->setRecordTexts(false);
         engine->paginate();
         engine->pageImage(0, ScreenDpi);
     });
     if (!engine)
         return;
-    std::fprintf(stderr, "  (daybook: %d lines, %d pages)\n", int(engine->data().rows.size()), engine->pageCount());
+    std::fprintf(stderr, "  (daybook: %d lines, %d pages)\n", engine->data().rowCount(), engine->pageCount());
+    // The first page as the preview shows it, kept when RADODA_SHOTS names a folder.
+    if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty())
+        engine->pageImage(0, ScreenDpi).save(shots + QStringLiteral("/daybook-first-page.png"));
     ctx.measure(QStringLiteral("daybook_last_page"), [&] { engine->pageImage(engine->pageCount() - 1, ScreenDpi); });
     QTemporaryDir dir;
     const QString file = ctx.options.keepDaybook.isEmpty() ? dir.filePath(QStringLiteral("daybook.pdf")) : ctx.options.keepDaybook;

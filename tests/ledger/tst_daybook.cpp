@@ -72,6 +72,37 @@ bool yearPageFollows(const ReportEngine &report, int page)
     return page + 1 < rows.size() && !rows[page + 1].isEmpty() && rows[page + 1].first().contains(QStringLiteral("上年结转"));
 }
 
+// Paints every page of a report, the last first when `backwards` (a paged report then builds each
+// page from the state at the start of its first day).
+void paintAll(ReportEngine &report, bool backwards)
+{
+    const int pages = report.paginate();
+    QImage image(600, 850, QImage::Format_RGB32);
+    QPainter p(&image);
+    for (int i = 0; i < pages; ++i)
+        report.paintPage(p, &image, backwards ? pages - 1 - i : i);
+}
+
+// The paged report of a period prints what the whole book's report prints, page by page.
+void comparePaged(const Database &db, const DayBookOptions &o)
+{
+    QString why;
+    const std::optional<DayBook> book = DayBooks::load(db, o, &why);
+    QVERIFY2(book, qPrintable(why));
+    ReportEngine whole(DayBooks::report(*book, QStringLiteral("某某公司"), o));
+    const std::optional<ReportData> data = DayBooks::pagedReport(db, o, QStringLiteral("某某公司"), &why);
+    QVERIFY2(data, qPrintable(why));
+    ReportEngine paged(*data);
+    paintAll(whole, false);
+    paintAll(paged, true);
+    QCOMPARE(paged.pageCount(), whole.pageCount());
+    QCOMPARE(paged.columnEdges(), whole.columnEdges());
+    for (int i = 0; i < whole.pageCount(); ++i) {
+        QCOMPARE(paged.paintedRows()[i], whole.paintedRows()[i]);
+        QCOMPARE(paged.paintedTexts()[i], whole.paintedTexts()[i]);
+    }
+}
+
 } // namespace
 
 class TestDayBook : public QObject {
@@ -107,6 +138,11 @@ void TestDayBook::lines_data()
         QTest::addRow("%s without subtotals", qPrintable(e))
             << e << QDate(2024, 1, 1) << QDate(2024, 1, 31) << false
             << QStringList{"上年结转|||500.00", "收货款|100.00||600.00", "买纸||30.00|570.00", "买笔||20.50|549.50"};
+        // January's sums before the period belong to January: February's month total starts again.
+        QTest::addRow("%s from after the month's last entry", qPrintable(e))
+            << e << QDate(2024, 1, 20) << QDate(2024, 2, 29) << true
+            << QStringList{"期初余额|||549.50", "收房租|1000.00||1549.50", "本月合计|1000.00|0.00|1549.50",
+                           "本年累计|1100.00|50.50|1549.50"};
         QTest::addRow("%s no entries", qPrintable(e))
             << e << QDate(2024, 3, 1) << QDate(2024, 3, 31) << true << QStringList{"期初余额|||1549.50"};
     }
@@ -174,6 +210,7 @@ void TestDayBook::lines()
     QVERIFY(texts.contains(QStringLiteral("第 1 页 共 1 页")));
     QVERIFY(!texts.contains(QStringLiteral("过次页")));
     QVERIFY(!texts.contains(QStringLiteral("承前页")));
+    comparePaged(s.db(), o);
 }
 
 namespace {
@@ -388,6 +425,16 @@ void TestDayBook::yearsAndMonthsOnPages()
     QCOMPARE(report.caption(3, 0) == QStringLiteral("结算方式"), account == 2);
     if (account == 2)
         QVERIFY(all.contains(QStringLiteral("ZP0012")));
+
+    // The paged report prints the same pages, also from the middle of a month or after its last
+    // entry (the month's sums from the account index), painted last page first.
+    for (const QDate &from : {o.from, QDate(2023, 11, 17), QDate(2023, 12, 20), QDate(2023, 12, 25)}) {
+        DayBookOptions part = o;
+        part.from = from;
+        comparePaged(s.db(), part);
+        if (QTest::currentTestFailed())
+            return;
+    }
 
     if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && slack == 3) {
         const QString name = QStringLiteral("%1/daybook-%2-%3.pdf").arg(shots, account == 1 ? QStringLiteral("cash") : QStringLiteral("bank"), engine);

@@ -75,13 +75,12 @@ int runDaybook(const QStringList &args, QTextStream &out, QTextStream &err)
             return Failed;
         }
         QString why;
-        const std::optional<DayBook> book = DayBooks::load(db, opt, &why);
-        if (!book) {
+        std::optional<ReportData> report = DayBooks::pagedReport(db, opt, LookupStore(db).companyName(), &why);
+        if (!report) {
             err << why << "\n";
             return Failed;
         }
-        return writeReport(DayBooks::report(*book, LookupStore(db).companyName(), opt),
-                           o.value(QStringLiteral("pdf")), out, err);
+        return writeReport(*report, o.value(QStringLiteral("pdf")), out, err);
     } catch (const std::exception &e) {
         err << QString::fromUtf8(e.what()) << "\n";
         return Failed;

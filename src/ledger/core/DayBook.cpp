@@ -3,10 +3,128 @@
 #include "AccountStore.h"
 #include "Database.h"
 #include "DateText.h"
+#include "DayBookBuilder.h"
 
 #include <QSqlQuery>
 
-namespace DayBooks {
+#include <algorithm>
+
+void DayBookBuilder::open(Money balance, QPair<Money, Money> monthBefore, QPair<Money, Money> yearBefore)
+{
+    m_balance = balance;
+    m_monthIn = monthBefore.first;
+    m_monthOut = monthBefore.second;
+    m_yearIn = yearBefore.first;
+    m_yearOut = yearBefore.second;
+    m_month = QDate(m_o.from.year(), m_o.from.month(), 1);
+    const bool newYear = m_o.from.month() == 1 && m_o.from.day() == 1;
+    add(DayBookLine::Opening, m_o.from, newYear ? QStringLiteral("上年结转") : QStringLiteral("期初余额"));
+}
+
+void DayBookBuilder::resume(const DayBookState &s)
+{
+    m_balance = s.balance;
+    m_monthIn = s.monthIn;
+    m_monthOut = s.monthOut;
+    m_yearIn = s.yearIn;
+    m_yearOut = s.yearOut;
+    m_bookIn = s.bookIn;
+    m_bookOut = s.bookOut;
+    m_year = s.year;
+    m_month = s.month;
+    m_day = QDate();
+    m_dayCount = 0;
+}
+
+void DayBookBuilder::entry(DayBookLine l, bool income, Money m)
+{
+    if (l.date != m_day) {
+        closeDay(l.date);
+        m_day = l.date;
+    }
+    if (income) {
+        l.income = m;
+        for (Money *sum : {&m_dayIn, &m_monthIn, &m_yearIn, &m_bookIn, &m_income})
+            *sum += m;
+    } else {
+        l.payout = m;
+        for (Money *sum : {&m_dayOut, &m_monthOut, &m_yearOut, &m_bookOut, &m_payout})
+            *sum += m;
+    }
+    m_balance = l.balance;
+    ++m_dayCount;
+    setCarry(l);
+    m_sink(l);
+}
+
+void DayBookBuilder::closeBefore(const QDate &next)
+{
+    closeDay(next);
+    m_day = QDate();
+}
+
+void DayBookBuilder::finish()
+{
+    closeDay(QDate());
+    if (m_o.to >= QDate(m_year, 12, 31))
+        add(DayBookLine::CarryForward, QDate(m_year, 12, 31), QStringLiteral("结转下年"), {}, {}, true);
+}
+
+void DayBookBuilder::setCarry(DayBookLine &l, bool restarts) const
+{
+    l.restarts = restarts;
+    if (restarts)
+        return;
+    l.carryIncome = m_o.monthTotals ? m_monthIn : m_bookIn;
+    l.carryPayout = m_o.monthTotals ? m_monthOut : m_bookOut;
+}
+
+void DayBookBuilder::add(DayBookLine::Kind kind, const QDate &date, const QString &caption, std::optional<Money> in,
+                         std::optional<Money> out, bool restarts)
+{
+    DayBookLine t;
+    t.kind = kind;
+    t.date = date;
+    t.summary = caption;
+    t.income = in;
+    t.payout = out;
+    t.balance = m_balance;
+    setCarry(t, restarts);
+    m_sink(t);
+}
+
+void DayBookBuilder::closeDay(const QDate &next)
+{
+    if (m_day.isValid()) {
+        if (m_o.dayTotals && m_dayCount > 1)
+            add(DayBookLine::DayTotal, m_day, QStringLiteral("本日合计"), m_dayIn, m_dayOut);
+        const bool monthEnds = !next.isValid() || next.month() != m_day.month() || next.year() != m_day.year();
+        if (monthEnds) {
+            // The month's sums restart after its closing lines (when they are printed).
+            const bool restart = m_o.monthTotals;
+            if (m_o.monthTotals)
+                add(DayBookLine::MonthTotal, m_day, QStringLiteral("本月合计"), m_monthIn, m_monthOut, restart);
+            if (m_o.yearTotals)
+                add(DayBookLine::YearTotal, m_day, QStringLiteral("本年累计"), m_yearIn, m_yearOut, restart);
+        }
+        m_dayIn = m_dayOut = Money();
+        m_dayCount = 0;
+    }
+    // The month's sums belong to the month of the next line (also after a month without lines).
+    if (next.isValid() && QDate(next.year(), next.month(), 1) != m_month) {
+        m_monthIn = m_monthOut = Money();
+        m_month = QDate(next.year(), next.month(), 1);
+    }
+    if (next.isValid() && next.year() != m_year) {
+        // The year closes and the next one opens with the balance carried over.
+        add(DayBookLine::CarryForward, QDate(m_year, 12, 31), QStringLiteral("结转下年"), {}, {}, true);
+        m_year = next.year();
+        m_yearIn = m_yearOut = m_bookIn = m_bookOut = Money();
+        add(DayBookLine::Opening, QDate(m_year, 1, 1), QStringLiteral("上年结转"));
+    }
+}
+
+namespace DayBookParts {
 
 namespace {
 
@@ -15,141 +133,156 @@ QVariant moneyCell(const std::optional<Money> &m)
     return m ? QVariant::fromValue(*m) : QVariant();
 }
 
-// Income and expense of the account's entries from `from` up to (not including) `to`.
-// The account's opening amount is an entry of the category "初始余额": the book shows it in the
-// "期初余额" line, never as an income or expense of the month or year.
-// One bound value: the opening category's name.
-QString notOpening(const QString &column = QStringLiteral("BalanceTypeID"))
+} // namespace
+
+QString notOpening(const QString &column)
 {
     return QStringLiteral("(%1 IS NULL OR %1 NOT IN (SELECT BalanceTypeID FROM BalanceType WHERE BalanceTypeName = ?))").arg(column);
 }
 
-QPair<Money, Money> sums(const Database &db, int accountId, const QDate &from, const QDate &to)
+QString entrySelect()
 {
-    QPair<Money, Money> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Type, SUM(Money) FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
-                                         "AND BalanceDate < ? AND %1 GROUP BY Type").arg(notOpening()),
-                          {accountId, db.toDb(from), db.toDb(to), AccountStore::OpeningCategory});
-    while (q.next()) {
-        if (q.value(0).toInt() == 1)
-            out.first += db.money(q.value(1));
-        else
-            out.second += db.money(q.value(1));
+    return QStringLiteral("SELECT A.BalanceDate, A.Type, A.Money, A.AccountBalance, A.Title, A.VoucherWord, A.VoucherNo, "
+                          "C.BalanceTypeName, T.ClearingTypeName, A.ClearingNo FROM Balance A "
+                          "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID "
+                          "LEFT JOIN ClearingType T ON T.ClearingTypeID = A.ClearingTypeID ");
+}
+
+DayBookLine entryLine(const Database &db, const QSqlQuery &q)
+{
+    DayBookLine l;
+    l.date = Database::date(q.value(0));
+    l.balance = db.money(q.value(3));
+    l.summary = q.value(4).toString();
+    l.voucher = (q.value(5).toString() + q.value(6).toString()).trimmed();
+    l.category = q.value(7).toString();
+    l.clearingType = q.value(8).toString();
+    l.clearingNo = q.value(9).toString().trimmed();
+    return l;
+}
+
+ReportData describe(const QString &title, const QString &accountName, bool cash, const QDate &from, const QDate &to,
+                    const QString &company, const DayBookOptions &o, int *summaryColumn)
+{
+    ReportData d;
+    d.title = title;
+    d.subtitle = QStringLiteral("帐户：%1    期间：%2 至 %3")
+                     .arg(accountName, from.toString(ShortDateFormat), to.toString(ShortDateFormat));
+    d.company = company;
+    d.paper = QPageSize::A4;
+    d.orientation = o.orientation;
+    d.footer = o.footer ? ReportFooter::PrintDate : ReportFooter::None;
+    if (o.footer)
+        d.footerNote = QStringLiteral("出纳：__________    审核：__________");
+    d.headerPageNumbers = true;
+    d.titleOnEveryPage = true;
+    d.fontPointSize = 9;
+    const bool settlement = !cash && o.settlementColumns;
+    d.addColumn(QStringLiteral("%1年\n月").arg(from.year()), 4, Qt::AlignHCenter);
+    d.addColumn(QStringLiteral("日"), 3, Qt::AlignHCenter);
+    d.addColumn(QStringLiteral("凭证字号"), 8);
+    if (settlement) {
+        d.addColumn(QStringLiteral("结算方式"), 8);
+        d.addColumn(QStringLiteral("结算号"), 8);
+    }
+    *summaryColumn = int(d.columns.size());
+    d.addColumn(QStringLiteral("摘要"), 22);
+    d.addColumn(QStringLiteral("对方科目"), 16);
+    d.addColumn(QStringLiteral("收入(借方)"), 12, Qt::AlignRight, ReportData::AmountFormat);
+    d.addColumn(QStringLiteral("支出(贷方)"), 12, Qt::AlignRight, ReportData::AmountFormat);
+    d.addColumn(QStringLiteral("借或贷"), 3, Qt::AlignHCenter).keepWhole = true;
+    d.addColumn(QStringLiteral("余额"), 12, Qt::AlignRight, ReportData::AmountFormat);
+    if (o.checkColumn)
+        d.addColumn(QStringLiteral("核对"), 3, Qt::AlignHCenter).keepWhole = true;
+    d.carry.labelColumn = *summaryColumn;
+    d.carry.forwardLabel = QStringLiteral("过次页");
+    d.carry.broughtLabel = QStringLiteral("承前页");
+    return d;
+}
+
+QVariantList row(const DayBookLine &l, bool settlement, bool check)
+{
+    if (!l.date.isValid()) // a line that is no longer there
+        return {};
+    QVariantList r{l.date.month(), l.date.day(), l.voucher};
+    if (settlement)
+        r << l.clearingType << l.clearingNo;
+    r << l.summary << l.category << moneyCell(l.income) << moneyCell(l.payout) << DayBooks::direction(l.balance)
+      << QVariant::fromValue(l.balance.abs());
+    if (check)
+        r << QVariant();
+    return r;
+}
+
+QVariantList carried(const DayBookLine &l, int summaryColumn, int columns)
+{
+    // What the page's last line carries; after a closed month only the balance.
+    QVariantList v(columns);
+    if (!l.date.isValid())
+        return v;
+    if (!l.restarts) {
+        v[summaryColumn + 2] = QVariant::fromValue(l.carryIncome);
+        v[summaryColumn + 3] = QVariant::fromValue(l.carryPayout);
+    }
+    v[summaryColumn + 4] = DayBooks::direction(l.balance);
+    v[summaryColumn + 5] = QVariant::fromValue(l.balance.abs());
+    return v;
+}
+
+QVector<QVariantList> widest(const QVector<QDate> &dates, Money amount, Money balance, bool negative, bool settlement,
+                             bool check)
+{
+    QVector<QVariantList> out;
+    QVector<bool> month(13), day(32);
+    for (const QDate &d : dates) {
+        month[d.month()] = true;
+        day[d.day()] = true;
+    }
+    DayBookLine l;
+    for (int m = 1; m <= 12; ++m) {
+        if (month[m]) {
+            l.date = QDate(2000, m, 1);
+            out << row(l, settlement, check);
+        }
+    }
+    for (int d = 1; d <= 31; ++d) {
+        if (day[d]) {
+            l.date = QDate(2000, 1, d);
+            out << row(l, settlement, check);
+        }
+    }
+    l.date = QDate(2000, 1, 1);
+    l.income = l.payout = negative ? -amount : amount;
+    for (const Money b : {balance, -balance, Money()}) {
+        l.balance = b;
+        out << row(l, settlement, check);
     }
     return out;
 }
 
-// Builds the lines from the entries in date order: the totals at day, month and year ends, the
-// year's closing and opening lines, and what each line carries over a page break.
-class Builder {
-public:
-    Builder(DayBook &book, const DayBookOptions &o)
-        : m_book(book), m_o(o), m_year(o.from.year())
-    {
-    }
+void addFlags(ReportData &d, DayBookLine::Kind kind, bool first)
+{
+    d.boldRows.append(kind != DayBookLine::Entry && kind != DayBookLine::Opening);
+    d.keepWithPrevious.append(kind == DayBookLine::DayTotal || kind == DayBookLine::MonthTotal ||
+                              kind == DayBookLine::YearTotal || kind == DayBookLine::CarryForward);
+    d.breakBefore.append(!first && kind == DayBookLine::Opening);
+}
 
-    void open(Money balance, QPair<Money, Money> monthBefore, QPair<Money, Money> yearBefore)
-    {
-        m_balance = balance;
-        m_monthIn = monthBefore.first;
-        m_monthOut = monthBefore.second;
-        m_yearIn = yearBefore.first;
-        m_yearOut = yearBefore.second;
-        const bool newYear = m_o.from.month() == 1 && m_o.from.day() == 1;
-        add(DayBookLine::Opening, m_o.from, newYear ? QStringLiteral("上年结转") : QStringLiteral("期初余额"));
-    }
+void setPageCaption(ReportData &d, std::function<int(int row)> yearOf)
+{
+    const int count = d.rowCount();
+    d.pageCaption = [yearOf = std::move(yearOf), columns = d.columns, count](int column, int row) {
+        if (column == 0 && row >= 0 && row < count)
+            return QStringLiteral("%1年\n月").arg(yearOf(row));
+        return columns[column].caption;
+    };
+}
 
-    void entry(DayBookLine l, bool income, Money m)
-    {
-        if (l.date != m_day) {
-            closeDay(l.date);
-            m_day = l.date;
-        }
-        if (income) {
-            l.income = m;
-            for (Money *sum : {&m_dayIn, &m_monthIn, &m_yearIn, &m_bookIn, &m_book.income})
-                *sum += m;
-        } else {
-            l.payout = m;
-            for (Money *sum : {&m_dayOut, &m_monthOut, &m_yearOut, &m_bookOut, &m_book.payout})
-                *sum += m;
-        }
-        m_balance = l.balance;
-        ++m_dayCount;
-        m_book.lines.append(l);
-        setCarry(m_book.lines.last());
-    }
+} // namespace DayBookParts
 
-    void finish()
-    {
-        closeDay(QDate());
-        if (m_o.to >= QDate(m_year, 12, 31))
-            add(DayBookLine::CarryForward, QDate(m_year, 12, 31), QStringLiteral("结转下年"), {}, {}, true);
-        m_book.closing = m_balance;
-    }
+namespace DayBooks {
 
-private:
-    void setCarry(DayBookLine &l, bool restarts = false) const
-    {
-        l.restarts = restarts;
-        if (restarts)
-            return;
-        l.carryIncome = m_o.monthTotals ? m_monthIn : m_bookIn;
-        l.carryPayout = m_o.monthTotals ? m_monthOut : m_bookOut;
-    }
-
-    void add(DayBookLine::Kind kind, const QDate &date, const QString &caption, std::optional<Money> in = {},
-             std::optional<Money> out = {}, bool restarts = false)
-    {
-        DayBookLine t;
-        t.kind = kind;
-        t.date = date;
-        t.summary = caption;
-        t.income = in;
-        t.payout = out;
-        t.balance = m_balance;
-        setCarry(t, restarts);
-        m_book.lines.append(t);
-    }
-
-    void closeDay(const QDate &next)
-    {
-        if (m_day.isValid()) {
-            if (m_o.dayTotals && m_dayCount > 1)
-                add(DayBookLine::DayTotal, m_day, QStringLiteral("本日合计"), m_dayIn, m_dayOut);
-            const bool monthEnds = !next.isValid() || next.month() != m_day.month() || next.year() != m_day.year();
-            if (monthEnds) {
-                // The month's sums restart after its closing lines (when they are printed).
-                const bool restart = m_o.monthTotals;
-                if (m_o.monthTotals)
-                    add(DayBookLine::MonthTotal, m_day, QStringLiteral("本月合计"), m_monthIn, m_monthOut, restart);
-                if (m_o.yearTotals)
-                    add(DayBookLine::YearTotal, m_day, QStringLiteral("本年累计"), m_yearIn, m_yearOut, restart);
-                m_monthIn = m_monthOut = Money();
-            }
-            m_dayIn = m_dayOut = Money();
-            m_dayCount = 0;
-        }
-        if (next.isValid() && next.year() != m_year) {
-            // The year closes and the next one opens with the balance carried over.
-            add(DayBookLine::CarryForward, QDate(m_year, 12, 31), QStringLiteral("结转下年"), {}, {}, true);
-            m_year = next.year();
-            m_yearIn = m_yearOut = m_bookIn = m_bookOut = Money();
-            add(DayBookLine::Opening, QDate(m_year, 1, 1), QStringLiteral("上年结转"));
-        }
-    }
-
-    DayBook &m_book;
-    const DayBookOptions &m_o;
-    int m_year;
-    QDate m_day;
-    int m_dayCount = 0;
-    Money m_balance;
-    Money m_dayIn, m_dayOut, m_monthIn, m_monthOut, m_yearIn, m_yearOut;
-    Money m_bookIn, m_bookOut; // the year's lines in the book
-};
-
-} // namespace
+using namespace DayBookParts;
 
 QPair<QDate, QDate> defaultPeriod(const QDate &today)
 {
@@ -165,148 +298,72 @@ int accountIdByName(const Database &db, const QString &name)
     return id.isValid() ? id.toInt() : 0;
 }
 
-std::optional<DayBook> load(const Database &db, const DayBookOptions &o, QString *error)
-{
-    const auto fail = [&](const QString &why) -> std::optional<DayBook> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
-    if (!o.from.isValid() || !o.to.isValid())
-        return fail(QStringLiteral("请输入起止日期！"));
-    if (o.to < o.from)
-        return fail(QStringLiteral("结束日期不能早于开始日期！"));
-    QSqlQuery acc = db.exec(QStringLiteral("SELECT AccountName, DepositType FROM Account WHERE AccountID = ?"), {o.accountId});
-    if (!acc.next())
-        return fail(QStringLiteral("帐户不存在！"));
-
-    DayBook book;
-    book.accountId = o.accountId;
-    book.accountName = acc.value(0).toString();
-    book.cash = acc.value(1).toString().trimmed() == QStringLiteral("现金");
-    book.from = o.from;
-    book.to = o.to;
-
-    // The balance before the period: the stored running balance of the last earlier entry.
-    QSqlQuery before = db.exec(QStringLiteral("SELECT AccountBalance FROM Balance WHERE AccountID = ? AND BalanceDate < ? "
-                                              "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
-                               {o.accountId, db.toDb(o.from)});
-    book.opening = before.next() ? db.money(before.value(0)) : Money();
-    // An opening amount dated in the period belongs to the opening line.
-    QSqlQuery openings = db.exec(QStringLiteral("SELECT Type, Money FROM Balance WHERE AccountID = ? AND BalanceDate >= ? "
-                                                "AND BalanceDate < ? AND NOT %1").arg(notOpening()),
-                                 {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1)), AccountStore::OpeningCategory});
-    while (openings.next())
-        book.opening += openings.value(0).toInt() == 1 ? db.money(openings.value(1)) : -db.money(openings.value(1));
-    // Sums of the year and of the month before the period, for "本年累计" and "本月合计".
-    const QDate yearStart(o.from.year(), 1, 1), monthStart(o.from.year(), o.from.month(), 1);
-    Builder b(book, o);
-    b.open(book.opening, o.from != monthStart ? sums(db, o.accountId, monthStart, o.from) : QPair<Money, Money>(),
-           o.from != yearStart ? sums(db, o.accountId, yearStart, o.from) : QPair<Money, Money>());
-
-    // Entries of the period, in entry order; the end bound is the next day so that an entry with a
-    // time of day on the last day counts.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, A.Type, A.Money, A.AccountBalance, A.Title, A.VoucherWord, "
-                                         "A.VoucherNo, C.BalanceTypeName, T.ClearingTypeName, A.ClearingNo FROM Balance A "
-                                         "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID "
-                                         "LEFT JOIN ClearingType T ON T.ClearingTypeID = A.ClearingTypeID "
-                                         "WHERE A.AccountID = ? AND A.BalanceDate >= ? AND A.BalanceDate < ? AND %1 "
-                                         "ORDER BY A.BalanceDate, A.BalanceID").arg(notOpening(QStringLiteral("A.BalanceTypeID"))),
-                          {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1)), AccountStore::OpeningCategory});
-    q.setForwardOnly(true);
-    while (q.next()) {
-        DayBookLine l;
-        l.date = Database::date(q.value(0));
-        l.balance = db.money(q.value(3));
-        l.summary = q.value(4).toString();
-        l.voucher = (q.value(5).toString() + q.value(6).toString()).trimmed();
-        l.category = q.value(7).toString();
-        l.clearingType = q.value(8).toString();
-        l.clearingNo = q.value(9).toString().trimmed();
-        b.entry(l, q.value(1).toInt() == 1, db.money(q.value(2)));
-    }
-    b.finish();
-    return book;
-}
-
 QString direction(Money balance)
 {
     return balance.isZero() ? QStringLiteral("平") : balance.isNegative() ? QStringLiteral("贷") : QStringLiteral("借");
 }
 
+std::optional<DayBook> load(const Database &db, const DayBookOptions &o, QString *error)
+{
+    std::optional<Start> s = start(db, o, error);
+    if (!s)
+        return std::nullopt;
+    DayBook &book = s->book;
+    DayBookBuilder b(o, [&book](const DayBookLine &l) { book.lines.append(l); });
+    b.open(book.opening, s->monthBefore, s->yearBefore);
+
+    // Entries of the period, in entry order; the end bound is the next day so that an entry with a
+    // time of day on the last day counts.
+    QSqlQuery q = db.exec(entrySelect() + QStringLiteral("WHERE A.AccountID = ? AND A.BalanceDate >= ? AND A.BalanceDate < ? AND %1 "
+                                                         "ORDER BY A.BalanceDate, A.BalanceID")
+                                              .arg(notOpening(QStringLiteral("A.BalanceTypeID"))),
+                          {o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1)), AccountStore::OpeningCategory});
+    q.setForwardOnly(true);
+    while (q.next())
+        b.entry(entryLine(db, q), q.value(1).toInt() == 1, db.money(q.value(2)));
+    b.finish();
+    book.closing = b.balance();
+    book.income = b.income();
+    book.payout = b.payout();
+    const Scan widths = scan(db, o, book.opening, s->before, s->yearBefore, s->openings);
+    book.widestAmount = widths.amount;
+    book.widestBalance = widths.balance;
+    book.negativeAmounts = widths.negative;
+    return std::move(book);
+}
+
 ReportData report(const DayBook &book, const QString &company, const DayBookOptions &o)
 {
-    ReportData d;
-    d.title = book.title();
-    d.subtitle = QStringLiteral("帐户：%1    期间：%2 至 %3")
-                     .arg(book.accountName, book.from.toString(ShortDateFormat),
-                          book.to.toString(ShortDateFormat));
-    d.company = company;
-    d.paper = QPageSize::A4;
-    d.orientation = o.orientation;
-    d.footer = o.footer ? ReportFooter::PrintDate : ReportFooter::None;
-    if (o.footer)
-        d.footerNote = QStringLiteral("出纳：__________    审核：__________");
-    d.headerPageNumbers = true;
-    d.titleOnEveryPage = true;
-    d.fontPointSize = 9;
+    int summaryColumn = 0;
+    ReportData d = describe(book.title(), book.accountName, book.cash, book.from, book.to, company, o, &summaryColumn);
     const bool settlement = !book.cash && o.settlementColumns;
-    d.addColumn(QStringLiteral("%1年\n月").arg(book.from.year()), 4, Qt::AlignHCenter);
-    d.addColumn(QStringLiteral("日"), 3, Qt::AlignHCenter);
-    d.addColumn(QStringLiteral("凭证字号"), 8);
-    if (settlement) {
-        d.addColumn(QStringLiteral("结算方式"), 8);
-        d.addColumn(QStringLiteral("结算号"), 8).keepWhole = true;
-    }
-    const int summaryColumn = int(d.columns.size());
-    d.addColumn(QStringLiteral("摘要"), 22);
-    d.addColumn(QStringLiteral("对方科目"), 16);
-    d.addColumn(QStringLiteral("收入(借方)"), 12, Qt::AlignRight, ReportData::AmountFormat);
-    d.addColumn(QStringLiteral("支出(贷方)"), 12, Qt::AlignRight, ReportData::AmountFormat);
-    d.addColumn(QStringLiteral("借或贷"), 3, Qt::AlignHCenter).keepWhole = true;
-    d.addColumn(QStringLiteral("余额"), 12, Qt::AlignRight, ReportData::AmountFormat);
-    if (o.checkColumn)
-        d.addColumn(QStringLiteral("核对"), 3, Qt::AlignHCenter).keepWhole = true;
     const int ncol = int(d.columns.size());
     d.rows.reserve(book.lines.size());
-    d.boldRows.reserve(book.lines.size());
+    QVector<QDate> dates;
+    dates.reserve(book.lines.size());
+    Money amount, balance;
+    bool negative = false;
     for (int i = 0; i < book.lines.size(); ++i) {
         const DayBookLine &l = book.lines[i];
-        QVariantList row{l.date.month(), l.date.day(), l.voucher};
-        if (settlement)
-            row << l.clearingType << l.clearingNo;
-        row << l.summary << l.category << moneyCell(l.income) << moneyCell(l.payout) << direction(l.balance)
-            << QVariant::fromValue(l.balance.abs());
-        if (o.checkColumn)
-            row << QVariant();
-        d.rows.append(row);
-        d.boldRows.append(l.kind != DayBookLine::Entry && l.kind != DayBookLine::Opening);
-        d.keepWithPrevious.append(l.kind == DayBookLine::DayTotal || l.kind == DayBookLine::MonthTotal ||
-                                  l.kind == DayBookLine::YearTotal || l.kind == DayBookLine::CarryForward);
-        d.breakBefore.append(i > 0 && l.kind == DayBookLine::Opening);
-    }
-    const QVector<DayBookLine> lines = book.lines;
-    // The year above the month column is the year of the page's lines.
-    d.pageCaption = [lines, columns = d.columns](int column, int row) {
-        if (column == 0 && row >= 0 && row < lines.size())
-            return QStringLiteral("%1年\n月").arg(lines[row].date.year());
-        return columns[column].caption;
-    };
-    // The carried lines: what the page's last line carries; after a closed month only the balance.
-    d.carry.labelColumn = summaryColumn;
-    d.carry.forwardLabel = QStringLiteral("过次页");
-    d.carry.broughtLabel = QStringLiteral("承前页");
-    d.carry.values = [lines, summaryColumn, ncol](int row) {
-        const DayBookLine &l = lines.at(row);
-        QVariantList v(ncol);
-        if (!l.restarts) {
-            v[summaryColumn + 2] = QVariant::fromValue(l.carryIncome);
-            v[summaryColumn + 3] = QVariant::fromValue(l.carryPayout);
+        d.rows.append(row(l, settlement, o.checkColumn));
+        addFlags(d, l.kind, i == 0);
+        dates.append(l.date);
+        for (const Money m : {l.income.value_or(Money()), l.payout.value_or(Money()), l.carryIncome, l.carryPayout}) {
+            amount = std::max(amount, m.abs());
+            negative = negative || m.isNegative();
         }
-        v[summaryColumn + 4] = direction(l.balance);
-        v[summaryColumn + 5] = QVariant::fromValue(l.balance.abs());
-        return v;
-    };
+        balance = std::max(balance, l.balance.abs());
+    }
+    if (book.widestAmount && book.widestBalance) {
+        amount = *book.widestAmount;
+        balance = *book.widestBalance;
+        negative = book.negativeAmounts;
+    }
+    d.source.count = int(d.rows.size());
+    d.source.read = [rows = d.rows](int first, int count) { return rows.mid(first, count); };
+    d.source.widest = widest(dates, amount, balance, negative, settlement, o.checkColumn);
+    setPageCaption(d, [dates](int r) { return dates[r].year(); });
+    d.carry.values = [lines = book.lines, summaryColumn, ncol](int r) { return carried(lines.at(r), summaryColumn, ncol); };
     return d;
 }
 

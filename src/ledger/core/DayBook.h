@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -60,9 +61,15 @@ struct DayBook {
     Money closing;                  // balance after the period's last entry
     Money income, payout;           // sums of the period's entries
     QVector<DayBookLine> lines;
+    // The widest amount and balance the book can print, read with it (report() measures the lines
+    // when they are unset): the printed columns are as wide as the paged report's.
+    std::optional<Money> widestAmount, widestBalance;
+    bool negativeAmounts = false;
 
     QString title() const { return cash ? QStringLiteral("现金日记账") : QStringLiteral("银行存款日记账"); }
 };
+
+struct DayBookPlan; // what a paged day book knows before its first page
 
 namespace DayBooks {
 
@@ -75,12 +82,24 @@ std::optional<DayBook> load(const Database &db, const DayBookOptions &options, Q
 // The account by name (open accounts first, then closed ones); 0 when there is none.
 int accountIdByName(const Database &db, const QString &name);
 
+// The printed day book read a page at a time, for periods of any length: the number of entry lines
+// of each day and the widest amounts come from the account index (plan, on any connection), the
+// lines of a page are read and built through `db` when the page is painted (pagedReport). The
+// first page of ten busy years is ready in well under a second. Prints the same pages as
+// report(*load(...)). plan throws DbError and returns nothing as load() does.
+std::shared_ptr<const DayBookPlan> plan(const Database &db, const DayBookOptions &options, QString *error = nullptr);
+ReportData pagedReport(const std::shared_ptr<const DayBookPlan> &plan, const Database &db, const QString &company);
+// Both on one connection.
+std::optional<ReportData> pagedReport(const Database &db, const DayBookOptions &options, const QString &company,
+                                      QString *error = nullptr);
+
 // "借", "贷" or "平" for a balance.
 QString direction(Money balance);
 
 // The printed day book with the options' columns, footer and orientation: the lines, the carried
 // lines at page breaks, the company name and "第 N 页 共 M 页" in the header, one amount format
-// (",0.00") on every line.
+// (",0.00") on every line. Every line is one line tall, as on the ruled paper book: a summary wider
+// than its column is printed smaller.
 ReportData report(const DayBook &book, const QString &company, const DayBookOptions &options = {});
 
 } // namespace DayBooks

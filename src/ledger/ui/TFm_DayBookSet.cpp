@@ -20,9 +20,9 @@
 #include <optional>
 
 namespace {
-// What the reader hands over: the book, or why there is none, and the company for its header.
+// What the reader hands over: the book's plan, or why there is none, and the company for its header.
 struct ReadBook {
-    std::optional<DayBook> book;
+    std::shared_ptr<const DayBookPlan> book;
     QString refusal;
     QString company;
 };
@@ -135,17 +135,18 @@ void TFm_DayBookSet::accept()
     m_loader->load<ReadBook>(
         [o](const Database &db) {
             ReadBook r;
-            r.book = DayBooks::load(db, o, &r.refusal);
+            r.book = DayBooks::plan(db, o, &r.refusal);
             if (r.book)
                 r.company = LookupStore(db).companyName();
             return r;
         },
-        [this, o](ReadBook r) {
+        [this](ReadBook r) {
             if (!r.book) {
                 MsgBox::info(this, r.refusal);
                 return;
             }
-            const ReportData report = DayBooks::report(*r.book, r.company, o);
+            // The preview reads each page's lines as it shows the page.
+            const ReportData report = DayBooks::pagedReport(r.book, DM_Main->ADOC_NSM, r.company);
             QDialog::accept();
             TrbPrintPreview::showReport(parentWidget(), report);
         },

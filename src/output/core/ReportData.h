@@ -55,6 +55,18 @@ struct ReportCarry {
     bool enabled() const { return labelColumn >= 0 && bool(values); }
 };
 
+// The detail lines of a long report read a page at a time (a day book of years): the report's `rows`
+// stay empty and the engine asks `read` for the lines of a page when it paints it. Every such line
+// is one line tall (a text wider than its column is printed smaller until it fits, never wrapped), so
+// the pages are laid out from the count and the line flags alone; the whole columns are as wide as
+// their widest value among `widest` (lines holding the widest values the report can show).
+struct ReportRowSource {
+    int count = 0;
+    std::function<QVector<QVariantList>(int first, int count)> read;
+    QVector<QVariantList> widest;
+    bool enabled() const { return bool(read); }
+};
+
 struct ReportData {
     QString title;
     // Under the title: what the report covers (period, account).
@@ -64,6 +76,9 @@ struct ReportData {
     QVector<ReportColumn> columns;
     // One entry per detail line, one value per column: QString, Money, QDate, QDateTime, numbers.
     QVector<QVariantList> rows;
+    // Lines read when their page is painted instead of `rows` (see ReportRowSource).
+    ReportRowSource source;
+    int rowCount() const { return source.enabled() ? source.count : int(rows.size()); }
     QVector<ReportSummaryLine> summary;
     ReportFooter footer = ReportFooter::PrintDate;
     QPageSize::PageSizeId paper = QPageSize::A4;

@@ -158,8 +158,10 @@ void ReportEngine::formatCells()
 {
     const int ncol = int(m_data.columns.size());
     m_cells.clear();
-    m_cells.reserve(m_data.rows.size());
-    for (const QVariantList &row : std::as_const(m_data.rows)) {
+    m_cellsFirst = 0;
+    const QVector<QVariantList> &rows = measuredRows();
+    m_cells.reserve(rows.size());
+    for (const QVariantList &row : rows) {
         QStringList texts;
         texts.reserve(ncol);
         for (int c = 0; c < ncol; ++c)
@@ -174,9 +176,10 @@ bool ReportEngine::keepsWhole(int c) const
     if (col.keepWhole || !col.format.isEmpty())
         return true;
     bool any = false, all = true;
-    const int nrow = int(m_data.rows.size());
+    const QVector<QVariantList> &rows = measuredRows();
+    const int nrow = int(rows.size());
     for (int r = 0; r < nrow && all; ++r) {
-        const QVariant v = c < m_data.rows[r].size() ? m_data.rows[r][c] : QVariant();
+        const QVariant v = c < rows[r].size() ? rows[r][c] : QVariant();
         const QString &t = m_cells[r][c];
         if (t.isEmpty())
             continue;
@@ -275,6 +278,11 @@ void ReportEngine::measureRows()
     const int ncol = int(m_data.columns.size());
     const int nrow = int(m_data.rows.size());
     m_rowH.clear();
+    if (paged()) { // one line each; the widest lines measured are not lines of the report
+        m_cells.clear();
+        m_cellsFirst = -1;
+        return;
+    }
     m_rowH.reserve(nrow);
     const qreal em = QFontMetricsF(m_bodyFont).horizontalAdvance(QChar(0x56FD)); // a full-width character
     for (int r = 0; r < nrow; ++r) {
@@ -305,7 +313,7 @@ int ReportEngine::paginate()
     Page page;
     page.title = true;
     qreal y = m_titleH + m_headerH;
-    const int n = int(m_data.rows.size());
+    const int n = m_data.rowCount();
     const auto flag = [](const QVector<bool> &v, int r) { return r < v.size() && v[r]; };
     const auto newPage = [&](int first, bool forced) {
         m_pages.append(page);
@@ -318,9 +326,9 @@ int ReportEngine::paginate()
     for (int g = 0; g < n;) {
         // A group: a line and the lines kept with it.
         int end = g + 1;
-        qreal groupH = m_rowH[g];
+        qreal groupH = rowHeight(g);
         while (end < n && flag(m_data.keepWithPrevious, end))
-            groupH += m_rowH[end++];
+            groupH += rowHeight(end++);
         if (flag(m_data.breakBefore, g) && page.rowCount > 0)
             newPage(g, true);
         // A group that does not fit goes to the next page, unless the page has no line yet; a group
@@ -328,10 +336,10 @@ int ReportEngine::paginate()
         if (y + groupH > bottom && page.rowCount > 0)
             newPage(g, false);
         for (int r = g; r < end; ++r) {
-            if (y + m_rowH[r] > bottom && page.rowCount > 0)
+            if (y + rowHeight(r) > bottom && page.rowCount > 0)
                 newPage(r, false);
             ++page.rowCount;
-            y += m_rowH[r];
+            y += rowHeight(r);
         }
         g = end;
     }
@@ -359,19 +367,47 @@ QVector<QPair<int, int>> ReportEngine::pageRows() const
 qreal ReportEngine::cellScale(int row, int column)
 {
     paginate();
-    if (!m_whole[column])
+    if (!m_whole[column] && !paged())
         return 1;
-    const qreal w = advance(m_cells[row][column], m_bodyFont);
-    return w <= cellWidth(column) ? 1 : std::max(MinCellScale, cellWidth(column) / w);
+    const qreal w = advance(cells(row)[column], m_bodyFont);
+    if (w <= cellWidth(column))
+        return 1;
+    return m_whole[column] ? std::max(MinCellScale, cellWidth(column) / w) : cellWidth(column) / w;
 }
 
 QStringList ReportEngine::cellLines(int row, int column)
 {
     paginate();
-    const QString &t = m_cells[row][column];
-    if (m_whole[column])
+    const QString &t = cells(row)[column];
+    if (m_whole[column] || paged())
         return {t};
     return breakLines(t, m_bodyFont, cellWidth(column));
+}
+
+const QStringList &ReportEngine::cells(int row)
+{
+    if (m_cellsFirst >= 0 && row >= m_cellsFirst && row - m_cellsFirst < m_cells.size())
+        return m_cells[row - m_cellsFirst];
+    // The lines of the page that holds the row (the row alone when it is on none).
+    auto page = std::upper_bound(m_pages.cbegin(), m_pages.cend(), row,
+                                 [](int r, const Page &pg) { return r < pg.firstRow; });
+    int first = row, count = 1;
+    if (page != m_pages.cbegin() && row < (page - 1)->firstRow + (page - 1)->rowCount) {
+        first = (page - 1)->firstRow;
+        count = (page - 1)->rowCount;
+    }
+    const QVector<QVariantList> rows = m_data.source.read(first, count);
+    const int ncol = int(m_data.columns.size());
+    m_cells.clear();
+    m_cellsFirst = first;
+    for (int i = 0; i < count; ++i) {
+        QStringList texts;
+        texts.reserve(ncol);
+        for (int c = 0; c < ncol; ++c)
+            texts.append(ReportData::cellText(i < rows.size() ? rows[i].value(c) : QVariant(), m_data.columns[c].format));
+        m_cells.append(texts);
+    }
+    return m_cells[row - first];
 }
 
 QString ReportEngine::footerText(int page) const
@@ -542,7 +578,7 @@ qreal ReportEngine::paintRows(QPainter &p, qreal y, int pageIndex)
     }
     const qreal bottom = m_pageRect.bottom() - m_footerH;
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
-        const qreal h = std::min(m_rowH[r], bottom - y);
+        const qreal h = std::min(rowHeight(r), bottom - y);
         paintRow(p, r, y, h, pageIndex);
         y += h;
     }
@@ -563,14 +599,17 @@ void ReportEngine::paintRow(QPainter &p, int r, qreal y, qreal h, int pageIndex)
     p.setClipRect(QRectF(0, y, m_pageRect.width(), h));
     if (r < m_data.alertRows.size() && m_data.alertRows[r])
         p.setPen(QColor(Qt::red));
+    const QStringList &texts = cells(r);
     for (int c = 0; c < ncol; ++c) {
-        const QString &t = m_cells[r][c];
+        const QString &t = texts[c];
         if (t.isEmpty())
             continue;
         const QRectF rect = cellRect(c, y, h);
         const Qt::Alignment align = m_data.columns[c].align | Qt::AlignVCenter;
         if (m_whole[c]) {
             drawWhole(p, rect, t, bodyFont, align, pageIndex);
+        } else if (paged()) { // one line: the text as small as it must be to fit
+            drawWhole(p, rect, t, bodyFont, align, pageIndex, 0);
         } else {
             drawLines(p, rect, breakLines(t, m_bodyFont, rect.width()), bodyFont, align, pageIndex);
             if (m_record)
@@ -579,7 +618,7 @@ void ReportEngine::paintRow(QPainter &p, int r, qreal y, qreal h, int pageIndex)
     }
     p.restore();
     if (m_record)
-        m_paintedRows[pageIndex].append(m_cells[r]);
+        m_paintedRows[pageIndex].append(texts);
     ruleRow(p, y, h);
 }
 
@@ -633,10 +672,10 @@ void ReportEngine::paintFooter(QPainter &p, int pageIndex)
 
 QString ReportEngine::caption(int column, int pageIndex) const
 {
-    if (!m_data.pageCaption || m_data.rows.isEmpty())
+    if (!m_data.pageCaption || m_data.rowCount() == 0)
         return m_data.columns[column].caption;
     const Page &page = m_pages[pageIndex];
-    const int first = std::min(page.firstRow, int(m_data.rows.size()) - 1);
+    const int first = std::min(page.firstRow, m_data.rowCount() - 1);
     return m_data.pageCaption(column, first);
 }
 
@@ -646,13 +685,14 @@ QString ReportEngine::pageNumberText(int page) const
 }
 
 void ReportEngine::drawWhole(QPainter &p, const QRectF &rect, const QString &text, const QFont &f, Qt::Alignment align,
-                             int page)
+                             int page, qreal minScale)
 {
     // A value wider than its column is printed in a smaller font, never wrapped.
     const qreal w = advance(text, f);
     if (w > rect.width()) {
         QFont small = f;
-        small.setPixelSize(std::max(1, int(f.pixelSize() * std::max(MinCellScale, rect.width() / w))));
+        const qreal scale = std::max(minScale < 0 ? MinCellScale : minScale, rect.width() / w);
+        small.setPixelSize(std::max(1, int(f.pixelSize() * scale)));
         drawLines(p, rect, {text}, small, align, page);
     } else {
         drawLines(p, rect, {text}, f, align, page);

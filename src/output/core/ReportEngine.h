@@ -89,7 +89,15 @@ private:
                    Qt::Alignment align, int page);
     void drawText(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align,
                   int page);
-    void drawWhole(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align, int page);
+    void drawWhole(QPainter &p, const QRectF &rect, const QString &text, const QFont &font, Qt::Alignment align, int page,
+                   qreal minScale = -1);
+    // A report whose lines are read a page at a time (ReportData::source).
+    bool paged() const { return m_data.source.enabled(); }
+    // The lines the column widths are measured on: every line, or the source's widest ones.
+    const QVector<QVariantList> &measuredRows() const { return paged() ? m_data.source.widest : m_data.rows; }
+    // The texts of a detail line; a paged report reads the lines of its page first.
+    const QStringList &cells(int row);
+    qreal rowHeight(int row) const { return paged() ? m_lineH + 2 * m_pad : m_rowH[row]; }
     static QPen rulePen();
     static QPen thinPen();
     QRectF cellRect(int column, qreal top, qreal height) const;
@@ -115,7 +123,8 @@ private:
     qreal m_carryH = 0;       // a carried line ("过次页", "承前页")
     QVector<qreal> m_colX;
     QVector<bool> m_whole;    // columns that never wrap
-    QVector<QStringList> m_cells;
+    QVector<QStringList> m_cells;   // the texts of lines m_cellsFirst ... (all lines unless paged)
+    int m_cellsFirst = 0;
     QVector<qreal> m_rowH;
     QVector<Page> m_pages;
     QVector<QStringList> m_painted;

@@ -71,6 +71,12 @@ const QString March = QStringLiteral(
     "2024-03-11,存现,,350.00,1050.00,,T3\n"
     "2024-03-28,利息,,12.50,1062.50,,T4\n");
 
+// The month is read off the GUI thread: true once the last reload's rows are in.
+bool loaded(TFm_Reconcile &w)
+{
+    return QTest::qWaitFor([&w] { return !w.isReading(); }, 5000);
+}
+
 QStringList states(DataGrid *grid)
 {
     QStringList out;
@@ -131,6 +137,30 @@ private slots:
         JournalQuery::setTodayProvider({});
     }
 
+    // The month is read off the GUI thread: a month chosen before the previous one's rows came wins.
+    void monthReadInBackground_data() { testdb::addEngines(); }
+    void monthReadInBackground()
+    {
+        QFETCH(QString, engine);
+        BankSet s(engine);
+        TFm_Reconcile w(editor(), s.bank);
+        w.setMonth(QDate(2024, 2, 1));
+        QVERIFY(w.isReading());
+        QVERIFY(!child<QLabel>(&w, "LblBusy")->isHidden());
+        QCOMPARE(child<QLabel>(&w, "LblBusy")->text(), QStringLiteral("正在统计…"));
+        if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && engine == QLatin1String("sqlite")) {
+            w.resize(1200, 520);
+            w.grab().save(shots + QStringLiteral("/reconcile-reading.png"));
+        }
+        w.setMonth(QDate(2024, 3, 1));
+        QVERIFY(loaded(w));
+        QTest::qWait(50); // February's late answer changes nothing
+        QCOMPARE(w.bookGrid()->rowCount(), 6);
+        QCOMPARE(child<QLabel>(&w, "LbStatus")->text(), QStringLiteral("日记账 6 条（未对账 6 条）；对账单 0 条（未对账 0 条）"));
+        QCOMPARE(w.bookGrid()->footerText(w.bookGrid()->columnIndex(QStringLiteral("Income"))), QStringLiteral("1,350.00"));
+        QVERIFY(child<QLabel>(&w, "LblBusy")->isHidden());
+    }
+
     void readMatchAndPrint_data() { testdb::addEngines(); }
     void readMatchAndPrint()
     {
@@ -139,16 +169,21 @@ private slots:
         QTemporaryDir dir;
         TFm_Reconcile w(editor(), s.bank);
         w.setMonth(QDate(2024, 3, 1));
+        QVERIFY(loaded(w));
         QCOMPARE(w.accountId(), s.bank);
 
         // A statement with three decimals: refused in the window's words, nothing kept.
         w.importStatement(writeStatement(dir.path(), QStringLiteral("bad.csv"),
                                          QStringLiteral("交易日期,摘要,借方发生额,贷方发生额\n2024-03-04,货款,,1000.005\n")));
         QVERIFY2(MsgBox::lastShown().contains(QStringLiteral("最多只能有两位小数")), qPrintable(MsgBox::lastShown()));
+        QVERIFY(loaded(w));
         QCOMPARE(w.bankGrid()->rowCount(), 0);
 
         w.importStatement(writeStatement(dir.path(), QStringLiteral("march.csv"), March));
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("导入对账单 4 条（2024-03-04 至 2024-03-28）。"));
+        QVERIFY(!child<QLabel>(&w, "LblBusy")->isHidden()); // "正在统计…" while the month is read again
+        QVERIFY(loaded(w));
+        QVERIFY(child<QLabel>(&w, "LblBusy")->isHidden());
         QCOMPARE(w.bankGrid()->rowCount(), 4);
         QCOMPARE(w.bankGrid()->footerText(w.bankGrid()->columnIndex(QStringLiteral("Income"))), QStringLiteral("1,362.50"));
         w.importStatement(writeStatement(dir.path(), QStringLiteral("again.csv"), March));
@@ -156,6 +191,7 @@ private slots:
 
         click(&w, QStringLiteral("BtnAutoMatch"));
         QCOMPARE(MsgBox::lastShown(), QStringLiteral("自动对账 2 笔。"));
+        QVERIFY(loaded(w));
         QCOMPARE(states(w.bankGrid()), QStringList({"已对账", "已对账", "未对账", "未对账"}));
         QCOMPARE(w.bookGrid()->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), TFm_Reconcile::matchedColor());
         QCOMPARE(w.bankGrid()->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), TFm_Reconcile::unmatchedColor());
@@ -169,6 +205,7 @@ private slots:
         w.bankGrid()->selectRows({2});
         w.bookGrid()->selectRows({bookRow(s.r1), bookRow(s.r2), bookRow(s.r3)});
         click(&w, QStringLiteral("BtnMatch"));
+        QVERIFY(loaded(w));
         QCOMPARE(states(w.bankGrid()), QStringList({"已对账", "已对账", "已对账", "未对账"}));
         QCOMPARE(child<QLabel>(&w, "LbStatus")->text(), QStringLiteral("日记账 6 条（未对账 1 条）；对账单 4 条（未对账 1 条）"));
         if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && engine == QLatin1String("sqlite")) {
@@ -205,6 +242,7 @@ private slots:
         w.bookGrid()->selectRows({bookRow(s.r2)});
         w.bankGrid()->selectRows({});
         click(&w, QStringLiteral("BtnUnmatch"));
+        QVERIFY(loaded(w));
         QCOMPARE(states(w.bankGrid()), QStringList({"已对账", "已对账", "未对账", "未对账"}));
     }
 };

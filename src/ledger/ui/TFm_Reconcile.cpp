@@ -1,7 +1,9 @@
 #include "TFm_Reconcile.h"
 
+#include "BackgroundReader.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
+#include "ListLoader.h"
 #include "LookupStore.h"
 #include "EntryImport.h"
 #include "MsgBox.h"
@@ -59,6 +61,7 @@ TFm_Reconcile::TFm_Reconcile(const TCurrentLogin &login, int accountId, QWidget 
     setWindowTitle(QStringLiteral("银行对账"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1100, 640);
+    m_loader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
     buildUi();
     const Database &db = DM_Main->ADOC_NSM;
     for (const LookupItem &a : LookupStore(db).accounts(LookupStore::Accounts::Open))
@@ -189,7 +192,10 @@ void TFm_Reconcile::buildUi()
     top->addWidget(split, 1);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LbStatus"));
-    top->addWidget(m_status);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_loader->busyMark());
+    top->addLayout(statusRow);
 }
 
 int TFm_Reconcile::accountId() const
@@ -243,23 +249,31 @@ void TFm_Reconcile::reload()
 {
     if (accountId() <= 0)
         return;
-    try {
-        WaitCursor wait;
-        const BankReconcile::MonthView v = BankReconcile::monthView(DM_Main->ADOC_NSM, accountId(), month());
-        fillBook(v.book);
-        fillBank(v.bank);
-        int bookOpen = 0, bankOpen = 0;
-        for (const BookItem &b : v.book)
-            bookOpen += b.MatchID ? 0 : 1;
-        for (const StatementLine &l : v.bank)
-            bankOpen += l.MatchID ? 0 : 1;
-        m_status->setText(QStringLiteral("日记账 %1 条（未对账 %2 条）；对账单 %3 条（未对账 %4 条）")
-                              .arg(v.book.size()).arg(bookOpen).arg(v.bank.size()).arg(bankOpen));
-        m_book->refreshFooter();
-        m_bank->refreshFooter();
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    const int account = accountId();
+    const QDate first = month();
+    m_loader->load<BankReconcile::MonthView>(
+        [account, first](const Database &db) { return BankReconcile::monthView(db, account, first); },
+        [this](BankReconcile::MonthView v) { showMonth(v); }, [this](const QString &message) { MsgBox::error(this, message); });
+}
+
+bool TFm_Reconcile::isReading() const
+{
+    return m_loader->isBusy();
+}
+
+void TFm_Reconcile::showMonth(const BankReconcile::MonthView &v)
+{
+    fillBook(v.book);
+    fillBank(v.bank);
+    int bookOpen = 0, bankOpen = 0;
+    for (const BookItem &b : v.book)
+        bookOpen += b.MatchID ? 0 : 1;
+    for (const StatementLine &l : v.bank)
+        bankOpen += l.MatchID ? 0 : 1;
+    m_status->setText(QStringLiteral("日记账 %1 条（未对账 %2 条）；对账单 %3 条（未对账 %4 条）")
+                          .arg(v.book.size()).arg(bookOpen).arg(v.bank.size()).arg(bankOpen));
+    m_book->refreshFooter();
+    m_bank->refreshFooter();
 }
 
 QVector<qint64> TFm_Reconcile::selectedKeys(DataGrid *grid, const QString &field) const

@@ -4,19 +4,23 @@
 // the right (earlier unmatched items first), matched ones in one colour and unmatched ones in
 // another, footers with the sums of each side. Commands: 导入对账单, 自动对账, 对账 (the selected
 // lines with the selected entries), 取消对账, 余额调节表 (preview, print, PDF, export). Every rule
-// and query is in BankStatement, BankReconcile and ReconcileStatement.
+// and query is in BankStatement, BankReconcile and ReconcileStatement. The month is read off the
+// GUI thread.
 
 #include "BankReconcile.h"
 #include "CurrentLogin.h"
 
 #include <QDialog>
 
+class BackgroundReader;
 class DataGrid;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QSpinBox;
 class QStandardItemModel;
+template <class Reader>
+class ListLoader;
 
 class TFm_Reconcile : public QDialog {
     Q_OBJECT
@@ -41,7 +45,10 @@ public:
     void unmatchSelected();
     void showStatement();
     void exportStatement();
+    // Reads the month of the account off the GUI thread ("正在统计…" meanwhile); a newer reload
+    // drops the answer of an older one.
     void reload();
+    bool isReading() const;
 
     // The colours of matched and unmatched rows.
     static QColor matchedColor();
@@ -52,6 +59,7 @@ private:
     QVector<qint64> selectedKeys(DataGrid *grid, const QString &field) const;
     void fillBook(const QVector<BookItem> &items);
     void fillBank(const QVector<StatementLine> &lines);
+    void showMonth(const BankReconcile::MonthView &v);
 
     TCurrentLogin m_login;
     QComboBox *m_account = nullptr;
@@ -62,4 +70,5 @@ private:
     QStandardItemModel *m_bookModel = nullptr;
     QStandardItemModel *m_bankModel = nullptr;
     QLabel *m_status = nullptr;
+    ListLoader<BackgroundReader> *m_loader = nullptr;
 };

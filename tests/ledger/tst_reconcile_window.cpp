@@ -230,6 +230,10 @@ private slots:
             return int(QDialog::Rejected);
         });
         click(&w, QStringLiteral("BtnStatement"));
+        click(&w, QStringLiteral("BtnStatement")); // asked again before the answer: one preview
+        QTRY_VERIFY(!painted.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(ModalScript::opened().count(QStringLiteral("rbPrintPreview")), 1);
         const QString text = painted.join(QLatin1Char('|'));
         QVERIFY2(text.contains(QStringLiteral("加：银行已收、企业未收")) && text.contains(QStringLiteral("利息")), qPrintable(text));
         QVERIFY(text.count(QStringLiteral("982.50")) == 2); // both adjusted balances
@@ -237,6 +241,14 @@ private slots:
         QVERIFY(QFileInfo(pdf).size() > 0);
         if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && engine == QLatin1String("sqlite"))
             QFile::copy(pdf, shots + QStringLiteral("/reconcile-statement.pdf"));
+        // 导出调节表 offers the same lines to the export once they are computed.
+        QString exportOpened;
+        ModalScript::push([&](QDialog *d) {
+            exportOpened = d->objectName();
+            return int(QDialog::Rejected);
+        });
+        click(&w, QStringLiteral("BtnExportStatement"));
+        QTRY_COMPARE(exportOpened, QStringLiteral("Fm_ExportToExcel"));
 
         // Unmatching the deposit returns its four rows to the unmatched ones.
         w.bookGrid()->selectRows({bookRow(s.r2)});

@@ -62,6 +62,7 @@ TFm_Reconcile::TFm_Reconcile(const TCurrentLogin &login, int accountId, QWidget 
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1100, 640);
     m_loader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
+    m_sheetLoader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
     buildUi();
     const Database &db = DM_Main->ADOC_NSM;
     for (const LookupItem &a : LookupStore(db).accounts(LookupStore::Accounts::Open))
@@ -195,6 +196,7 @@ void TFm_Reconcile::buildUi()
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(m_status, 1);
     statusRow->addWidget(m_loader->busyMark());
+    statusRow->addWidget(m_sheetLoader->busyMark());
     top->addLayout(statusRow);
 }
 
@@ -366,20 +368,24 @@ void TFm_Reconcile::unmatchSelected()
     }
 }
 
+void TFm_Reconcile::readStatement(const std::function<void(const ReportData &)> &then)
+{
+    // The 调节表 is computed on a reader of its own; only the last command asked is answered.
+    const int account = accountId();
+    const QDate first = month();
+    m_sheetLoader->load<ReportData>(
+        [account, first](const Database &db) { return ReconcileStatement::report(ReconcileStatement::compute(db, account, first)); },
+        [then](ReportData d) { then(d); }, [this](const QString &message) { MsgBox::error(this, message); });
+}
+
 void TFm_Reconcile::showStatement()
 {
-    try {
-        const ReconcileSheet s = ReconcileStatement::compute(DM_Main->ADOC_NSM, accountId(), month());
-        TrbPrintPreview::showReport(this, ReconcileStatement::report(s));
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    readStatement([this](const ReportData &d) { TrbPrintPreview::showReport(this, d); });
 }
 
 void TFm_Reconcile::exportStatement()
 {
-    try {
-        const ReportData d = ReconcileStatement::report(ReconcileStatement::compute(DM_Main->ADOC_NSM, accountId(), month()));
+    readStatement([this](const ReportData &d) {
         const QStringList fields{QStringLiteral("Item1"), QStringLiteral("Date1"), QStringLiteral("Amount1"),
                                  QStringLiteral("Item2"), QStringLiteral("Date2"), QStringLiteral("Amount2")};
         QStringList captions;
@@ -387,7 +393,5 @@ void TFm_Reconcile::exportStatement()
             captions << c.caption;
         const RowsTableSource source(fields, d.rows);
         TFm_ExportToExcel::run(this, fields, captions, d.title, source);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
+    });
 }

@@ -12,8 +12,11 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class BackgroundReader;
 class DataGrid;
+struct ReportData;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -60,6 +63,7 @@ private:
     void fillBook(const QVector<BookItem> &items);
     void fillBank(const QVector<StatementLine> &lines);
     void showMonth(const BankReconcile::MonthView &v);
+    void readStatement(const std::function<void(const ReportData &)> &then);
 
     TCurrentLogin m_login;
     QComboBox *m_account = nullptr;
@@ -70,5 +74,6 @@ private:
     QStandardItemModel *m_bookModel = nullptr;
     QStandardItemModel *m_bankModel = nullptr;
     QLabel *m_status = nullptr;
-    ListLoader<BackgroundReader> *m_loader = nullptr;
+    ListLoader<BackgroundReader> *m_loader = nullptr;      // the month
+    ListLoader<BackgroundReader> *m_sheetLoader = nullptr; // the 调节表 of 余额调节表 and 导出调节表
 };

@@ -226,6 +226,9 @@ private slots:
         QCOMPARE(w.journalModel()->rowCount(), 0);
         QVERIFY(!busy->isHidden());
         QCOMPARE(busy->text(), QStringLiteral("正在统计…"));
+        child<QToolButton>(&w, "BtnExport")->click(); // no empty file while the list is counted
+        QCOMPARE(MsgBox::lastShown(), QStringLiteral("正在统计记录，请稍后再导出。"));
+        QCOMPARE(ModalScript::opened(), QStringList());
         child<CategoryTreeCombo>(&w, "CbBalanceType")->selectBlank();
         w.SelectAccount(s.bank); // asked before the first filter's answer
         QCOMPARE(titles(w), QStringLiteral("consult,in,50% off"));

@@ -742,6 +742,10 @@ void TFm_Balance::PrintJournal()
 
 void TFm_Balance::ExportJournal()
 {
+    if (m_model->counting()) { // the list is empty until the new one is in
+        MsgBox::info(this, QStringLiteral("正在统计记录，请稍后再导出。"));
+        return;
+    }
     // The journal's export field list; the balance column follows the account selector, and the
     // visible custom fields come last.
     QStringList fields{QStringLiteral("RecId"), QStringLiteral("BalanceDate"), QStringLiteral("VoucherWord"),

@@ -151,9 +151,18 @@ private slots:
         add(366, 80, 0, QStringLiteral("甲"));
         add(366, 100, 70, QStringLiteral("乙")); // the 70 received pays the 366-day debt first
         add(10, 5, 0, QStringLiteral("乙"));
+        // an undated debt counts as the oldest; a credit (a negative amount owed) pays the oldest first
+        const QString raw = QStringLiteral("INSERT INTO AccountReceivable (CustomerName, HappenDate, ShouldReceive, Balance) VALUES (?, ?, ?, ?)");
+        b.db().exec(raw, {QStringLiteral("癸"), QVariant(), b.db().toDb(yuan(9)), b.db().toDb(yuan(9))});
+        b.db().exec(raw, {QStringLiteral("癸"), b.db().toDb(today.addDays(-400)), b.db().toDb(yuan(12)), b.db().toDb(yuan(12))});
+        b.db().exec(raw, {QStringLiteral("癸"), b.db().toDb(today.addDays(-3)), b.db().toDb(yuan(-15)), b.db().toDb(yuan(-15))});
+        b.db().exec(raw, {QStringLiteral("癸"), b.db().toDb(today.addDays(-100)), b.db().toDb(yuan(8)), b.db().toDb(yuan(8))});
         OutstandingStore o(b.db(), DebtBook::receivables());
         const auto rows = o.aging(QString(), today);
-        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[2].name, QStringLiteral("癸")); // names in code order: 乙, 甲, 癸
+        QCOMPARE(rows[2].buckets, (std::array<Money, 5>{Money(), Money(), yuan(8), Money(), yuan(6)}));
+        QCOMPARE(rows[2].balance, yuan(14));
         QCOMPARE(rows[0].name, QStringLiteral("乙"));
         QCOMPARE(rows[0].buckets, (std::array<Money, 5>{yuan(5), Money(), Money(), Money(), yuan(30)}));
         QCOMPARE(rows[1].buckets, (std::array<Money, 5>{yuan(10), yuan(20), Money(), yuan(40), yuan(80)}));

@@ -50,6 +50,33 @@ QSet<QString> existingTables(const Database &db)
     return out;
 }
 
+// Names of the indexes the account set has, lower case; nothing where the engine does not say.
+QSet<QString> existingIndexes(const Database &db, bool *known)
+{
+    QString query;
+    if (db.dialect() == Dialect::SQLite)
+        query = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+    else if (db.dialect() == Dialect::PostgreSQL)
+        query = QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()");
+    *known = !query.isEmpty();
+    QSet<QString> out;
+    if (!*known)
+        return out;
+    QSqlQuery q = db.exec(query);
+    while (q.next())
+        out.insert(q.value(0).toString().toLower());
+    return out;
+}
+
+QString indexStatement(const SqlDialect &sql, const Table &t, const SchemaDef::Index &i)
+{
+    QStringList cols = i.columns;
+    if (sql.coveringIndexes())
+        cols << i.covering;
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name, cols.join(QStringLiteral(", ")));
+}
+
 bool isEmptyTable(const Database &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong() == 0;
@@ -59,6 +86,7 @@ bool isEmptyTable(const Database &db, const QString &table)
 struct UpgradePlan {
     QList<const Table *> tables;                         // described tables it lacks
     QList<QPair<const Table *, const Column *>> columns; // described columns its tables lack
+    QList<QPair<const Table *, const SchemaDef::Index *>> indexes; // described indexes its tables lack
     bool seedSex = false;
     bool seedTypes = false;
     bool seedBanks = false;
@@ -66,7 +94,7 @@ struct UpgradePlan {
 
     bool any() const
     {
-        return !tables.isEmpty() || !columns.isEmpty() || seedSex || seedTypes || seedBanks || seedCustomField;
+        return !tables.isEmpty() || !columns.isEmpty() || !indexes.isEmpty() || seedSex || seedTypes || seedBanks || seedCustomField;
     }
 };
 
@@ -74,10 +102,16 @@ UpgradePlan probe(const Database &db)
 {
     UpgradePlan p;
     const QSet<QString> existing = existingTables(db);
+    bool indexesKnown = false;
+    const QSet<QString> indexes = existingIndexes(db, &indexesKnown);
     for (const Table &t : SchemaDef::tables()) {
         if (!existing.contains(t.name.toLower())) {
             p.tables << &t;
             continue;
+        }
+        for (const SchemaDef::Index &i : t.indexes) {
+            if (indexesKnown && !indexes.contains(i.name.toLower()))
+                p.indexes << qMakePair(&t, &i);
         }
         const bool hasLate = std::any_of(t.columns.begin(), t.columns.end(), [](const Column &c) { return c.late; });
         if (!hasLate)
@@ -168,6 +202,8 @@ void applyUpgrade(const Database &db, const UpgradePlan &p)
             rights << c->name;
     }
     grantToFirstUser(db, rights);
+    for (const auto &[t, i] : p.indexes)
+        db.exec(indexStatement(db.sql(), *t, *i));
     seedRows(db, p);
 }
 
@@ -198,13 +234,8 @@ QStringList createTableStatements(const SqlDialect &sql, const Table &t, bool wi
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", ")));
     QStringList out{QStringLiteral("CREATE TABLE %1 (%2)%3")
                         .arg(t.name, defs.join(QStringLiteral(", ")), sql.tableOptions(t.fillPercent))};
-    for (const SchemaDef::Index &i : t.indexes) {
-        QStringList cols = i.columns;
-        if (sql.coveringIndexes())
-            cols << i.covering;
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, t.name, cols.join(QStringLiteral(", ")));
-    }
+    for (const SchemaDef::Index &i : t.indexes)
+        out << indexStatement(sql, t, i);
     return out;
 }
 

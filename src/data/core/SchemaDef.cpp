@@ -101,7 +101,9 @@ void addDebts(QList<Table> &t)
              integer("ExamUserNum"), date("ExamDate"), text("Remark", 255), integer("CustomerID"),
              smallInt("ChargeType"), integer("ShipmentBillID"),
              late(integer("BalanceTypeID"))
-         }},
+         },
+         // the outstanding amounts and their aging per customer, read from the index alone
+         {{"IX_AccountReceivable_Customer", {"CustomerName", "HappenDate"}, false, {"ShouldReceive", "Balance"}}}},
         {"ReceiveReg",
          {
              key("RegID"), integer("ReceivableID"), date("RegDate"), money("ReceiveMoney"), text("PayMan", 20),
@@ -117,7 +119,8 @@ void addDebts(QList<Table> &t)
              text("Term", 50), integer("UserNum"), smallInt("ExamState"), integer("ExamUserNum"), date("ExamDate"),
              text("Remark", 255), integer("ProviderID"), smallInt("ChargeType"), integer("StockBillID"),
              late(integer("BalanceTypeID"))
-         }},
+         },
+         {{"IX_AccountPayable_Provider", {"ProviderName", "HappenDate"}, false, {"ShouldPay", "Balance"}}}},
         {"PayReg",
          {
              key("RegID"), integer("PayableID"), date("RegDate"), money("PayMoney"), text("ReceiveMan", 20),

@@ -40,15 +40,26 @@ QVector<OutstandingRow> OutstandingStore::byCounterparty(const QString &nameFilt
     const DebtBook &b = m_book;
     QVariantList params;
     const QString where = nameCondition(nameFilter, params);
-    // NULL and empty names are one group, as the list shows them alike.
-    const QString name = QStringLiteral("COALESCE(%1, '')").arg(b.counterparty);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, SUM(COALESCE(%2, 0)), SUM(COALESCE(%2, 0) - COALESCE(Balance, 0)), "
-                                           "SUM(COALESCE(Balance, 0)) FROM %3%4 GROUP BY %1")
-                                .arg(name, b.should, b.table, where),
+    // Grouped by the name itself, in the order of the counterparty index (no sorting); NULL and
+    // empty names are one row, as the list shows them alike.
+    // SUM leaves NULL amounts out: they count as 0.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, SUM(%2), SUM(Balance) FROM %3%4 GROUP BY %1").arg(b.counterparty, b.should, b.table, where),
                             params);
     QVector<OutstandingRow> out;
-    while (q.next())
-        out.append({q.value(0).toString(), m_db.money(q.value(1)), m_db.money(q.value(2)), m_db.money(q.value(3))});
+    int empty = -1; // the row of the NULL or empty name
+    while (q.next()) {
+        const Money should = m_db.money(q.value(1)), balance = m_db.money(q.value(2));
+        const OutstandingRow r{q.value(0).toString(), should, should - balance, balance};
+        if (r.name.isEmpty() && empty >= 0) {
+            out[empty].should += r.should;
+            out[empty].settled += r.settled;
+            out[empty].balance += r.balance;
+            continue;
+        }
+        if (r.name.isEmpty())
+            empty = int(out.size());
+        out.append(r);
+    }
     std::sort(out.begin(), out.end(), [](const OutstandingRow &a, const OutstandingRow &b) { return a.name < b.name; });
     return out;
 }
@@ -87,33 +98,41 @@ std::array<Money, AgingRow::BucketCount> OutstandingStore::allocate(const QVecto
 QVector<AgingRow> OutstandingStore::aging(const QString &nameFilter, const QDate &today) const
 {
     const DebtBook &b = m_book;
-    // The bucket of each row from its date (NULL: the oldest), summed per name and bucket in SQL.
+    // Per name in the order of the counterparty index: the debts dated on or after each bucket's
+    // oldest day (C0 ... C3), all debts (P), credits, settled amounts and balances. A bucket is the
+    // difference of two such sums; an undated debt counts as the oldest.
     QVariantList params;
     static constexpr int Edges[] = {30, 90, 180, 365};
-    QString bucket = QStringLiteral("CASE");
+    // SUM leaves NULL amounts out (they count as 0), a NULL amount or date compares as false.
+    const QString &should = b.should;
+    QString sums;
     for (int i = 0; i < 4; ++i) {
-        bucket += QStringLiteral(" WHEN HappenDate >= ? THEN %1").arg(i);
+        sums += QStringLiteral("SUM(CASE WHEN %1 > 0 AND HappenDate >= ? THEN %1 ELSE 0 END), ").arg(should);
         params << m_db.toDb(today.addDays(-Edges[i]));
     }
-    bucket += QStringLiteral(" ELSE 4 END");
     const QString where = nameCondition(nameFilter, params);
-    const QString should = QStringLiteral("COALESCE(%1, 0)").arg(b.should);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT COALESCE(%1, ''), %2, SUM(CASE WHEN %3 > 0 THEN %3 ELSE 0 END), "
-                                           "SUM(CASE WHEN %3 < 0 THEN 0 - %3 ELSE 0 END), SUM(%3 - COALESCE(Balance, 0)), "
-                                           "SUM(COALESCE(Balance, 0)) FROM %4%5 GROUP BY 1, 2")
-                                .arg(b.counterparty, bucket, should, b.table, where),
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, %2SUM(CASE WHEN %3 > 0 THEN %3 ELSE 0 END), "
+                                           "SUM(CASE WHEN %3 < 0 THEN %3 ELSE 0 END), SUM(%3), SUM(Balance) FROM %4%5 GROUP BY %1")
+                                .arg(b.counterparty, sums, should, b.table, where),
                             params);
     struct Group {
         std::array<Money, AgingRow::BucketCount> owed{};
         Money settled, balance;
     };
+    // NULL and empty names are one group.
     QHash<QString, Group> groups;
     while (q.next()) {
         Group &g = groups[q.value(0).toString()];
-        const int bk = qBound(0, q.value(1).toInt(), AgingRow::BucketCount - 1);
-        g.owed[bk] += m_db.money(q.value(2));
-        g.settled += m_db.money(q.value(3)) + m_db.money(q.value(4));
-        g.balance += m_db.money(q.value(5));
+        Money before; // the debts of the newer buckets
+        for (int bk = 0; bk < AgingRow::BucketCount; ++bk) {
+            const Money upTo = m_db.money(q.value(1 + bk));
+            g.owed[bk] += upTo - before;
+            before = upTo;
+        }
+        // Credits count as settled, as does what was received (owed less the balance).
+        const Money balance = m_db.money(q.value(8));
+        g.settled += -m_db.money(q.value(6)) + m_db.money(q.value(7)) - balance;
+        g.balance += balance;
     }
     QVector<AgingRow> out;
     out.reserve(groups.size());

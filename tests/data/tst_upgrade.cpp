@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("before"); // state of the base database before the first upgrade
         for (const QString &e : testdb::engines()) {
-            for (const char *b : {"empty", "users", "half-added category column", "own category", "journal", "older indexes"})
+            for (const char *b : {"empty", "users", "half-added category column", "own category", "journal"})
                 QTest::newRow(qPrintable(e + QLatin1Char(' ') + QLatin1String(b))) << e << QString::fromLatin1(b);
         }
     }
@@ -103,10 +103,6 @@ private slots:
             db->exec(QStringLiteral("ALTER TABLE ReceiveReg ADD COLUMN BalanceTypeID integer"));
         } else if (before == QLatin1String("own category")) {
             addCategory(*db, QStringLiteral("房租"), 0);
-        } else if (before == QLatin1String("older indexes")) {
-            // a set from before the counterparty indexes
-            db->exec(QStringLiteral("DROP INDEX IX_AccountReceivable_Customer"));
-            db->exec(QStringLiteral("DROP INDEX IX_AccountPayable_Provider"));
         } else if (before == QLatin1String("journal")) {
             const QString ins = QStringLiteral("INSERT INTO Balance (BalanceDate, Type, Money, AccountID) VALUES (?, ?, ?, ?)");
             db->exec(ins, {db->toDb(QDate(2024, 1, 5)), 1, db->toDb(Money::fromUnits(10)), 3});
@@ -152,7 +148,7 @@ private slots:
         }
         QVERIFY(!cf.next());
 
-        // every described index, also on the tables the set had
+        // every described index, also the later ones on the tables the set had
         const QString indexes = engine == QLatin1String("pg")
                                     ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
                                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");

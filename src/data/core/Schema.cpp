@@ -234,8 +234,10 @@ QStringList createTableStatements(const SqlDialect &sql, const Table &t, bool wi
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(t.primaryKey.join(QStringLiteral(", ")));
     QStringList out{QStringLiteral("CREATE TABLE %1 (%2)%3")
                         .arg(t.name, defs.join(QStringLiteral(", ")), sql.tableOptions(t.fillPercent))};
-    for (const SchemaDef::Index &i : t.indexes)
-        out << indexStatement(sql, t, i);
+    for (const SchemaDef::Index &i : t.indexes) {
+        if (withLate || !i.late)
+            out << indexStatement(sql, t, i);
+    }
     return out;
 }
 

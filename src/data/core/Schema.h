@@ -15,8 +15,8 @@ inline constexpr int Version = 1;
 
 // The column as the engine declares it ("Money numeric(19,4)", "BalanceID INTEGER PRIMARY KEY ...").
 QString columnDefinition(const SqlDialect &sql, const SchemaDef::Column &column);
-// CREATE TABLE and CREATE INDEX statements of a described table; without its late columns when
-// `withLate` is false.
+// CREATE TABLE and CREATE INDEX statements of a described table; without its late columns and
+// indexes when `withLate` is false.
 QStringList createTableStatements(const SqlDialect &sql, const SchemaDef::Table &table, bool withLate = true);
 // The statements that create the base tables of an account set, as the first version made them
 // (no late tables or columns, no seed rows): what the upgrade starts from.

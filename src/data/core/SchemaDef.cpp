@@ -103,7 +103,7 @@ void addDebts(QList<Table> &t)
              late(integer("BalanceTypeID"))
          },
          // the outstanding amounts and their aging per customer, read from the index alone
-         {{"IX_AccountReceivable_Customer", {"CustomerName", "HappenDate"}, false, {"ShouldReceive", "Balance"}}}},
+         {{"IX_AccountReceivable_Customer", {"CustomerName", "HappenDate"}, false, {"ShouldReceive", "Balance"}, true}}},
         {"ReceiveReg",
          {
              key("RegID"), integer("ReceivableID"), date("RegDate"), money("ReceiveMoney"), text("PayMan", 20),
@@ -120,7 +120,7 @@ void addDebts(QList<Table> &t)
              text("Remark", 255), integer("ProviderID"), smallInt("ChargeType"), integer("StockBillID"),
              late(integer("BalanceTypeID"))
          },
-         {{"IX_AccountPayable_Provider", {"ProviderName", "HappenDate"}, false, {"ShouldPay", "Balance"}}}},
+         {{"IX_AccountPayable_Provider", {"ProviderName", "HappenDate"}, false, {"ShouldPay", "Balance"}, true}}},
         {"PayReg",
          {
              key("RegID"), integer("PayableID"), date("RegDate"), money("PayMoney"), text("ReceiveMan", 20),

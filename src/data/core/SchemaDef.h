@@ -44,6 +44,7 @@ struct Index {
     bool unique = false;
     // Columns carried along on engines where that spares reading the table (SqlDialect::coveringIndexes).
     QStringList covering;
+    bool late = false;    // added by the upgrade: account sets of the first version lack it
 };
 
 struct Table {

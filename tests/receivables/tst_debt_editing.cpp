@@ -6,6 +6,7 @@
 #include "DataGrid.h"
 #include "DateEdit.h"
 #include "AmountEdit.h"
+#include "BusyMark.h"
 #include "IniStore.h"
 #include "MsgBox.h"
 #include "TFm_AccountPayable.h"
@@ -34,11 +35,16 @@ int laterCategory(const Database &db, EntryType type)
     return first.size() > 1 ? first.last().BalanceTypeID : 0;
 }
 
+// The list window with its first rows in (they are read off the GUI thread).
 std::unique_ptr<TFm_DebtList> openList(DebtKind kind, const TCurrentLogin &login)
 {
+    std::unique_ptr<TFm_DebtList> w;
     if (kind == DebtKind::Receivable)
-        return std::make_unique<TFm_AccountReceivable>(login);
-    return std::make_unique<TFm_AccountPayable>(login);
+        w = std::make_unique<TFm_AccountReceivable>(login);
+    else
+        w = std::make_unique<TFm_AccountPayable>(login);
+    waitUntilLoaded(w.get());
+    return w;
 }
 
 // With RADODA_SHOTS naming a folder: the editor with its category list open, as one picture.
@@ -110,6 +116,7 @@ private slots:
             return d->result();
         });
         child<QAction>(w.get(), QStringLiteral("ActAdd"))->trigger();
+        waitUntilLoaded(w.get());
         QVERIFY2(offered > 1, "the debt editor offers no category"); // the blank line and the categories
         QVERIFY2(MsgBox::shown().isEmpty(), qPrintable(MsgBox::shown().join(QLatin1Char('\n'))));
         const int debtId = w->currentDebtId();
@@ -160,18 +167,21 @@ private slots:
         QCOMPARE(grid->rowCount(), 0);
         child<DateEdit>(w.get(), QStringLiteral("DateBegin"))->setDate(earlier.addDays(-1));
         w->SearchClick();
+        waitUntilLoaded(w.get());
         QCOMPARE(grid->rowCount(), 1);
         // Back to this month's dates in the inputs; the list stays as searched until 检索.
         child<DateEdit>(w.get(), QStringLiteral("DateBegin"))->setDate(QDate::currentDate());
         SettlementRecord reg = settlement(old.id, b.cash, QDate::currentDate(), yuan(80));
         s.saveSettlement(reg, b.login); // settled in full elsewhere: the list reloads
         w->ReloadList();
+        waitUntilLoaded(w.get());
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(w->currentDebtId(), old.id);
         QCOMPARE(grid->cellText(0, grid->columnIndex(QStringLiteral("余额"))), QStringLiteral("0.00"));
         QCOMPARE(child<DataGrid>(w.get(), QStringLiteral("GridReg"))->rowCount(), 1);
 
         w->ApplyPreset(6);
+        waitUntilLoaded(w.get());
         QCOMPARE(grid->rowCount(), 0); // an explicit period shows what it holds
 
         DebtFilter f; // the core's rule: the kept debt is listed in spite of the filters, once

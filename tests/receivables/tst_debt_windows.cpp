@@ -71,6 +71,7 @@ private slots:
         WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), stored);
 
         TFm_AccountReceivable w(b.login);
+        waitUntilLoaded(&w); // the debts are read off the GUI thread
         QCOMPARE(w.isListOpen(), open);
         auto *grid = child<DataGrid>(&w, QStringLiteral("GridDebt"));
         QCOMPARE(grid->rowCount(), open ? 1 : 0);
@@ -78,6 +79,7 @@ private slots:
         child<DateEdit>(&w, QStringLiteral("DateEnd"))->clear();
         w.SearchClick();
         QVERIFY(w.isListOpen());
+        waitUntilLoaded(&w);
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(w.period(), (Period{QDate(2000, 1, 1), QDate(QDate::currentDate().year(), 12, 31)}));
         QCOMPARE(ReadIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex")), stored); // searching keeps it
@@ -87,11 +89,57 @@ private slots:
         QCOMPARE(w.period().begin, QDate(QDate::currentDate().year(), 1, 1));
     }
 
+    // The debts are read off the GUI thread: the rows on show stay with "正在统计…" meanwhile, and
+    // a period asked for before the previous answer came wins.
+    void listReadInBackground_data() { testdb::addEngines(); }
+    void listReadInBackground()
+    {
+        QFETCH(QString, engine);
+        WindowBook b(engine);
+        DebtStore s(b.dm, DebtBook::receivables());
+        DebtRecord now = debt(b.cash, QDate::currentDate(), yuan(10), yuan(0));
+        s.save(now, b.login);
+        DebtRecord earlier = debt(b.cash, QDate::currentDate().addMonths(-2), yuan(20), yuan(0));
+        s.save(earlier, b.login);
+        WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), QStringLiteral("6")); // this month
+        TFm_AccountReceivable w(b.login);
+        waitUntilLoaded(&w);
+        auto *grid = child<DataGrid>(&w, QStringLiteral("GridDebt"));
+        auto *busy = child<QLabel>(&w, QStringLiteral("LblBusy"));
+        QCOMPARE(grid->rowCount(), 1);
+
+        child<DateEdit>(&w, QStringLiteral("DateBegin"))->setDate(QDate::currentDate().addMonths(-3));
+        w.SearchClick();
+        QVERIFY(w.isReading());
+        QVERIFY(busy->isVisibleTo(&w));
+        QCOMPARE(busy->text(), QStringLiteral("正在统计…"));
+        QCOMPARE(grid->rowCount(), 1); // the rows on show stay meanwhile
+        if (const QString shots = qEnvironmentVariable("RADODA_SHOTS"); !shots.isEmpty() && engine == QLatin1String("sqlite")) {
+            w.resize(1100, 500);
+            w.grab().save(shots + QStringLiteral("/Fm_AccountReceivable-reading.png"));
+        }
+        child<QAction>(&w, QStringLiteral("N_Preset6"))->trigger(); // this month again, before the answer
+        waitUntilLoaded(&w);
+        QTest::qWait(50); // the longer period's late answer changes nothing
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(w.currentDebtId(), now.id);
+        QCOMPARE(grid->footerText(grid->columnIndex(QStringLiteral("应收"))), QStringLiteral("10.00"));
+        QVERIFY(!w.isReading());
+
+        w.SearchClick(); // the inputs now hold this month: the same list again
+        waitUntilLoaded(&w);
+        child<DateEdit>(&w, QStringLiteral("DateBegin"))->setDate(QDate::currentDate().addMonths(-3));
+        w.SearchClick();
+        waitUntilLoaded(&w);
+        QCOMPARE(grid->rowCount(), 2);
+    }
+
     void editorRefusalsThenSave()
     {
         WindowBook b(QStringLiteral("sqlite"));
         WriteIni(QStringLiteral("System"), QStringLiteral("PayListIndex"), QStringLiteral("1"));
         TFm_AccountPayable w(b.login);
+        waitUntilLoaded(&w); // the debts are read off the GUI thread
         QStringList seen;
         ModalScript::push([&](QDialog *d) -> int {
             auto *dlg = qobject_cast<TFm_DebtEdit *>(d);
@@ -116,6 +164,7 @@ private slots:
             return d->result();
         });
         trigger(&w, "ActAdd");
+        waitUntilLoaded(&w);
         const DebtBook &p = DebtBook::payables();
         QCOMPARE(seen, (QStringList{p.msgNoHappenDate, p.msgNoCounterparty, p.msgNoShould, p.msgNoReal,
                                     QStringLiteral("实付金额不是正确的金额，请修改！"), p.msgNoAccount}));
@@ -134,12 +183,14 @@ private slots:
         s.save(r, b.login);
         WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), QStringLiteral("6"));
         TFm_AccountReceivable w(b.login);
+        waitUntilLoaded(&w); // the debts are read off the GUI thread
         auto *grid = child<DataGrid>(&w, QStringLiteral("GridDebt"));
         auto *regNew = child<QAction>(&w, QStringLiteral("ActRegNew"));
         QCOMPARE(grid->rowCount(), 1);
         QVERIFY(regNew->isEnabled());
 
         trigger(&w, "ActAudit");
+        waitUntilLoaded(&w);
         QCOMPARE(MsgBox::lastShown(), DebtStore::AuditDoneMessage);
         const DebtRecord audited = *s.load(r.id);
         QCOMPARE(audited.ExamState, 1);
@@ -157,6 +208,7 @@ private slots:
         QVERIFY(s.load(r.id));
 
         trigger(&w, "ActUnAudit");
+        waitUntilLoaded(&w);
         QCOMPARE(MsgBox::lastShown(), DebtStore::AuditCancelledMessage);
         QVERIFY(regNew->isEnabled());
         QVERIFY(!grid->view()->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
@@ -170,6 +222,7 @@ private slots:
             return d->result();
         });
         regNew->trigger();
+        waitUntilLoaded(&w);
         auto *regGrid = child<DataGrid>(&w, QStringLiteral("GridReg"));
         QCOMPARE(regGrid->rowCount(), 1);
         QCOMPARE(regGrid->footerText(regGrid->columnIndex(QStringLiteral("登记金额 "))), QStringLiteral("100.00"));
@@ -186,12 +239,14 @@ private slots:
         s.save(r, b.login);
         WriteIni(QStringLiteral("System"), QStringLiteral("ReceiveListIndex"), QStringLiteral("6"));
         TFm_AccountReceivable w(b.login);
+        waitUntilLoaded(&w); // the debts are read off the GUI thread
         auto *print = child<QAction>(&w, QStringLiteral("ActRegPrintReceipt"));
         QVERIFY(!print->isEnabled()); // no receipt yet
         SettlementRecord reg = settlement(r.id, b.cash, QDate::currentDate(), yuan(60));
         reg.Person = QStringLiteral("张三");
         s.saveSettlement(reg, b.login);
         trigger(&w, "ActAudit");
+        waitUntilLoaded(&w);
         QVERIFY(print->isEnabled());
         QVERIFY(child<QAction>(&w, QStringLiteral("N_RegPrintReceipt"))->isEnabled());
         const QVector<Receipt> shown = receiptsPreviewedBy([&] { print->trigger(); });
@@ -201,6 +256,7 @@ private slots:
         QCOMPARE(shown[0].account, QStringLiteral("现金"));
 
         TFm_AccountPayable p(b.login);
+        waitUntilLoaded(&p); // the debts are read off the GUI thread
         QVERIFY(!p.findChild<QAction *>(QStringLiteral("ActRegPrintReceipt")));
     }
 
@@ -210,10 +266,12 @@ private slots:
         b.login.ExamRight = 0;
         b.login.ReceiveEditRight = 0;
         TFm_AccountReceivable w(b.login);
+        waitUntilLoaded(&w); // the debts are read off the GUI thread
         for (const char *name : {"ActAudit", "ActUnAudit", "N_Audit", "ActAdd", "ActDelete", "ActEdit", "N_Add", "ActRegNew"})
             QVERIFY2(!child<QAction>(&w, QString::fromLatin1(name))->isEnabled(), name);
         QVERIFY(child<QAction>(&w, QStringLiteral("ActPrint"))->isEnabled());
         TFm_AccountPayable p(b.login); // its own right; no audit item in its menu
+        waitUntilLoaded(&p); // the debts are read off the GUI thread
         QVERIFY(child<QAction>(&p, QStringLiteral("ActAdd"))->isEnabled());
         QVERIFY(!p.findChild<QAction *>(QStringLiteral("N_Audit")));
     }

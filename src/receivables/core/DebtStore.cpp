@@ -52,18 +52,16 @@ bool DebtStore::autoCalc() const
 
 // --- reading --------------------------------------------------------------------------------------
 
-QString DebtStore::selectDebt() const
+QString DebtStore::selectDebt(const DebtBook &b)
 {
-    const DebtBook &b = m_book;
     return QStringLiteral("SELECT A.%1, A.HappenDate, A.%2, A.BillNo, A.%3, A.%4, A.%5, A.Balance, A.AccountID, A.Owner, "
                           "A.Term, A.UserNum, A.ExamState, A.ExamDate, A.ExamUserNum, A.BalanceTypeID, A.Remark, A.%6, "
                           "A.ChargeType, A.%7 FROM %8 A")
         .arg(b.key, b.settleDate, b.counterparty, b.should, b.real, b.counterpartyId, b.billId, b.table);
 }
 
-DebtRecord DebtStore::readDebt(const QSqlQuery &q) const
+DebtRecord DebtStore::readDebt(const Database &d, const QSqlQuery &q)
 {
-    const Database &d = db();
     DebtRecord r;
     r.id = q.value(0).toInt();
     r.HappenDate = Database::date(q.value(1));
@@ -123,12 +121,17 @@ QString filterClause(const Database &d, const DebtBook &b, const DebtFilter &f, 
 
 QVector<DebtRecord> DebtStore::list(const DebtFilter &filter) const
 {
+    return list(db(), m_book, filter);
+}
+
+QVector<DebtRecord> DebtStore::list(const Database &db, const DebtBook &book, const DebtFilter &filter)
+{
     QVariantList params;
-    const QString where = filterClause(db(), m_book, filter, params);
-    QSqlQuery q = db().exec(selectDebt() + where + QStringLiteral(" ORDER BY A.") + m_book.key, params);
+    const QString where = filterClause(db, book, filter, params);
+    QSqlQuery q = db.exec(selectDebt(book) + where + QStringLiteral(" ORDER BY A.") + book.key, params);
     QVector<DebtRecord> out;
     while (q.next())
-        out.append(readDebt(q));
+        out.append(readDebt(db, q));
     return out;
 }
 
@@ -152,10 +155,10 @@ DebtTotals DebtStore::totals(const DebtFilter &filter) const
 
 std::optional<DebtRecord> DebtStore::load(int id) const
 {
-    QSqlQuery q = db().exec(selectDebt() + QStringLiteral(" WHERE A.%1 = ?").arg(m_book.key), {id});
+    QSqlQuery q = db().exec(selectDebt(m_book) + QStringLiteral(" WHERE A.%1 = ?").arg(m_book.key), {id});
     if (!q.next())
         return std::nullopt;
-    DebtRecord r = readDebt(q);
+    DebtRecord r = readDebt(db(), q);
     r.Loaded = ChangeLog::snapshot(db(), m_book.table, m_book.key, id);
     return r;
 }

@@ -105,6 +105,8 @@ public:
     // --- reading --------------------------------------------------------------------------------
     // The debts of the filter in key order.
     QVector<DebtRecord> list(const DebtFilter &filter) const;
+    // The same on any connection (a reader off the GUI thread).
+    static QVector<DebtRecord> list(const Database &db, const DebtBook &book, const DebtFilter &filter);
     // Sums and count of the same rows, from one aggregate query.
     DebtTotals totals(const DebtFilter &filter) const;
     std::optional<DebtRecord> load(int id) const;
@@ -143,8 +145,8 @@ private:
     void checkAuditable(int id) const;
     Money recomputeBalance(int debtId) const;
     void writeEntry(const DebtRecord &rec, const TCurrentLogin &login, bool &journalTouched, RecalcPlanner &planner);
-    QString selectDebt() const;
-    DebtRecord readDebt(const QSqlQuery &q) const;
+    static QString selectDebt(const DebtBook &book);
+    static DebtRecord readDebt(const Database &db, const QSqlQuery &q);
     bool autoAddIncome() const;
     bool autoCalc() const;
     void finish(RecalcPlanner &planner, bool recalc, bool journalTouched);

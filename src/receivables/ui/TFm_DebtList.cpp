@@ -1,10 +1,12 @@
 #include "TFm_DebtList.h"
 
+#include "BackgroundReader.h"
 #include "DM_Main.h"
 #include "DataGrid.h"
 #include "DateEdit.h"
 #include "DebtReports.h"
 #include "IniStore.h"
+#include "ListLoader.h"
 #include "ListWindowKit.h"
 #include "MsgBox.h"
 #include "RowForEdit.h"
@@ -68,6 +70,7 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     setObjectName(book.windowName);
     setWindowTitle(book.windowCaption);
     resize(1100, 680);
+    m_loader = new ListLoader<BackgroundReader>(DM_Main->ADOC_NSM.connectionString(), this);
 
     QToolBar *bar = buildCommands();
     auto *filter = new QToolBar(this);
@@ -87,6 +90,7 @@ TFm_DebtList::TFm_DebtList(const DebtBook &book, const TCurrentLogin &login, QWi
     layout->addWidget(bar);
     layout->addWidget(filter);
     layout->addWidget(split, 1);
+    layout->addWidget(m_loader->busyMark());
 
     connect(m_grid, &DataGrid::doubleClicked, this, [this] {
         if (editRight())
@@ -373,14 +377,27 @@ void TFm_DebtList::reload(int keep, bool keepInView)
     f.owner = m_owner->text();
     if (keepInView)
         f.keepId = keep; // the row just worked on does not vanish because of the filters
-    QVector<DebtRecord> rows;
-    try {
-        rows = m_store.list(f);
-    } catch (const DbError &e) {
-        MsgBox::error(this, e.message());
-    }
-    m_rows = rows;
     m_open = true;
+    // A debt the user makes current while the rows are read stays current.
+    const auto kept = [this, keep, from = currentDebtId()] { return currentDebtId() == from ? keep : currentDebtId(); };
+    m_loader->load<QVector<DebtRecord>>(
+        [kind = m_book.kind, f](const Database &db) { return DebtStore::list(db, DebtBook::of(kind), f); },
+        [this, kept](QVector<DebtRecord> rows) { showRows(rows, kept()); },
+        [this, kept](const QString &message) {
+            MsgBox::error(this, message);
+            showRows({}, kept());
+        });
+    updateCommands(); // for the rows on show until the new ones come
+}
+
+bool TFm_DebtList::isReading() const
+{
+    return m_loader->isBusy();
+}
+
+void TFm_DebtList::showRows(const QVector<DebtRecord> &rows, int keep)
+{
+    m_rows = rows;
     {
         const QSignalBlocker block(m_grid);
         m_model->removeRows(0, m_model->rowCount());

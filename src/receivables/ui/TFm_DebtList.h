@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class BackgroundReader;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -21,6 +22,8 @@ class DataGrid;
 class DateEdit;
 class TFm_DebtEdit;
 class TFm_SettlementReg;
+template <class Reader>
+class ListLoader;
 
 class TFm_DebtList : public QWidget {
     Q_OBJECT
@@ -33,8 +36,10 @@ public:
 
     // Reloads the debts of the period and filters, keeping the current one current and in view (also
     // when the filters leave it out, as after settling a debt of an earlier month), then the
-    // settlements of the current debt.
+    // settlements of the current debt. The debts are read off the GUI thread ("正在统计…"
+    // meanwhile, the rows on show stay); a newer reload drops the answer of an older one.
     void ReloadList();
+    bool isReading() const;
     // Reloads the settlements of the current debt, keeping the current one.
     void ReloadReceipts();
     // Applies a period preset (1..7): stores its index, sets the period and reloads.
@@ -60,6 +65,7 @@ private:
     void selectDebt(int id);
     // Reloads with `keep` current (else the first or last row); keepInView lists it whatever the filters.
     void reload(int keep, bool keepInView);
+    void showRows(const QVector<DebtRecord> &rows, int keep);
 
     void AddClick();
     void EditClick();
@@ -78,6 +84,7 @@ private:
     QDate m_begin, m_end;
     bool m_open = false;
     QVector<DebtRecord> m_rows;
+    ListLoader<BackgroundReader> *m_loader = nullptr;
 
     DateEdit *m_beginEdit = nullptr;
     DateEdit *m_endEdit = nullptr;

@@ -90,8 +90,10 @@ BenchRegistry::Add recalcPartial(110, QStringLiteral("recalc"), [](BenchContext 
         });
     }
     if (ctx.wants(QStringLiteral("recalc_partial_combined"))) {
-        touchEntryOn(ctx.db(), d);
-        ctx.measure(QStringLiteral("recalc_partial_combined"), [&] { ctx.dm.RecalcAll(d, false); });
+        // A save dated in the last month of the journal, as a cashier's back-dated save usually is.
+        const QDate lastMonth = ctx.lastDate.addMonths(-1);
+        touchEntryOn(ctx.db(), lastMonth);
+        ctx.measure(QStringLiteral("recalc_partial_combined"), [&] { ctx.dm.RecalcAll(lastMonth, false); });
     }
 });
 

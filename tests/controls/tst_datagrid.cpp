@@ -17,6 +17,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 #include <memory>
 
@@ -489,7 +490,8 @@ private slots:
         QCOMPARE(grid.groupRecordCount(0), 150);
         QCOMPARE(grid.groupSum(1, 1), Money::fromCents(150 * 150)); // 1 + 3 + ... + 299
         QCoreApplication::processEvents();
-        QTreeView *v = grid.view();
+        auto *v = qobject_cast<QTreeView *>(grid.view()); // grouped rows are shown by a tree
+        QVERIFY(v);
         QCOMPARE(v->model()->rowCount(), 2);
         QCOMPARE(v->model()->rowCount(v->model()->index(1, 0)), 150);
         QVERIFY(v->isExpanded(v->model()->index(1, 0)));
@@ -543,7 +545,7 @@ private slots:
         QCOMPARE(lazy.m_sortCalls, (QList<QPair<int, Qt::SortOrder>>{{2, Qt::DescendingOrder}}));
         QCOMPARE(lazy.m_loaded, 100);
         QCOMPARE(shown->index(0, 2).data().toString(), QStringLiteral("999.00"));
-        QCOMPARE(grid.view()->header()->sortIndicatorSection(), 2);
+        QCOMPARE(qobject_cast<QTableView *>(grid.view())->horizontalHeader()->sortIndicatorSection(), 2);
 
         grid.sortByColumn(0, Qt::DescendingOrder); // by name: the grid's own sort over every row
         QCOMPARE(lazy.m_sortCalls.last(), (QPair<int, Qt::SortOrder>{-1, Qt::AscendingOrder}));
@@ -569,7 +571,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QSignalSpy dbl(&grid, &DataGrid::doubleClicked);
         QSignalSpy cur(&grid, &DataGrid::currentRowChanged);
-        QTreeView *v = grid.view();
+        QAbstractItemView *v = grid.view();
         const QRect r = v->visualRect(v->model()->index(2, 1));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
@@ -579,6 +581,8 @@ private slots:
         QCOMPARE(cur.last().first().toInt(), 2);
         // a double click on a group row is not a record
         grid.setGroupColumn(2);
+        v = grid.view();
+        QCoreApplication::processEvents();
         const QRect gr = v->visualRect(v->model()->index(0, 0));
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, gr.center());
         QCOMPARE(dbl.count(), 1);

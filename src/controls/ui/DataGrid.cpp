@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
+#include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -64,38 +66,9 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     pl->addWidget(m_panelClear);
     connect(m_panelClear, &QToolButton::clicked, this, [this] { setGroupColumn(-1); });
 
-    m_view = new QTreeView(this);
-    m_view->setObjectName(QStringLiteral("GridView"));
-    m_view->setModel(m_model);
-    m_view->setRootIsDecorated(false);
-    m_view->setUniformRowHeights(true);
-    m_view->setAlternatingRowColors(true);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setItemDelegate(new DataGridDelegate(m_model, m_view));
-    m_view->setAllColumnsShowFocus(true);
-    m_view->setExpandsOnDoubleClick(true);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView *h = m_view->header();
-    h->setSectionsMovable(true);
-    h->setFirstSectionMovable(true);
-    h->setStretchLastSection(false);
-    h->setSectionsClickable(true);
-    h->setSortIndicatorShown(true);
-    h->setSortIndicator(-1, Qt::AscendingOrder);
-    h->setDefaultAlignment(Qt::AlignCenter);
-    h->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(h, &QWidget::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
-    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
-        Qt::SortOrder order = Qt::AscendingOrder;
-        if (m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder)
-            order = Qt::DescendingOrder;
-        sortByColumn(section, order);
-    });
-
-    m_footer = new DataGridFooter(m_view, m_model, this);
+    m_footer = new DataGridFooter(m_model, this);
     m_footer->setObjectName(QStringLiteral("Footer"));
+    createTable();
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -104,11 +77,6 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     lay->addWidget(m_view, 1);
     lay->addWidget(m_footer);
 
-    auto repaintFooter = [this] { m_footer->update(); };
-    connect(h, &QHeaderView::sectionResized, this, repaintFooter);
-    connect(h, &QHeaderView::sectionMoved, this, repaintFooter);
-    connect(h, &QHeaderView::geometriesChanged, this, repaintFooter);
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     // Footer sums are brought up to date after the event that changed them, never while painting.
     connect(m_model, &DataGridModel::footerChanged, this, [this] {
         if (m_model->footerOutOfDate() && !m_footer->isHidden())
@@ -119,19 +87,6 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     }, Qt::QueuedConnection);
     connect(m_model, &DataGridModel::rebuilt, this, &DataGrid::afterModelReset);
     connect(m_model, &DataGridModel::footerFailed, this, &DataGrid::footerFailed);
-
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &idx) {
-        const int r = m_model->sourceRowOf(idx);
-        if (r >= 0)
-            emit doubleClicked(r);
-    });
-    m_view->installEventFilter(this);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        if (m_contextMenu)
-            m_contextMenu->popup(m_view->viewport()->mapToGlobal(pos));
-    });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentChanged);
-    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::onCurrentChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { widenMoneyColumns(false); });
     // The first rows of a list that came empty (read off the GUI thread) widen them too, measured
@@ -151,6 +106,12 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
         const auto *k = static_cast<QKeyEvent *>(event);
         if (k->matches(QKeySequence::Copy)) {
             copySelection();
+            return true;
+        }
+        if (watched == m_table && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End) && !(k->modifiers() & Qt::ControlModifier)) {
+            // Home and End go to the first and last record, as in a list (a table would go along the row).
+            QKeyEvent toRow(QEvent::KeyPress, k->key(), k->modifiers() | Qt::ControlModifier, k->text(), k->isAutoRepeat());
+            QCoreApplication::sendEvent(m_table, &toRow);
             return true;
         }
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
@@ -199,7 +160,7 @@ int DataGrid::columnIndex(const QString &name) const
 
 void DataGrid::applyColumnLook()
 {
-    QHeaderView *h = m_view->header();
+    QHeaderView *h = header();
     const QFontMetrics fm(h->font());
     const auto &cols = m_model->columns();
     for (int c = 0; c < cols.size(); ++c) {
@@ -224,13 +185,13 @@ void DataGrid::setColumnVisible(int column, bool visible)
     if (column < 0 || column >= columnCount())
         return;
     m_model->columnRef(column).visible = visible;
-    m_view->header()->setSectionHidden(column, !visible);
+    header()->setSectionHidden(column, !visible);
     m_footer->update();
 }
 
 bool DataGrid::isColumnVisible(int column) const
 {
-    return column >= 0 && column < columnCount() && !m_view->header()->isSectionHidden(column);
+    return column >= 0 && column < columnCount() && !header()->isSectionHidden(column);
 }
 
 void DataGrid::setColumnUserCanShow(int column, bool userCanShow)
@@ -255,19 +216,19 @@ void DataGrid::widenMoneyColumns(bool footer)
 void DataGrid::setColumnWidth(int column, int width)
 {
     if (column >= 0 && column < columnCount() && width > 0)
-        m_view->header()->resizeSection(column, width);
+        header()->resizeSection(column, width);
 }
 
 int DataGrid::columnWidth(int column) const
 {
-    return column >= 0 && column < columnCount() ? m_view->header()->sectionSize(column) : 0;
+    return column >= 0 && column < columnCount() ? header()->sectionSize(column) : 0;
 }
 
-int DataGrid::visualIndex(int column) const { return m_view->header()->visualIndex(column); }
+int DataGrid::visualIndex(int column) const { return header()->visualIndex(column); }
 
 void DataGrid::moveColumn(int column, int toVisualIndex)
 {
-    QHeaderView *h = m_view->header();
+    QHeaderView *h = header();
     if (column < 0 || column >= columnCount() || toVisualIndex < 0 || toVisualIndex >= columnCount())
         return;
     h->moveSection(h->visualIndex(column), toVisualIndex);
@@ -278,7 +239,7 @@ void DataGrid::moveColumn(int column, int toVisualIndex)
 QList<int> DataGrid::visibleColumns() const
 {
     QList<int> out;
-    QHeaderView *h = m_view->header();
+    QHeaderView *h = header();
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
         if (!h->isSectionHidden(c))
@@ -472,10 +433,10 @@ void DataGrid::onCurrentChanged()
 
 void DataGrid::afterModelReset()
 {
-    if (m_model->groupColumn() >= 0) {
+    if (m_model->groupColumn() >= 0 && m_tree) {
         for (int g = 0; g < m_model->groupCount(); ++g)
-            m_view->setFirstColumnSpanned(g, QModelIndex(), true);
-        m_view->expandAll();
+            m_tree->setFirstColumnSpanned(g, QModelIndex(), true);
+        m_tree->expandAll();
     }
     m_footer->update();
 }
@@ -512,13 +473,15 @@ void DataGrid::setGroupColumn(int column)
     if (!m_groupingAllowed)
         column = -1;
     const int keep = currentRow();
+    if (column < 0)
+        useTreeView(false); // the tree goes before the list is flat again (it would lay out every row)
     {
         WaitCursor wait;
         m_model->setGroupColumn(column);
     }
+    useTreeView(m_model->groupColumn() >= 0);
     if (keep >= 0)
         setCurrentRow(keep);
-    m_view->setRootIsDecorated(m_model->groupColumn() >= 0);
     updateGroupPanel();
 }
 
@@ -560,7 +523,7 @@ void DataGrid::updateSortIndicator()
             if (m_model->columns().at(c).effectiveKind() == DataGridColumn::Kind::RowNumber)
                 shown = c;
     }
-    m_view->header()->setSortIndicator(shown, order);
+    header()->setSortIndicator(shown, order);
 }
 
 int DataGrid::sortColumn() const { return m_model->sortColumn(); }
@@ -580,7 +543,7 @@ void DataGrid::updateGroupPanel()
 
 void DataGrid::showHeaderMenu(const QPoint &pos)
 {
-    QHeaderView *h = m_view->header();
+    QHeaderView *h = header();
     QMenu *menu = createHeaderMenu(h->logicalIndexAt(pos), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(h->mapToGlobal(pos));
@@ -597,8 +560,14 @@ QMenu *DataGrid::createHeaderMenu(int col, QWidget *parent)
     }
     if (m_model->groupColumn() >= 0) {
         menu->addAction(QStringLiteral("取消分组"), this, [this] { setGroupColumn(-1); })->setObjectName(QStringLiteral("Ungroup"));
-        menu->addAction(QStringLiteral("全部展开"), m_view, &QTreeView::expandAll);
-        menu->addAction(QStringLiteral("全部折叠"), m_view, &QTreeView::collapseAll);
+        menu->addAction(QStringLiteral("全部展开"), this, [this] {
+            if (m_tree)
+                m_tree->expandAll();
+        });
+        menu->addAction(QStringLiteral("全部折叠"), this, [this] {
+            if (m_tree)
+                m_tree->collapseAll();
+        });
     }
     if (m_model->sortColumn() >= 0)
         menu->addAction(QStringLiteral("取消排序"), this, [this] { sortByColumn(-1, Qt::AscendingOrder); })->setObjectName(QStringLiteral("Unsort"));
@@ -633,10 +602,13 @@ void DataGrid::applyStyle()
     pp.setColor(QPalette::WindowText, m_panelColor.lightness() < 150 ? Qt::white : Qt::black);
     m_panel->setPalette(pp);
     m_panelClear->setPalette(pp);
-    m_view->header()->setStyleSheet(
+    const QString headerStyle =
         QStringLiteral("QHeaderView::section { background-color: %1; border: none;"
                        " border-right: 1px solid %2; border-bottom: 1px solid %2; padding: 3px 4px; }")
-            .arg(m_headerColor.name(), m_headerColor.darker(120).name()));
+            .arg(m_headerColor.name(), m_headerColor.darker(120).name());
+    m_table->horizontalHeader()->setStyleSheet(headerStyle);
+    if (m_tree)
+        m_tree->header()->setStyleSheet(headerStyle);
     m_footer->color = m_headerColor;
     m_model->setGroupRowColor(m_groupRowColor);
     m_footer->update();
@@ -686,7 +658,7 @@ QString DataGrid::layoutFile() const { return m_layoutFile; }
 // --- access --------------------------------------------------------------------------------------
 
 void DataGrid::setContextMenu(QMenu *menu) { m_contextMenu = menu; }
-QTreeView *DataGrid::view() const { return m_view; }
+QAbstractItemView *DataGrid::view() const { return m_view; }
 QWidget *DataGrid::footerWidget() const { return m_footer; }
 QWidget *DataGrid::groupPanel() const { return m_panel; }
 

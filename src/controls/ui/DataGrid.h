@@ -11,7 +11,8 @@
 // A model colours the text of a whole row by answering Qt::ForegroundRole on its first column.
 //
 // Rows: every "row" in this API is a row of the source model (its position in the model), not a
-// position on screen. The grid keeps lazy models lazy: it fetches more rows only as the user
+// position on screen. A flat list is shown by a table view, which keeps nothing per row but its
+// height (ten million rows open at once); grouped rows by a tree view made while grouping is on. The grid keeps lazy models lazy: it fetches more rows only as the user
 // scrolls, except while grouping or sorting is on, and except for footer sums without a provider.
 
 #include "DataGridColumn.h"
@@ -31,6 +32,9 @@ class QAbstractItemModel;
 class QMenu;
 class QLabel;
 class QToolButton;
+class QAbstractItemView;
+class QHeaderView;
+class QTableView;
 class QTreeView;
 class DataGridModel;
 class DataGridFooter;
@@ -136,7 +140,7 @@ public:
     // The header's context menu for that column ("按此列分组", "取消分组", "取消排序", "显示列" with
     // one check item per column); shown on right click over the header. The caller owns it.
     QMenu *createHeaderMenu(int column, QWidget *parent = nullptr);
-    QTreeView *view() const;
+    QAbstractItemView *view() const; // the view shown now: a table, or a tree while grouping
     QWidget *footerWidget() const;
     QWidget *groupPanel() const;
 
@@ -167,9 +171,16 @@ private:
     QModelIndex viewIndexOfRow(int row, int column = 0) const;
     int sourceColumnOf(const QString &field) const;
     void copySelection() const;
+    // The views (DataGridViews.cpp).
+    QHeaderView *header() const; // the column header of the view shown
+    void setUpView(QAbstractItemView *view, QHeaderView *header);
+    void createTable();
+    void useTreeView(bool tree);
 
     DataGridModel *m_model = nullptr;
-    QTreeView *m_view = nullptr;
+    QAbstractItemView *m_view = nullptr; // m_table or m_tree
+    QTableView *m_table = nullptr;
+    QTreeView *m_tree = nullptr;         // only while grouping
     DataGridFooter *m_footer = nullptr;
     QWidget *m_panel = nullptr;
     QLabel *m_panelLabel = nullptr;

@@ -7,13 +7,20 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <QTreeView>
+#include <QAbstractItemView>
 
-DataGridFooter::DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *parent)
-    : QWidget(parent), m_view(view), m_model(model)
+DataGridFooter::DataGridFooter(DataGridModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model)
 {
     setAutoFillBackground(true);
     setFixedHeight(fontMetrics().height() + 10);
+}
+
+void DataGridFooter::setView(QAbstractItemView *view, QHeaderView *header)
+{
+    m_view = view;
+    m_header = header;
+    update();
 }
 
 QFont DataGridFooter::textFont() const
@@ -25,7 +32,7 @@ QFont DataGridFooter::textFont() const
 
 QRect DataGridFooter::textRect(int column) const
 {
-    QHeaderView *h = m_view->header();
+    QHeaderView *h = m_header;
     const QRect vp = m_view->viewport()->geometry();
     const int x = vp.left() + h->sectionViewportPosition(column);
     return QRect(x + 4, 1, h->sectionSize(column) - 8, height() - 2);
@@ -42,7 +49,7 @@ QString DataGridFooter::shownText(int column) const
     if (column < 0 || column >= m_model->columnCount())
         return QString();
     const QString t = m_model->cachedFooterText(column);
-    if (!isNumber(column))
+    if (!isNumber(column) || !m_view)
         return t;
     // Sums and counts are never drawn with digits cut off.
     return MoneyFit::shown(t, QFontMetrics(textFont()), textRect(column).width());
@@ -50,9 +57,9 @@ QString DataGridFooter::shownText(int column) const
 
 bool DataGridFooter::event(QEvent *e)
 {
-    if (e->type() == QEvent::ToolTip) {
+    if (e->type() == QEvent::ToolTip && m_view) {
         const auto *he = static_cast<QHelpEvent *>(e);
-        QHeaderView *h = m_view->header();
+        QHeaderView *h = m_header;
         for (int c = 0; c < m_model->columnCount(); ++c) {
             if (h->isSectionHidden(c) || !textRect(c).contains(he->pos()))
                 continue;
@@ -72,7 +79,9 @@ void DataGridFooter::paintEvent(QPaintEvent *)
     p.fillRect(rect(), color);
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(0, 0, width(), 0);
-    QHeaderView *h = m_view->header();
+    if (!m_view)
+        return;
+    QHeaderView *h = m_header;
     const QRect vp = m_view->viewport()->geometry();
     p.setClipRect(QRect(vp.left(), 0, vp.width(), height()));
     p.setFont(textFont());

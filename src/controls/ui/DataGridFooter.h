@@ -4,12 +4,15 @@
 #include <QColor>
 #include <QWidget>
 
-class QTreeView;
+class QAbstractItemView;
+class QHeaderView;
 class DataGridModel;
 
 class DataGridFooter : public QWidget {
 public:
-    DataGridFooter(QTreeView *view, DataGridModel *model, QWidget *parent);
+    DataGridFooter(DataGridModel *model, QWidget *parent);
+    // The view whose columns the footer follows (the grid changes it when grouping starts or ends).
+    void setView(QAbstractItemView *view, QHeaderView *header);
     QColor color{245, 246, 248};
     // The footer text of a column as drawn at its width: sums and counts that do not fit are "#"
     // marks (the tool tip has them whole), never cut.
@@ -23,6 +26,7 @@ private:
     QFont textFont() const;
     QRect textRect(int column) const;
     bool isNumber(int column) const;
-    QTreeView *m_view;
+    QAbstractItemView *m_view = nullptr;
+    QHeaderView *m_header = nullptr;
     DataGridModel *m_model;
 };

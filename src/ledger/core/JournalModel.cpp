@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const char *const kCaptions[] = {"序号", "发生日期", "收支分类", "凭证字", "凭证号", "结算方式", "结算号",
                                  "所属帐户", "收入", "支出", "余额", "经办人员", "说明", "项目名称",
@@ -308,9 +310,15 @@ void JournalModel::readInBackground(int limit, int showRows)
     const quint64 generation = m_loadGeneration;
     const qsizetype from = m_keys.size();
     JournalKeyCursor cursor = m_cursor;
+    // The reader hands back the whole list of keys, those known now first, in one block the size
+    // the count announces: ten million keys are held once, not also in a second growing copy.
+    const QVector<qint64> known = m_keys; // shared, read only
+    const qsizetype expected = limit > 0 ? limit : std::max<qsizetype>(0, m_rowCount - from);
     m_keyReader->read<Slice>(
-        [cursor, limit](const Database &db) mutable {
+        [cursor, limit, known, expected](const Database &db) mutable {
             Slice r;
+            r.keys.reserve(known.size() + expected + expected / 64 + 1024);
+            r.keys += known;
             cursor.read(db, r.keys, limit);
             r.cursor = cursor;
             return r;
@@ -319,7 +327,7 @@ void JournalModel::readInBackground(int limit, int showRows)
             if (generation != m_loadGeneration)
                 return; // a newer list is on its way
             if (!m_keysComplete && m_keys.size() == from) {
-                m_keys += r.keys;
+                m_keys = std::move(r.keys);
                 m_cursor = r.cursor;
                 m_keysComplete = m_cursor.done();
             }

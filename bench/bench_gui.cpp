@@ -77,6 +77,14 @@ double peakResidentMb()
     return 0;
 }
 
+// A picture of the window in RADODA_SHOTS, when that names a folder.
+void shoot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("RADODA_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QStringLiteral("/%1.png").arg(QLatin1String(name)));
+}
+
 bool busyMarksHidden(QWidget *w)
 {
     for (QLabel *mark : w->findChildren<QLabel *>(QStringLiteral("LblBusy")))
@@ -108,6 +116,7 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
         journal->show();
         journal->ShowAllRecords();
     }, [&] { return journal && journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get()); });
+    shoot(journal.get(), "journal-open");
     if (ctx.wants(QStringLiteral("journal_peak_memory"))) {
         std::printf("journal_peak_memory %.1f\n", peakResidentMb());
         std::fflush(stdout);
@@ -122,6 +131,7 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
           [&] { return busyMarksHidden(journal.get()); });
     phase("sort by amount", [&] { journal->grid()->sortByColumn(JournalModel::ColIncome, Qt::DescendingOrder); },
           [&] { return busyMarksHidden(journal.get()); });
+    shoot(journal.get(), "journal-sorted");
     phase("filter a year", [&] {
         journal->grid()->sortByColumn(-1, Qt::AscendingOrder);
         const int year = ctx.lastDate.year() - 1;

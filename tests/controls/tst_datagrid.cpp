@@ -249,8 +249,10 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QCOMPARE(grid.footerText(1), total);
-        // As loaded, the column is as wide as its widest amount.
+        // As loaded, the column is as wide as its widest amount, the footer's bold sum included.
         QCOMPARE(grid.shownCellText(0, 1), grid.cellText(0, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.shownFooterText(1), total);
 
         grid.setColumnWidth(1, 80);
         const QRegularExpression marks(QStringLiteral("^#+$"));

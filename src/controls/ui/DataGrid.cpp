@@ -32,12 +32,15 @@ namespace {
 void widenMoneyColumnsOf(DataGrid *grid, QWidget *view, DataGridModel *model, bool footer, int maxRows)
 {
     const QFontMetrics fm(view->font());
+    QFont bold = grid->footerWidget()->font(); // the footer draws its sums bold
+    bold.setBold(true);
+    const QFontMetrics footerFm(bold);
     const int rows = footer ? 0 : std::min(model->rowCount(), maxRows);
     const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
     for (int c = 0; c < grid->columnCount(); ++c) {
         if (model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || !grid->isColumnVisible(c))
             continue;
-        int widest = footer ? fm.horizontalAdvance(model->footerText(c)) : 0;
+        int widest = footer ? footerFm.horizontalAdvance(model->footerText(c)) : 0;
         for (int r = 0; r < rows; ++r)
             widest = std::max(widest, fm.horizontalAdvance(model->index(r, c).data(Qt::DisplayRole).toString()));
         if (widest + margin > grid->columnWidth(c))

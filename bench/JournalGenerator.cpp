@@ -4,6 +4,7 @@
 
 #include "BalanceRecalc.h"
 #include "RowLoader.h"
+#include "StatMonthSums.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -68,6 +69,7 @@ public:
         for (const QString &s : RowLoader::resumeStatements(m_db))
             m_db.exec(s);
         BalanceRecalc::rebuildMonthSums(m_db);
+        StatMonthSums::rebuild(m_db);
     }
 
 private:

@@ -119,6 +119,11 @@ private slots:
                      (QStringList{QStringLiteral("-1:2024-02"), QStringLiteral("3:"), QStringLiteral("3:2024-01")}));
         QCOMPARE(db->money(db->scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum"))),
                  before == QLatin1String("journal") ? Money::fromCents(1050) : Money());
+        // ... and so do the statistics' monthly sums (every amount on its side, and the entries).
+        QCOMPARE(db->money(db->scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceStatMonth"))),
+                 before == QLatin1String("journal") ? Money::fromCents(1750) : Money());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM BalanceStatMonth WHERE Entries > 0")).toInt(),
+                 before == QLatin1String("journal") ? 4 : 0);
 
         // seed rows
         if (before == QLatin1String("own category")) {

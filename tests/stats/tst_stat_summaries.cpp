@@ -2,6 +2,7 @@
 // by exact owner, empty ranges, percentages, exact sums, and the aggregate queries against the
 // entry-by-entry rules on a generated journal.
 
+#include "StatMonthSums.h"
 #include "StatSummary.h"
 #include "tst_stat_fixture.h"
 
@@ -197,6 +198,8 @@ private slots:
     void sameRowsAsEntryByEntry_data() { testdb::addEngines(); }
     void sameRowsAsEntryByEntry();
     void monthKeys();
+    void monthlySumsFollowWrites_data() { testdb::addEngines(); }
+    void monthlySumsFollowWrites();
     void reconcileWithJournal_data() { testdb::addEngines(); }
     void reconcileWithJournal();
 };
@@ -452,24 +455,68 @@ void TestStatSummaries::sameRowsAsEntryByEntry()
         for (int kind = 0; kind <= 2; ++kind)
             QCOMPARE(describe(yearTable(s.db, year, kind)), describe(yearByEntries(s.db, all, year, kind)));
     }
+    // Whole months come from the monthly sums, the days around them from the entries.
     const QVector<QPair<QDate, QDate>> ranges{{QDate(), QDate()}, {QDate(2024, 1, 1), QDate(2024, 6, 30)},
-                                              {QDate(2024, 2, 10), QDate()}, {QDate(), QDate(2023, 3, 31)}};
+                                              {QDate(2024, 2, 10), QDate()}, {QDate(), QDate(2023, 3, 31)},
+                                              {QDate(2023, 3, 15), QDate(2025, 8, 20)}, {QDate(2023, 1, 20), QDate(2023, 3, 2)},
+                                              {QDate(2024, 5, 3), QDate(2024, 5, 29)}};
     for (const auto &range : ranges)
         QCOMPARE(describe(userSummary(s.db, range.first, range.second)), describe(usersByEntries(all, range.first, range.second)));
     QCOMPARE(describe(trend(s.db, QDate(2022, 12, 1), QDate(2026, 2, 1))), describe(trendByEntries(all, QDate(2022, 12, 1), QDate(2026, 2, 1))));
+    QCOMPARE(describe(trend(s.db, QDate(2023, 2, 10), QDate(2025, 7, 20))), describe(trendByEntries(all, QDate(2023, 2, 10), QDate(2025, 7, 20))));
 
     // Projects: each side summed from the entries of categories of that type.
-    const QVector<ProjectRow> p = projectSummary(s.db, QDate(2024, 1, 1), QDate(2024, 12, 31));
-    QCOMPARE(p.size(), 2);
-    for (const ProjectRow &row : p) {
-        Money income, payout;
-        for (const Entry &e : all) {
-            if (e.counts && e.project == row.ProjectID && inDays(e, QDate(2024, 1, 1), QDate(2025, 1, 1)))
-                (e.categoryType == 1 ? income : payout) += e.money;
+    for (const auto &[from, to] : {qMakePair(QDate(2024, 1, 1), QDate(2024, 12, 31)), qMakePair(QDate(2023, 2, 10), QDate(2025, 11, 5))}) {
+        const QVector<ProjectRow> p = projectSummary(s.db, from, to);
+        QCOMPARE(p.size(), 2);
+        for (const ProjectRow &row : p) {
+            Money income, payout;
+            for (const Entry &e : all) {
+                if (e.counts && e.project == row.ProjectID && inDays(e, from, to.addDays(1)))
+                    (e.categoryType == 1 ? income : payout) += e.money;
+            }
+            QCOMPARE(row.Income.value_or(Money()), income);
+            QCOMPARE(row.Payout.value_or(Money()), payout);
         }
-        QCOMPARE(row.Income.value_or(Money()), income);
-        QCOMPARE(row.Payout.value_or(Money()), payout);
     }
+}
+
+// The monthly sums follow every write of the journal (a new entry, a change of its date, side,
+// amount, category, project or operator, a deletion) as a rebuild from the entries makes them.
+void TestStatSummaries::monthlySumsFollowWrites()
+{
+    QFETCH(QString, engine);
+    StatSet s(engine);
+    const int sales = s.category(QStringLiteral("销售"), 1), office = s.category(QStringLiteral("办公费"), 2);
+    const int proj = s.project(QStringLiteral("一号"));
+    for (int i = 0; i < 12; ++i)
+        s.entry(QDate(2024, 1 + i % 3, 1 + i), i % 2 ? 1 : 2, yuan("10.5") * (i + 1), i % 2 ? sales : office,
+                i % 3 ? QStringLiteral("张三") : QString(), i % 4 ? proj : 0);
+    const auto sums = [&] {
+        QStringList out;
+        QSqlQuery q = s.db.exec(QStringLiteral("SELECT Month || '|' || CAST(BalanceTypeID AS varchar(9)) || '|' || CAST(ProjectID AS varchar(9)) "
+                                           "|| '|' || Owner || '|' || CAST(IsIncome AS varchar(2)) || '|' || CAST(Entries AS varchar(9)) || '|' "
+                                           "|| CAST(Total AS varchar(30)) FROM BalanceStatMonth WHERE Entries <> 0 OR Total <> 0 "
+                                           "ORDER BY Month, BalanceTypeID, ProjectID, Owner, IsIncome"));
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    };
+    const int first = s.db.scalar(QStringLiteral("SELECT MIN(BalanceID) FROM Balance")).toInt();
+    const QVector<QPair<QString, QVariant>> writes{{QStringLiteral("BalanceDate"), s.db.toDb(QDate(2024, 5, 6))},
+                                                   {QStringLiteral("Type"), 1},
+                                                   {QStringLiteral("Money"), s.db.toDb(yuan("0.01"))},
+                                                   {QStringLiteral("BalanceTypeID"), sales},
+                                                   {QStringLiteral("ProjectID"), QVariant()},
+                                                   {QStringLiteral("Owner"), QStringLiteral("李四")},
+                                                   {QStringLiteral("BalanceDate"), QVariant()}};
+    for (int i = 0; i < writes.size(); ++i)
+        s.db.exec(QStringLiteral("UPDATE Balance SET %1 = ? WHERE BalanceID = ?").arg(writes[i].first), {writes[i].second, first + i});
+    s.db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID IN (?, ?)"), {first + 8, first + 9});
+    const QStringList kept = sums();
+    QVERIFY(kept.size() > 5);
+    StatMonthSums::rebuild(s.db);
+    QCOMPARE(kept, sums());
 }
 
 void TestStatSummaries::monthKeys()

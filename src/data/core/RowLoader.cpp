@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "SchemaDef.h"
 #include "SqliteHandle.h"
+#include "StatMonthSums.h"
 
 #include <QSqlDriver>
 #include <QHash>
@@ -489,7 +490,7 @@ QStringList RowLoader::suspendStatements(const Database &db)
     // The triggers the dialect creates, dropped by their names (a server names them per table).
     static const QRegularExpression created(QStringLiteral("CREATE TRIGGER (\\w+) .*? ON (\\w+) "));
     QStringList out;
-    for (const QString &s : db.sql().balanceMonthSumTriggers()) {
+    for (const QString &s : db.sql().balanceMonthSumTriggers() + StatMonthSums::triggers(db)) {
         const QRegularExpressionMatch m = created.match(s);
         if (m.hasMatch())
             out << (db.dialect() == Dialect::PostgreSQL ? QStringLiteral("DROP TRIGGER %1 ON %2").arg(m.captured(1), m.captured(2))
@@ -518,5 +519,5 @@ QStringList RowLoader::resumeStatements(const Database &db)
                 out << s;
         }
     }
-    return out + db.sql().balanceMonthSumTriggers();
+    return out + db.sql().balanceMonthSumTriggers() + StatMonthSums::triggers(db);
 }

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "BalanceRecalc.h"
+#include "StatMonthSums.h"
 
 #include <QSet>
 
@@ -174,6 +175,11 @@ void createTable(const Database &db, const Table &t)
         for (const QString &s : db.sql().balanceMonthSumTriggers())
             db.exec(s);
         BalanceRecalc::rebuildMonthSums(db);
+    }
+    if (t.name == StatMonthSums::Table) {
+        for (const QString &s : StatMonthSums::triggers(db))
+            db.exec(s);
+        StatMonthSums::rebuild(db);
     }
 }
 

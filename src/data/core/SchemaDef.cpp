@@ -286,6 +286,14 @@ void addLater(QList<Table> &t)
          .columns = {required(integer("AccountID")), required(text("Month", 7)), required(money("Total"))},
          .primaryKey = {"AccountID", "Month"},
          .late = true},
+        // the journal's sums per month, category, project, operator (Owner) and side, kept by triggers on
+        // Balance for the statistics (StatMonthSums)
+        {.name = "BalanceStatMonth",
+         .columns = {required(text("Month", 7)), required(integer("BalanceTypeID")), required(integer("ProjectID")),
+                     required(text("Owner", 255)), required(smallInt("IsIncome")), required(money("Total")),
+                     required(integer("Entries"))},
+         .primaryKey = {"Month", "BalanceTypeID", "ProjectID", "Owner", "IsIncome"},
+         .late = true},
         // the change log (操作日志); LogTime is the server's clock on a server
         {.name = "ChangeLog",
          .columns = {key("LogID"), stamp("LogTime"), text("UserName", 50), text("Workstation", 100),

@@ -15,6 +15,7 @@
 //   failed restore leaves nothing behind.
 
 #include "BackupFormat.h"
+#include "StatMonthSums.h"
 
 #include <QString>
 
@@ -27,8 +28,12 @@ namespace Backup {
 // Rows done and rows in all; returning false stops the work (nothing is left of it).
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-// The table the journal's triggers keep; rebuilt on restore, never copied.
+// The tables the journal's triggers keep; rebuilt on restore, never copied.
 inline const QString DerivedMonthSums = QStringLiteral("BalanceMonthSum");
+inline bool isDerived(const QString &table)
+{
+    return table.compare(DerivedMonthSums, Qt::CaseInsensitive) == 0 || table.compare(StatMonthSums::Table, Qt::CaseInsensitive) == 0;
+}
 
 struct Written {
     QString file;

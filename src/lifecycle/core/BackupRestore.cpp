@@ -9,6 +9,7 @@
 #include "RowLoader.h"
 #include "Schema.h"
 #include "SetCatalogue.h"
+#include "StatMonthSums.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -209,7 +210,7 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
         for (const QString &t : SetCatalogue::tables(db))
             r.targetTables.insert(t.toLower(), t);
         for (const BackupFormat::TablePart &t : m.tables) {
-            if (t.name.compare(DerivedMonthSums, Qt::CaseInsensitive) == 0)
+            if (isDerived(t.name))
                 continue;
             r.restoreTable(t);
             out.rows += t.rows;
@@ -218,6 +219,7 @@ Restored restore(const QString &file, const QString &targetConn, const Progress 
         for (const QString &s : RowLoader::resumeStatements(db))
             db.exec(s);
         BalanceRecalc::rebuildMonthSums(db);
+        StatMonthSums::rebuild(db);
         out.balancesCorrected = BalanceRecalc::recalcAll(db, QDate()).rowsWritten;
         tx.commit();
     }

@@ -11,7 +11,7 @@ QStringList tables(const Database &db)
     QSqlQuery q = db.exec(db.sql().tableListQuery());
     while (q.next()) {
         const QString name = q.value(0).toString();
-        if (name.compare(Backup::DerivedMonthSums, Qt::CaseInsensitive) != 0)
+        if (!Backup::isDerived(name))
             out << name;
     }
     return out;

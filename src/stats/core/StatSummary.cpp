@@ -1,7 +1,10 @@
 #include "StatSummary.h"
 
+#include "StatMonthSums.h"
+
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <functional>
@@ -134,6 +137,68 @@ QSqlQuery groupedInEntryOrder(const Database &db, const Counted &c, const QStrin
 
 const QString kIncomeSum = QStringLiteral("SUM(CASE WHEN A.Type = 1 THEN A.Money END)");
 const QString kPayoutSum = QStringLiteral("SUM(CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END)");
+const QString kUserSums = QStringLiteral(", %1 AS I1, %2 AS P1, COUNT(CASE WHEN A.Type = 1 THEN 1 END) AS NI, "
+                                         "COUNT(CASE WHEN A.Type = 1 THEN NULL ELSE 1 END) AS NP")
+                              .arg(kIncomeSum, kPayoutSum);
+
+// A range of days [from, to) split at whole months: the whole months [firstMonth, endMonth) are read
+// from the monthly sums (StatMonthSums), the days before and after them from the entries.
+struct MonthSplit {
+    bool months = false;
+    QDate first, end;                    // the first whole month's first day, the day after the last one
+    QString firstMonth, endMonth;        // the same as the sums' keys ('yyyy-MM')
+    QVector<QPair<QDate, QDate>> days;   // [from, to) ranges read from the entries, none empty
+};
+
+MonthSplit splitMonths(const Database &db, const QDate &from, const QDate &to)
+{
+    MonthSplit s;
+    s.first = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    s.end = QDate(to.year(), to.month(), 1);
+    if (!StatMonthSums::kept(db) || s.first >= s.end) {
+        if (from < to)
+            s.days.append({from, to});
+        return s;
+    }
+    s.months = true;
+    s.firstMonth = s.first.toString(QStringLiteral("yyyy-MM"));
+    s.endMonth = s.end.toString(QStringLiteral("yyyy-MM"));
+    if (from < s.first)
+        s.days.append({from, s.first});
+    if (s.end < to)
+        s.days.append({s.end, to});
+    return s;
+}
+
+// The monthly sums of the split's whole months and the counted categories: the condition, its values.
+QString monthCondition(const Counted &c, const MonthSplit &s, QVariantList &values)
+{
+    values = {s.firstMonth, s.endMonth};
+    for (auto it = c.categories.cbegin(); it != c.categories.cend(); ++it)
+        values << it.key();
+    return QStringLiteral("Month >= ? AND Month < ? AND BalanceTypeID IN (%1)").arg(Database::placeholders(c.categories.size()));
+}
+
+// The monthly sums of the split's whole months grouped by `key` (columns): key, SUM(Total),
+// SUM(Entries) and the `more` columns.
+QSqlQuery monthSums(const Database &db, const Counted &c, const MonthSplit &s, const QString &key, const QString &condition = QString(),
+                    const QString &more = QString())
+{
+    QVariantList values;
+    const QString cond = monthCondition(c, s, values);
+    return db.exec(QStringLiteral("SELECT %1, SUM(Total), SUM(Entries)%2 FROM BalanceStatMonth WHERE %3%4 GROUP BY %1")
+                       .arg(key, more, cond, condition),
+                   values);
+}
+
+// The counted entries of [from, to).
+Counted within(const Database &db, const Counted &base, const QPair<QDate, QDate> &days)
+{
+    Counted c = base;
+    c.add(QStringLiteral("A.BalanceDate >= ?"), {db.toDb(days.first)});
+    c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(days.second)});
+    return c;
+}
 
 } // namespace
 
@@ -224,30 +289,49 @@ QDate projectDefaultFrom()
 QVector<ProjectRow> projectSummary(const Database &db, const QDate &from, const QDate &to)
 {
     // The category's type decides the side.
-    Counted c(db, QStringLiteral("Type IN (1, 2)"));
-    if (c.none())
+    Counted base(db, QStringLiteral("Type IN (1, 2)"));
+    if (base.none())
         return {};
-    addDayRange(db, c, from.isValid() ? from : projectDefaultFrom(), to.isValid() ? to : QDate::currentDate());
-    c.add(QStringLiteral("A.ProjectID IS NOT NULL"));
     QHash<int, QString> names;
     QSqlQuery p = db.exec(QStringLiteral("SELECT ProjectID, ProjectName FROM ProjectInfo"));
     while (p.next())
         names.insert(p.value(0).toInt(), p.value(1).toString());
-    QSqlQuery q = db.exec(QStringLiteral("SELECT A.ProjectID, A.BalanceTypeID, SUM(A.Money), COUNT(*) FROM Balance A WHERE %1 "
-                                         "GROUP BY A.ProjectID, A.BalanceTypeID")
-                              .arg(c.where),
-                          c.params);
+    // Sum and entries per project and category: whole months from the monthly sums, the days
+    // around them from the entries.
+    QHash<QPair<int, int>, QPair<Money, qint64>> sums;
+    const auto add = [&](QSqlQuery &q) {
+        while (q.next()) {
+            QPair<Money, qint64> &s = sums[{q.value(0).toInt(), q.value(1).toInt()}];
+            s.first += db.money(q.value(2));
+            s.second += q.value(3).toLongLong();
+        }
+    };
+    const QDate first = from.isValid() ? from : projectDefaultFrom();
+    const MonthSplit split = splitMonths(db, first, (to.isValid() ? to : QDate::currentDate()).addDays(1));
+    for (const auto &days : split.days) {
+        Counted c = within(db, base, days);
+        c.add(QStringLiteral("A.ProjectID IS NOT NULL"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT A.ProjectID, A.BalanceTypeID, SUM(A.Money), COUNT(*) FROM Balance A WHERE %1 "
+                                             "GROUP BY A.ProjectID, A.BalanceTypeID")
+                                  .arg(c.where),
+                              c.params);
+        add(q);
+    }
+    if (split.months) {
+        QSqlQuery q = monthSums(db, base, split, QStringLiteral("ProjectID, BalanceTypeID"), QStringLiteral(" AND ProjectID <> -1"));
+        add(q);
+    }
     QMap<int, ProjectRow> byProject;
-    while (q.next()) {
-        const int id = q.value(0).toInt();
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const int id = it.key().first;
         // Entries whose project no longer exists are not counted.
-        if (!names.contains(id) || q.value(3).toLongLong() == 0)
+        if (!names.contains(id) || it->second == 0)
             continue;
         ProjectRow &r = byProject[id];
         r.ProjectID = id;
         r.ProjectName = names.value(id);
-        std::optional<Money> &side = c.type(q.value(1)) == 1 ? r.Income : r.Payout;
-        side = side.value_or(Money()) + db.money(q.value(2));
+        std::optional<Money> &side = base.type(it.key().second) == 1 ? r.Income : r.Payout;
+        side = side.value_or(Money()) + it->first;
     }
     // Projects with income first (the income list), then those with expense only; each by key.
     QVector<ProjectRow> rows;
@@ -260,16 +344,36 @@ QVector<ProjectRow> projectSummary(const Database &db, const QDate &from, const 
     return rows;
 }
 
-QVector<UserRow> userSummary(const Database &db, const QDate &begin, const QDate &end)
+namespace {
+
+// The operators' sums and where each first occurs, in entry order.
+struct UserSums {
+    Money income, payout;
+    qint64 incomes = 0, payouts = 0;
+    std::optional<Occurrence> first;
+};
+
+// Where each of `names` first occurs among the counted entries of the month starting on `month`: the
+// month's entries in entry order until every name is met.
+void firstInMonth(const Database &db, const Counted &base, const QDate &month, QSet<QString> names, QHash<QString, UserSums> &users)
 {
-    Counted c(db);
-    if (c.none())
-        return {};
+    const Counted c = within(db, base, {month, month.addMonths(1)});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, A.BalanceID, COALESCE(A.Owner, '') FROM Balance A WHERE %1 "
+                                         "ORDER BY A.BalanceDate, A.BalanceID").arg(c.where),
+                          c.params);
+    q.setForwardOnly(true);
+    while (!names.isEmpty() && q.next()) {
+        const QString name = q.value(2).toString();
+        if (names.remove(name))
+            users[name].first = Occurrence::of(q.value(0), q.value(1));
+    }
+}
+
+// Every day of the range from the entries (an open range; the monthly sums keep no days).
+QVector<UserRow> usersFromEntries(const Database &db, Counted c, const QDate &begin, const QDate &end)
+{
     addDayRange(db, c, begin, end);
-    QSqlQuery q = groupedInEntryOrder(db, c, QStringLiteral("COALESCE(A.Owner, '')"),
-                                      QStringLiteral(", %1 AS I1, %2 AS P1, COUNT(CASE WHEN A.Type = 1 THEN 1 END) AS NI, "
-                                                     "COUNT(CASE WHEN A.Type = 1 THEN NULL ELSE 1 END) AS NP")
-                                          .arg(kIncomeSum, kPayoutSum));
+    QSqlQuery q = groupedInEntryOrder(db, c, QStringLiteral("COALESCE(A.Owner, '')"), kUserSums);
     QVector<UserRow> rows;
     while (q.next()) {
         UserRow r;
@@ -281,6 +385,73 @@ QVector<UserRow> userSummary(const Database &db, const QDate &begin, const QDate
         r.Balance = r.Income.value_or(Money()) - r.Payout.value_or(Money());
         rows.append(r);
     }
+    return rows;
+}
+
+} // namespace
+
+QVector<UserRow> userSummary(const Database &db, const QDate &begin, const QDate &end)
+{
+    Counted base(db);
+    if (base.none())
+        return {};
+    const MonthSplit split = begin.isValid() && end.isValid() ? splitMonths(db, begin, end.addDays(1)) : MonthSplit();
+    if (!split.months)
+        return usersFromEntries(db, base, begin, end);
+    QHash<QString, UserSums> users;
+    // The days around the whole months, with where each name first occurs in them.
+    for (const auto &days : split.days) {
+        QSqlQuery q = groupedInEntryOrder(db, within(db, base, days), QStringLiteral("COALESCE(A.Owner, '')"), kUserSums);
+        while (q.next()) {
+            UserSums &u = users[q.value(0).toString()];
+            u.income += db.money(q.value(1));
+            u.payout += db.money(q.value(2));
+            u.incomes += q.value(3).toLongLong();
+            u.payouts += q.value(4).toLongLong();
+            const Occurrence o = Occurrence::of(q.value(5), q.value(7));
+            if (!u.first || o < *u.first)
+                u.first = o;
+        }
+    }
+    // The whole months; a name not met in the days before them first occurs in its first month.
+    QSqlQuery m = monthSums(db, base, split, QStringLiteral("Owner, IsIncome"), QString(),
+                            QStringLiteral(", MIN(CASE WHEN Entries > 0 THEN Month END)"));
+    QMap<QString, QString> firstMonth;
+    while (m.next()) {
+        const QString name = m.value(0).toString(), month = m.value(4).toString();
+        const qint64 n = m.value(3).toLongLong();
+        UserSums &u = users[name];
+        (m.value(1).toInt() == 1 ? u.income : u.payout) += db.money(m.value(2));
+        (m.value(1).toInt() == 1 ? u.incomes : u.payouts) += n;
+        if (n > 0 && (!firstMonth.contains(name) || month < firstMonth[name]))
+            firstMonth[name] = month;
+    }
+    QMap<QString, QSet<QString>> byMonth;
+    for (auto it = firstMonth.cbegin(); it != firstMonth.cend(); ++it) {
+        const std::optional<Occurrence> &f = users[it.key()].first;
+        if (!f || !(f->date < QDateTime(split.first, QTime(0, 0))))
+            byMonth[it.value()].insert(it.key());
+    }
+    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it)
+        firstInMonth(db, base, QDate::fromString(it.key() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")), it.value(), users);
+
+    QVector<QPair<Occurrence, UserRow>> ordered;
+    for (auto it = users.cbegin(); it != users.cend(); ++it) {
+        if (it->incomes + it->payouts == 0 || !it->first)
+            continue;
+        UserRow r;
+        r.UserName = it.key();
+        if (it->incomes > 0)
+            r.Income = it->income;
+        if (it->payouts > 0)
+            r.Payout = it->payout;
+        r.Balance = r.Income.value_or(Money()) - r.Payout.value_or(Money());
+        ordered.append({*it->first, r});
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QVector<UserRow> rows;
+    for (const auto &o : std::as_const(ordered))
+        rows.append(o.second);
     return rows;
 }
 
@@ -303,26 +474,42 @@ QVector<TrendRow> trendMonths(const QDate &start, const QDate &end)
 QVector<TrendRow> trend(const Database &db, const QDate &start, const QDate &end)
 {
     QVector<TrendRow> rows = trendMonths(start, end);
-    Counted c(db);
-    if (rows.isEmpty() || c.none())
+    Counted base(db);
+    if (rows.isEmpty() || base.none())
         return rows;
-    c.add(QStringLiteral("A.BalanceDate >= ?"), {db.toDb(start)});
-    c.add(QStringLiteral("A.BalanceDate < ?"), {db.toDb(end)});
-    // Sums per day, in the order of the date index (no sorting of the entries), then per month.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, %2, %3, COUNT(*) FROM Balance A WHERE %1 GROUP BY A.BalanceDate")
-                              .arg(c.where, kIncomeSum, kPayoutSum),
-                          c.params);
     const int firstYear = rows.first().Year, firstMonth = rows.first().Month;
-    while (q.next()) {
-        const QDate day = Database::date(q.value(0));
+    QVector<bool> entries(rows.size());
+    const auto add = [&](const QDate &day, Money income, Money payout, qint64 count) {
         const int index = (day.year() - firstYear) * 12 + day.month() - firstMonth;
         if (!day.isValid() || index < 0 || index >= rows.size())
-            continue;
-        TrendRow &r = rows[index];
-        r.Income += db.money(q.value(1));
-        r.Payout += db.money(q.value(2));
-        if (q.value(3).toLongLong() > 0)
-            r.Balance = r.Income - r.Payout;
+            return;
+        rows[index].Income += income;
+        rows[index].Payout += payout;
+        entries[index] = entries[index] || count > 0;
+    };
+    // Whole months from the monthly sums; the days around them per day, in the order of the date index
+    // (no sorting of the entries).
+    const MonthSplit split = splitMonths(db, start, end);
+    for (const auto &days : split.days) {
+        const Counted c = within(db, base, days);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT A.BalanceDate, %2, %3, COUNT(*) FROM Balance A WHERE %1 GROUP BY A.BalanceDate")
+                                  .arg(c.where, kIncomeSum, kPayoutSum),
+                              c.params);
+        while (q.next())
+            add(Database::date(q.value(0)), db.money(q.value(1)), db.money(q.value(2)), q.value(3).toLongLong());
+    }
+    if (split.months) {
+        QSqlQuery q = monthSums(db, base, split, QStringLiteral("Month, IsIncome"));
+        while (q.next()) {
+            const QDate month = QDate::fromString(q.value(0).toString() + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+            const Money sum = db.money(q.value(2));
+            const bool income = q.value(1).toInt() == 1;
+            add(month, income ? sum : Money(), income ? Money() : sum, q.value(3).toLongLong());
+        }
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        if (entries[i])
+            rows[i].Balance = rows[i].Income - rows[i].Payout;
     }
     return rows;
 }

@@ -37,8 +37,13 @@ struct Previews {
         for (int i = 0; i < count; ++i)
             ModalScript::push([this](QDialog *d) -> int {
                 auto *p = qobject_cast<TrbPrintPreview *>(d);
-                shown << (p ? QStringLiteral("%1|%2").arg(p->engine().data().subtitle).arg(p->engine().data().rows.size())
+                shown << (p ? QStringLiteral("%1|%2").arg(p->engine().data().subtitle).arg(p->engine().data().rowCount())
                             : d->objectName());
+                // The book's first page in the preview, its lines read as the page is shown.
+                if (const QString out = qEnvironmentVariable("RADODA_SHOTS"); p && !out.isEmpty()) {
+                    p->resize(1000, 760);
+                    p->grab().save(out + QStringLiteral("/TrbPrintPreview-daybook.png"));
+                }
                 return int(QDialog::Rejected);
             });
     }

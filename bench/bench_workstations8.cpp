@@ -62,8 +62,8 @@ double percentile(std::vector<double> sorted, double p)
 } // namespace
 
 // One mixed save of a workstation: its own entries and transfers are what it edits and deletes.
-void mixedSave(TDM_Main &dm, TransferStore &transfers, QRandomGenerator &rnd, const QList<int> &accounts, const QDate &from,
-               QList<qint64> &mine, QList<int> &myTransfers)
+int mixedSave(TDM_Main &dm, TransferStore &transfers, QRandomGenerator &rnd, const QList<int> &accounts, const QDate &from,
+              QList<qint64> &mine, QList<int> &myTransfers)
 {
     const QDate date = from.addDays(rnd.bounded(60));
     const int account = accounts.at(rnd.bounded(accounts.size()));
@@ -76,15 +76,21 @@ void mixedSave(TDM_Main &dm, TransferStore &transfers, QRandomGenerator &rnd, co
         e.Title = QStringLiteral("八站");
         JournalStore::saveEntry(dm, e);
         mine << e.BalanceID;
-    } else if (kind < 6) {
+        return 0;
+    }
+    if (kind < 6) {
         if (auto e = JournalStore::load(dm.ADOC_NSM, mine.at(rnd.bounded(mine.size())))) {
             e->BalanceDate = date;
             e->Amount = amount;
             JournalStore::saveEntry(dm, *e);
         }
-    } else if (kind < 7) {
+        return 1;
+    }
+    if (kind < 7) {
         JournalStore::deleteEntries(dm, {mine.takeAt(rnd.bounded(mine.size()))}, from.addDays(60));
-    } else if (kind < 9 || myTransfers.isEmpty()) {
+        return 2;
+    }
+    if (kind < 9 || myTransfers.isEmpty()) {
         TransferRecord t;
         t.SourceAccount = account;
         do
@@ -95,15 +101,18 @@ void mixedSave(TDM_Main &dm, TransferStore &transfers, QRandomGenerator &rnd, co
         t.TransferMan = QStringLiteral("八站");
         transfers.create(t);
         myTransfers << t.TransferID;
-    } else if (rnd.bounded(2) == 0) {
+        return 3;
+    }
+    if (rnd.bounded(2) == 0) {
         if (auto t = transfers.load(myTransfers.at(rnd.bounded(myTransfers.size())))) {
             t->TransferDate = date;
             t->Money = amount;
             transfers.update(*t);
         }
-    } else {
-        transfers.remove(myTransfers.takeAt(rnd.bounded(myTransfers.size())));
+        return 4;
     }
+    transfers.remove(myTransfers.takeAt(rnd.bounded(myTransfers.size())));
+    return 5;
 }
 
 int runWorkstationWriter(const QStringList &args)
@@ -133,8 +142,11 @@ int runWorkstationWriter(const QStringList &args)
         QElapsedTimer t;
         t.start();
         try {
-            mixedSave(dm, transfers, rnd, accounts, from, mine, myTransfers);
-            std::printf("save %.3f\n", double(t.nsecsElapsed()) / 1e6);
+            const int kind = mixedSave(dm, transfers, rnd, accounts, from, mine, myTransfers);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            const Database::WriteTimes w = dm.ADOC_NSM.lastWrite();
+            std::printf("save %.3f %s %.3f %.3f %.3f %.3f %d\n", ms, SaveKinds[kind], w.queueUs / 1e3, w.lockUs / 1e3,
+                        w.heldUs / 1e3, w.commitUs / 1e3, w.statements);
         } catch (const DbError &e) {
             std::printf("error %s\n", qPrintable(QString(e.message()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
         }
@@ -148,6 +160,10 @@ static BenchRegistry::Add workstations8Steps(960, QStringLiteral("workstations")
     if (!ctx.wants(QStringLiteral("workstations_8x")))
         return;
     const Database &db = ctx.db();
+    // A set in use keeps its running balances; a generated one has none until a recomputation
+    // line ran. Computed here untimed, or the writers' first saves would pay for it.
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Balance WHERE TotalBalance IS NULL")).toLongLong() > 0)
+        ctx.dm.RecalcAll(QDate(), false);
     const QDate last = Database::date(db.scalar(QStringLiteral("SELECT MAX(BalanceDate) FROM Balance")));
     QStringList ids;
     for (int id : ctx.accountIds)
@@ -166,10 +182,17 @@ static BenchRegistry::Add workstations8Steps(960, QStringLiteral("workstations")
         }
     std::vector<double> saves;
     QStringList errors;
+    qint64 fallbacks = 0;
+    // Every save's line (kind and where its time went) when RADODA_BENCH_SAVES names a file.
+    const QByteArray logPath = qgetenv("RADODA_BENCH_SAVES");
+    FILE *log = logPath.isEmpty() ? nullptr : std::fopen(logPath.constData(), "w");
     ctx.measure(QStringLiteral("workstations_8x"), [&] {
+        // Each go is written out before the next: a QProcess writes what it holds only while it
+        // is waited on, so the writers would otherwise start one after the other.
         for (QProcess *p : writers) {
             p->readLine();
             p->write("go\n");
+            p->waitForBytesWritten(10000);
         }
         for (QProcess *p : writers)
             p->waitForFinished(-1);
@@ -177,15 +200,25 @@ static BenchRegistry::Add workstations8Steps(960, QStringLiteral("workstations")
     for (QProcess *p : writers) {
         while (p->canReadLine()) {
             const QString line = QString::fromUtf8(p->readLine()).trimmed();
-            if (line.startsWith(QLatin1String("save ")))
-                saves.push_back(line.mid(5).toDouble() / 1000.0);
-            else if (line.startsWith(QLatin1String("error ")))
+            if (line.startsWith(QLatin1String("save "))) {
+                saves.push_back(line.section(QLatin1Char(' '), 1, 1).toDouble() / 1000.0);
+                if (log)
+                    std::fprintf(log, "%s\n", qPrintable(line));
+            } else if (line.startsWith(QLatin1String("error "))) {
                 errors << line.mid(6);
+            }
         }
+        // The exact shift logs each disagreement with the monthly sums before recomputing.
+        const QByteArray warnings = p->readAllStandardError();
+        fallbacks += warnings.count("recomputing from the dates");
+        if (log)
+            std::fprintf(log, "%s", warnings.constData());
         if (p->exitCode() != 0)
             errors << QStringLiteral("writer exited with %1").arg(p->exitCode());
         delete p;
     }
+    if (log)
+        std::fclose(log);
     std::sort(saves.begin(), saves.end());
     for (const QString &e : std::as_const(errors).mid(0, 5))
         std::fprintf(stderr, "workstations_8x: %s\n", qPrintable(e));
@@ -193,6 +226,7 @@ static BenchRegistry::Add workstations8Steps(960, QStringLiteral("workstations")
     std::printf("workstations_8x_p99 %.3f\n", percentile(saves, 0.99));
     std::printf("workstations_8x_max_wait %.3f\n", saves.empty() ? 0.0 : saves.back());
     std::printf("workstations_8x_errors %lld\n", (long long)errors.size());
+    std::printf("workstations_8x_fallbacks %lld\n", (long long)fallbacks);
     std::printf("workstations_8x_mismatches %lld\n", (long long)mismatches(db));
     std::fflush(stdout);
 });

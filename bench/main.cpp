@@ -92,8 +92,10 @@ int main(int argc, char **argv)
         // A server keeps its statistics and visibility map current (autovacuum); do it now.
         if (ctx.db().dialect() == Dialect::PostgreSQL) {
             ctx.db().exec(QStringLiteral("VACUUM ANALYZE Balance"));
-            // Every generated entry updated its month's sum: the dead row versions go as well.
-            ctx.db().exec(QStringLiteral("VACUUM ANALYZE BalanceMonthSum"));
+            // Every generated entry updated its month's sum: the table is rewritten without the
+            // million dead row versions (a plain VACUUM leaves it 50 MB long for 2,400 rows, and
+            // every save's check of the monthly sums would read all of it).
+            ctx.db().exec(QStringLiteral("VACUUM FULL ANALYZE BalanceMonthSum"));
         }
         if (ctx.wants(QStringLiteral("generate"))) {
             std::printf("generate %.3f\n", double(t.nsecsElapsed()) / 1e9);

@@ -143,6 +143,22 @@ private slots:
                  edit(f, w, 4, [](BalanceEntry &e) { e.BalanceDate = QDate(2024, 3, 9); });
                  QCOMPARE(w.removeAll({f.ids.at(1), f.ids.at(22)}), 2);
              }},
+            {"a pair moved together to another day", [](Fixture &f, EntryWriter &w) {
+                 auto a = entry(QDate(2024, 3, 4), 2, 800, f.cash);
+                 auto b = entry(QDate(2024, 3, 4), 1, 800, f.bank);
+                 w.write(a);
+                 w.write(b);
+                 for (BalanceEntry *e : {&a, &b}) {
+                     e->BalanceDate = QDate(2024, 3, 10);
+                     e->Amount = Money::fromCents(950);
+                     w.write(*e);
+                 }
+             }},
+            {"two entries passing each other", [](Fixture &f, EntryWriter &w) {
+                 edit(f, w, 6, [](BalanceEntry &e) { e.BalanceDate = QDate(2024, 3, 9); });
+                 edit(f, w, 18, [&](BalanceEntry &e) { e.BalanceDate = QDate(2024, 3, 3); e.AccountID = f.cash; });
+                 edit(f, w, 11, [](BalanceEntry &e) { e.BalanceDate = QDate(); });
+             }},
         };
         for (const QString &engine : testdb::engines())
             for (const auto &[name, write] : writes)

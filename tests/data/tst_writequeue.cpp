@@ -3,10 +3,12 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "SqliteWal.h"
 #include "TestDb.h"
 #include "WriteQueue.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +129,28 @@ private slots:
         }
         Database::setWriteWaitNotice({});
         QCOMPARE(notices, QList<bool>());
+    }
+
+    // The log is copied back after the commits, not by SQLite inside them: written on by one save
+    // after another, it still never grows much past the checkpoint length.
+    void logStaysShort()
+    {
+        testdb::EmptyDb empty(QStringLiteral("sqlite"));
+        auto a = empty.connect();
+        a->exec(QStringLiteral("CREATE TABLE Filler (t TEXT)"));
+        const int pageSize = a->scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        const QString text(pageSize, QLatin1Char('x')); // about one page a row
+        const int saves = 4 * SqliteWal::CheckpointPages / 50;
+        for (int i = 0; i < saves; ++i) {
+            Database::Transaction tx(*a);
+            for (int r = 0; r < 50; ++r)
+                a->exec(QStringLiteral("INSERT INTO Filler (t) VALUES (?)"), {text});
+            tx.commit();
+        }
+        QVERIFY(a->scalar(QStringLiteral("SELECT COUNT(*) FROM Filler")).toInt() == saves * 50);
+        const QString wal = Database::parseConnectionString(empty.connStr()).value(QStringLiteral("database")) + QStringLiteral("-wal");
+        QVERIFY(QFileInfo::exists(wal));
+        QCOMPARE_LT(QFileInfo(wal).size(), qint64(2 * SqliteWal::CheckpointPages) * pageSize);
     }
 };
 

@@ -27,22 +27,92 @@ QString afterPlace(const Place &p, QVariantList &params)
     return QStringLiteral("BalanceDate >= ? AND (BalanceDate > ? OR BalanceID > ?)");
 }
 
-// Adds delta to the total balance, and to the account's balance when account > 0, of every row
-// after the place except the written entries (their own balances are set afterwards).
-void shiftAfter(const Database &db, const Place &place, int account, Money delta, const QString &except,
-                const QVariantList &exceptIds)
+// Condition for the rows up to the place, the row at it included.
+QString upToPlace(const Place &p, QVariantList &params)
 {
-    if (delta.isZero())
-        return;
-    QVariantList p{db.toDb(delta)};
-    QString set = QStringLiteral("TotalBalance = TotalBalance + ?");
-    if (account > 0) {
-        set += QStringLiteral(", AccountBalance = CASE WHEN AccountID = ? THEN AccountBalance + ? ELSE AccountBalance END");
-        p << account << db.toDb(delta);
+    if (p.date.isNull()) {
+        params << p.id;
+        return QStringLiteral("BalanceDate IS NULL AND BalanceID <= ?");
     }
-    const QString where = afterPlace(place, p);
+    params << p.date << p.date << p.id;
+    return QStringLiteral("(BalanceDate IS NULL OR BalanceDate < ? OR (BalanceDate = ? AND BalanceID <= ?))");
+}
+
+bool placeBefore(const Place &a, const Place &b)
+{
+    if (a.date.isNull() != b.date.isNull())
+        return a.date.isNull();
+    if (!a.date.isNull()) {
+        const QDateTime da = Database::dateTime(a.date), dbt = Database::dateTime(b.date);
+        if (da != dbt)
+            return da < dbt;
+    }
+    return a.id < b.id;
+}
+
+// What a write does to the later running balances: at the place, `delta` is added to every later
+// balance of the total and of the account (0: none).
+struct Step {
+    Place place;
+    int account = 0;
+    Money delta;
+};
+
+// Adds to the running balances of the rows between two places (after `from`, up to `to` when
+// given) what the steps up to `from` add together: `total` to every total balance, and each
+// account's sum to that account's balances; the written entries are left out (their own balances
+// are set afterwards). Rows of other accounts are not touched when the total does not move.
+void shiftBetween(const Database &db, const Place &from, const Place *to, Money total, const QMap<int, Money> &accounts,
+                  const QString &except, const QVariantList &exceptIds)
+{
+    QVariantList p;
+    QStringList set;
+    if (!total.isZero()) {
+        set << QStringLiteral("TotalBalance = TotalBalance + ?");
+        p << db.toDb(total);
+    }
+    QString cases;
+    QVariantList moved;
+    for (auto a = accounts.cbegin(); a != accounts.cend(); ++a) {
+        if (a.value().isZero())
+            continue;
+        cases += QStringLiteral(" WHEN ? THEN AccountBalance + ?");
+        p << a.key() << db.toDb(a.value());
+        moved << a.key();
+    }
+    if (!cases.isEmpty())
+        set << QStringLiteral("AccountBalance = CASE AccountID%1 ELSE AccountBalance END").arg(cases);
+    if (set.isEmpty())
+        return;
+    QString where = afterPlace(from, p);
+    if (to)
+        where += QStringLiteral(" AND ") + upToPlace(*to, p);
+    if (total.isZero()) {
+        where += QStringLiteral(" AND AccountID IN (%1)").arg(Database::placeholders(moved.size()));
+        p += moved;
+    }
     p += exceptIds;
-    db.execAffected(QStringLiteral("UPDATE Balance SET %1 WHERE %2%3").arg(set, where, except), p);
+    db.execAffected(QStringLiteral("UPDATE Balance SET %1 WHERE %2%3").arg(set.join(QStringLiteral(", ")), where, except), p);
+}
+
+// Every step's delta reaches every later row once: the rows are cut at the steps' places, and each
+// stretch gets what the steps before it add together, in one UPDATE.
+void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, const QVariantList &exceptIds)
+{
+    steps.removeIf([](const Step &s) { return s.delta.isZero(); });
+    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return placeBefore(a.place, b.place); });
+    Money total;
+    QMap<int, Money> accounts;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step &s = steps.at(i);
+        total += s.delta;
+        if (s.account > 0)
+            accounts[s.account] += s.delta;
+        const Place *next = i + 1 < steps.size() ? &steps.at(i + 1).place : nullptr;
+        if (next && !placeBefore(s.place, *next))
+            continue; // the same place: no row between
+        shiftBetween(db, s.place, next, total, accounts, except, exceptIds);
+    }
 }
 
 // The stored balance (column) of the entry just before the place, within the account when given;
@@ -88,45 +158,50 @@ void setOwn(const Database &db, const EntryMove &m)
     db.execAffected(QStringLiteral("UPDATE Balance SET %1 WHERE BalanceID = ?").arg(set), p);
 }
 
-// The stored balance of the last entry of the scope (account 0: the total), or nothing without an
-// entry or with a NULL balance there.
-std::optional<Money> lastBalance(const Database &db, int account)
-{
-    const QString column = account > 0 ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance");
-    const QString acc = account > 0 ? QStringLiteral("AccountID = ? AND ") : QString();
-    const QVariantList p = account > 0 ? QVariantList{account} : QVariantList();
-    for (const QString &sql : {QStringLiteral("SELECT %1 FROM Balance WHERE %2BalanceDate IS NOT NULL "
-                                              "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
-                               QStringLiteral("SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL ORDER BY BalanceID DESC LIMIT 1")}) {
-        bool found = false;
-        std::optional<Money> v;
-        db.forEachRow(sql.arg(column, acc), p, [&](const QSqlQuery &q) {
-            found = true;
-            v = db.moneyOrNull(q.value(0));
-        });
-        if (found)
-            return v;
-    }
-    return Money();
-}
+// The guard's figures for the total (account 0) or an account: the stored balance of the last
+// entry (nothing without an entry or with a NULL balance there) and the sum of the monthly sums.
+struct Guard {
+    int account = 0;
+    std::optional<Money> last;
+    Money sum;
+};
 
-Money monthSum(const Database &db, int account)
+// The guard's figures of the total and of the accounts, in one statement: a row per scope with the
+// monthly sum, the last dated entry's balance and whether there is one, and the same of the last
+// undated entry (undated entries come first, so they count only when none is dated).
+QVector<Guard> readGuards(const Database &db, const QList<int> &accounts)
 {
-    if (account > 0)
-        return db.money(db.scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum WHERE AccountID = ?"), {account}));
-    return db.money(db.scalar(QStringLiteral("SELECT SUM(Total) FROM BalanceMonthSum")));
-}
-
-bool placeLess(const EntryMove &a, const EntryMove &b)
-{
-    if (a.newDate.isNull() != b.newDate.isNull())
-        return a.newDate.isNull();
-    if (!a.newDate.isNull()) {
-        const QDateTime da = Database::dateTime(a.newDate), dbt = Database::dateTime(b.newDate);
-        if (da != dbt)
-            return da < dbt;
+    QStringList rows;
+    QVariantList p;
+    for (int account : QList<int>{0} + accounts) {
+        const QString column = account > 0 ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance");
+        const QString acc = account > 0 ? QStringLiteral("AccountID = ? AND ") : QString();
+        const QString dated = QStringLiteral("FROM Balance WHERE %1BalanceDate IS NOT NULL").arg(acc);
+        const QString undated = QStringLiteral("FROM Balance WHERE %1BalanceDate IS NULL").arg(acc);
+        rows << QStringLiteral("SELECT %1, (SELECT SUM(Total) FROM BalanceMonthSum%2), "
+                               "(SELECT %3 %4 ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
+                               "CASE WHEN EXISTS (SELECT 1 %4) THEN 1 ELSE 0 END, "
+                               "(SELECT %3 %5 ORDER BY BalanceID DESC LIMIT 1), "
+                               "CASE WHEN EXISTS (SELECT 1 %5) THEN 1 ELSE 0 END")
+                    .arg(QString::number(rows.size()), account > 0 ? QStringLiteral(" WHERE AccountID = ?") : QString(),
+                         column, dated, undated);
+        if (account > 0)
+            p << account << account << account << account << account;
     }
-    return a.balanceId < b.balanceId;
+    QVector<Guard> out(accounts.size() + 1);
+    db.forEachRow(rows.join(QStringLiteral(" UNION ALL ")), p, [&](const QSqlQuery &q) {
+        Guard &g = out[q.value(0).toInt()];
+        g.sum = db.money(q.value(1));
+        if (q.value(3).toInt() == 1)
+            g.last = db.moneyOrNull(q.value(2));
+        else if (q.value(5).toInt() == 1)
+            g.last = db.moneyOrNull(q.value(4));
+        else
+            g.last = Money();
+    });
+    for (int i = 0; i < accounts.size(); ++i)
+        out[i + 1].account = accounts.at(i);
+    return out;
 }
 
 } // namespace
@@ -147,39 +222,50 @@ bool BalanceShift::apply(const Database &db, const QVector<EntryMove> &moves)
         ? QString()
         : QStringLiteral(" AND BalanceID NOT IN (%1)").arg(Database::placeholders(written.size()));
     QSet<int> accounts;
+    QVector<Step> steps;
     for (const EntryMove &m : moves) {
         if (m.before) {
-            shiftAfter(db, Place{m.oldDate, m.balanceId}, m.oldAccount, -m.oldSigned, except, written);
+            steps << Step{Place{m.oldDate, m.balanceId}, m.oldAccount, -m.oldSigned};
             if (m.oldAccount > 0)
                 accounts.insert(m.oldAccount);
         }
         if (m.after) {
-            shiftAfter(db, Place{m.newDate, m.balanceId}, m.newAccount, m.newSigned, except, written);
+            steps << Step{Place{m.newDate, m.balanceId}, m.newAccount, m.newSigned};
             if (m.newAccount > 0)
                 accounts.insert(m.newAccount);
         }
     }
+    shiftSteps(db, steps, except, written);
     QVector<EntryMove> placed;
     for (const EntryMove &m : moves)
         if (m.after)
             placed << m;
-    std::sort(placed.begin(), placed.end(), placeLess);
+    std::sort(placed.begin(), placed.end(), [](const EntryMove &a, const EntryMove &b) {
+        return placeBefore(Place{a.newDate, a.balanceId}, Place{b.newDate, b.balanceId});
+    });
     for (const EntryMove &m : placed)
         setOwn(db, m);
 
     // The guard: the last running balances against the monthly sums.
-    bool agree = lastBalance(db, 0) == std::optional<Money>(monthSum(db, 0));
     QList<int> ids(accounts.cbegin(), accounts.cend());
     std::sort(ids.begin(), ids.end());
-    for (int account : std::as_const(ids)) {
-        const Money sum = monthSum(db, account);
-        if (lastBalance(db, account) != std::optional<Money>(sum)) {
-            agree = false;
-            qCWarning(lcShift) << "running balance of account" << account << "disagrees with its monthly sums; recomputing";
+    bool agree = true;
+    QVariantList right;
+    for (const Guard &g : readGuards(db, ids)) {
+        if (g.last == std::optional<Money>(g.sum)) {
+            if (g.account > 0)
+                right << g.account;
             continue;
         }
-        db.execAffected(QStringLiteral("UPDATE Account SET Balance = ? WHERE AccountID = ?"), {db.toDb(sum), account});
+        agree = false;
+        if (g.account > 0)
+            qCWarning(lcShift) << "running balance of account" << g.account << "disagrees with its monthly sums; recomputing";
     }
+    if (!right.isEmpty())
+        db.execAffected(QStringLiteral("UPDATE Account SET Balance = (SELECT COALESCE(SUM(Total), 0) FROM BalanceMonthSum m "
+                                       "WHERE m.AccountID = Account.AccountID) WHERE AccountID IN (%1)")
+                            .arg(Database::placeholders(right.size())),
+                        right);
     if (!agree)
         qCWarning(lcShift) << "running balances disagree with the monthly sums after a write; recomputing from the dates";
     tx.commit();

@@ -75,11 +75,8 @@ int dropForEntries(const Database &db, const QVector<qint64> &balanceIds)
     for (qint64 id : balanceIds)
         ids << id;
     QVector<qint64> matches;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT MatchID FROM ReconcileEntry WHERE BalanceID IN (%1)")
-                              .arg(Database::placeholders(ids.size())),
-                          ids);
-    while (q.next())
-        matches << q.value(0).toLongLong();
+    db.forEachRow(QStringLiteral("SELECT DISTINCT MatchID FROM ReconcileEntry WHERE BalanceID IN (%1)").arg(Database::placeholders(ids.size())),
+                  ids, [&](const QSqlQuery &q) { matches << q.value(0).toLongLong(); });
     return drop(db, matches);
 }
 

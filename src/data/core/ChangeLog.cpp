@@ -63,18 +63,20 @@ QString json(const QJsonObject &object)
 
 QString snapshot(const Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key});
-    if (!q.next())
-        return QString();
-    const QSqlRecord rec = q.record();
-    QJsonObject o;
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i);
-        const QJsonValue v = jsonValue(db, name, q.value(i));
-        if (!v.isUndefined())
-            o.insert(SchemaDef::columnName(name), v);
-    }
-    return json(o);
+    std::optional<QJsonObject> o;
+    db.forEachRow(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key}, [&](const QSqlQuery &q) {
+        if (o)
+            return;
+        const QSqlRecord rec = q.record();
+        o.emplace();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString name = rec.fieldName(i);
+            const QJsonValue v = jsonValue(db, name, q.value(i));
+            if (!v.isUndefined())
+                o->insert(SchemaDef::columnName(name), v);
+        }
+    });
+    return o ? json(*o) : QString();
 }
 
 namespace {
@@ -103,7 +105,7 @@ QVariantList rowValues(const QString &table, const QString &key, const QString &
 void record(const Database &db, const QString &table, const QString &key, const QString &action,
             const QString &before, const QString &after)
 {
-    db.exec(InsertHead + insertRow(db), rowValues(table, key, action, before, after));
+    db.execAffected(InsertHead + insertRow(db), rowValues(table, key, action, before, after));
     db.noteChange(table, key);
 }
 

@@ -35,11 +35,13 @@ bool insertSettingOnce(const Database &db, const QString &group, const QString &
 
 std::optional<QString> findSetting(const Database &db, const QString &group, const QString &item)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = ? AND ItemName = ? ORDER BY ID"),
-                          {group, item});
-    if (q.next())
-        return q.value(0).toString();
-    return std::nullopt;
+    std::optional<QString> value;
+    db.forEachRow(QStringLiteral("SELECT ItemValue FROM SysConfig WHERE GroupName = ? AND ItemName = ? ORDER BY ID"), {group, item},
+                  [&](const QSqlQuery &q) {
+                      if (!value)
+                          value = q.value(0).toString();
+                  });
+    return value;
 }
 
 } // namespace

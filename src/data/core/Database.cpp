@@ -3,6 +3,7 @@
 #include "DateText.h"
 #include "DriverMessages.h"
 #include "FieldLimits.h"
+#include "SqliteWal.h"
 #include "WriteQueue.h"
 
 #include <QAtomicInt>
@@ -81,6 +82,8 @@ bool Database::open(const QString &connStr, QString *error)
             exec(s);
         // The server driver reports every statement freed after a failed one; keep the log readable.
         DriverMessages::quietAbortedTransactionNoise();
+        if (m_sql->queuesWriters())
+            SqliteWal::watch(handle(), &m_walPages);
         if (const QString q = m_sql->notifyChannelQuery(); !q.isEmpty())
             m_channel = scalar(q).toString();
     } catch (const DbError &e) {
@@ -145,6 +148,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &params) const
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库未连接"), sql);
+    ++m_statements;
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;
@@ -175,6 +179,7 @@ std::shared_ptr<QSqlQuery> Database::run(const QString &sql, const QVariantList 
 {
     if (!isOpen())
         throw DbError(QStringLiteral("数据库未连接"), sql);
+    ++m_statements;
     std::shared_ptr<QSqlQuery> q = m_prepared.value(sql);
     if (!q || q->isActive()) { // new, or still being read by a caller further up
         if (m_prepared.size() >= MaxPreparedStatements)
@@ -567,6 +572,9 @@ Database::Transaction::Transaction(const Database &db)
     m_db.m_outcomes.clear();
     m_db.m_changed.clear();
     const SqlDialect &sql = m_db.sql();
+    QElapsedTimer clock;
+    clock.start();
+    m_db.m_lastWrite = WriteTimes();
     // In line behind the writers that came first (SQLite); the engine's lock follows.
     bool noticed = false;
     const bool inLine = m_db.m_queue->enter(m_db.m_writeWaitMs, [&noticed] {
@@ -581,6 +589,7 @@ Database::Transaction::Transaction(const Database &db)
         m_done = true;
         throw DbError(SqlDialect::LockTimeoutMessage, QStringLiteral("BEGIN"));
     }
+    m_db.m_lastWrite.queueUs = clock.nsecsElapsed() / 1000;
     try {
         const QString begin = sql.beginWriteStatement();
         if (begin.isEmpty()) {
@@ -605,6 +614,9 @@ Database::Transaction::Transaction(const Database &db)
         m_db.m_queue->leave();
         throw;
     }
+    m_db.m_lastWrite.lockUs = clock.nsecsElapsed() / 1000 - m_db.m_lastWrite.queueUs;
+    m_db.m_txClock.start();
+    m_db.m_lastWrite.statements = -m_db.m_statements;
 }
 
 Database::Transaction::~Transaction()
@@ -649,10 +661,16 @@ void Database::Transaction::commit()
         end(false);
         throw;
     }
+    WriteTimes &times = m_db.m_lastWrite;
+    times.heldUs = m_db.m_txClock.nsecsElapsed() / 1000;
+    times.statements += m_db.m_statements;
     if (!m_db.handle().commit()) {
         const QString msg = DriverMessages::forUser(m_db.handle().lastError());
         end(false);
         throw DbError(msg, QStringLiteral("COMMIT"));
     }
+    times.commitUs = m_db.m_txClock.nsecsElapsed() / 1000 - times.heldUs;
     end(true);
+    // Out of the line: the writers behind this one do not wait for the copy.
+    SqliteWal::checkpointIfDue(m_db.handle(), &m_db.m_walPages);
 }

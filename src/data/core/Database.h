@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
 #include <QPair>
@@ -147,6 +148,14 @@ public:
     };
 
     bool inTransaction() const { return m_txDepth > 0; }
+    // Where the last outermost write transaction of this connection spent its time (microseconds):
+    // waiting in line behind other writers, waiting for the engine's lock, holding it until the
+    // commit began, and the commit itself; and the statements it sent.
+    struct WriteTimes {
+        qint64 queueUs = 0, lockUs = 0, heldUs = 0, commitUs = 0;
+        int statements = 0;
+    };
+    WriteTimes lastWrite() const { return m_lastWrite; }
     // Called while a write waits for other workstations' writes: with true when the wait has lasted
     // WriteQueue::NoticeAfterMs (and again every few milliseconds while it goes on; a window shows
     // WaitingMessage and keeps painting), with false when it ends. One for the program.
@@ -184,6 +193,9 @@ private:
     const SqlDialect *m_sql = &SqlDialect::of(Dialect::SQLite);
     int m_writeWaitMs = SqlDialect::WriteWaitMs;
     mutable int m_txDepth = 0;
+    mutable WriteTimes m_lastWrite;
+    mutable QElapsedTimer m_txClock; // started when the lock was taken
+    mutable int m_statements = 0;   // statements sent on this connection
     mutable bool m_txFailed = false;
     struct Outcome {
         std::function<void()> committed, rolledBack;
@@ -191,6 +203,7 @@ private:
     mutable std::vector<Outcome> m_outcomes;
     QString m_channel;
     std::unique_ptr<WriteQueue> m_queue; // SQLite: writers in arrival order
+    mutable int m_walPages = 0;          // SQLite: the write-ahead log's length after the last commit (SqliteWal)
     struct Changed {
         QStringList keys;
         bool many = false;

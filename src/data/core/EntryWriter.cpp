@@ -177,12 +177,10 @@ std::optional<BalanceEntry> EntryWriter::load(const Database &db, qint64 balance
 QVector<BalanceEntry> EntryWriter::loadByOrigin(const Database &db, int operType, qint64 priKey)
 {
     QVector<BalanceEntry> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM Balance WHERE OperType = ? AND PriKey = ? ORDER BY BalanceID").arg(Columns),
-                          {operType, priKey});
-    while (q.next()) {
-        out.append(readEntry(db, q));
-        out.last().Loaded = json(db, out.last());
-    }
+    db.forEachRow(QStringLiteral("SELECT %1 FROM Balance WHERE OperType = ? AND PriKey = ? ORDER BY BalanceID").arg(Columns),
+                  {operType, priKey}, [&](const QSqlQuery &q) { out.append(readEntry(db, q)); });
+    for (BalanceEntry &e : out)
+        e.Loaded = json(db, e);
     return out;
 }
 
@@ -204,7 +202,7 @@ void EntryWriter::write(BalanceEntry &e)
         m_closed.check(old->BalanceDate);
         QVariantList p = values;
         p << e.BalanceID;
-        db.exec(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
+        db.execAffected(QStringLiteral("UPDATE Balance SET BalanceDate = ?, BalanceTypeID = ?, Owner = ?, Money = ?, "
                                "AccountID = ?, Title = ?, VoucherWord = ?, VoucherNo = ?, ClearingTypeID = ?, "
                                "ClearingNo = ?, ProjectID = ?, CustomField1 = ?, CustomField2 = ?, CustomField3 = ?, "
                                "CustomField4 = ?, CustomField5 = ?, Type = ? WHERE BalanceID = ?"),
@@ -318,7 +316,7 @@ bool EntryWriter::remove(qint64 balanceId)
         return false;
     m_closed.check(old->BalanceDate);
     moved(&*old, nullptr);
-    m_db.exec(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {balanceId});
+    m_db.execAffected(QStringLiteral("DELETE FROM Balance WHERE BalanceID = ?"), {balanceId});
     ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(balanceId), ChangeLog::Deleted, old->Loaded,
                       QString());
     m_droppedMatches += BankMatchLog::dropForEntries(m_db, {balanceId});
@@ -334,7 +332,7 @@ int EntryWriter::removeByOrigin(int operType, qint64 priKey)
         moved(&e, nullptr);
     if (rows.isEmpty())
         return 0;
-    m_db.exec(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});
+    m_db.execAffected(QStringLiteral("DELETE FROM Balance WHERE OperType = ? AND PriKey = ?"), {operType, priKey});
     QVector<qint64> gone;
     for (const BalanceEntry &e : rows) {
         ChangeLog::record(m_db, QStringLiteral("Balance"), QString::number(e.BalanceID), ChangeLog::Deleted,

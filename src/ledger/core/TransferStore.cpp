@@ -58,11 +58,14 @@ QVector<TransferRecord> TransferStore::list() const
 
 std::optional<TransferRecord> TransferStore::load(int transferId) const
 {
-    QSqlQuery q = db().exec(SelectTransfer + QStringLiteral(" WHERE t.TransferID = ?"), {transferId});
-    if (!q.next())
+    std::optional<TransferRecord> r;
+    db().forEachRow(SelectTransfer + QStringLiteral(" WHERE t.TransferID = ?"), {transferId}, [&](const QSqlQuery &q) {
+        if (!r)
+            r = readTransfer(db(), q);
+    });
+    if (!r)
         return std::nullopt;
-    TransferRecord r = readTransfer(db(), q);
-    r.Loaded = ChangeLog::snapshot(db(), QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), transferId);
+    r->Loaded = ChangeLog::snapshot(db(), QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), transferId);
     return r;
 }
 
@@ -181,7 +184,7 @@ void TransferStore::update(const TransferRecord &rec)
     const QString before = ChangeLog::snapshot(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), rec.TransferID);
     if (!rec.Loaded.isEmpty() && rec.Loaded != before)
         throw DbError(ChangedMeanwhileMessage);
-    d.exec(QStringLiteral("UPDATE AccountTransfer SET SourceAccount=?, DestAccount=?, TransferDate=?, Money=?, "
+    d.execAffected(QStringLiteral("UPDATE AccountTransfer SET SourceAccount=?, DestAccount=?, TransferDate=?, Money=?, "
                           "TransferMan=?, Remark=? WHERE TransferID=?"),
            {rec.SourceAccount, rec.DestAccount, d.toDb(rec.TransferDate), d.toDb(*rec.Money), rec.TransferMan,
             rec.Remark, rec.TransferID});
@@ -206,7 +209,7 @@ bool TransferStore::remove(int transferId)
     const QString before = ChangeLog::snapshot(d, QStringLiteral("AccountTransfer"), QStringLiteral("TransferID"), transferId);
     RecalcPlanner planner;
     EntryWriter(d, planner).removeByOrigin(OperTypeTransfer, transferId);
-    d.exec(QStringLiteral("DELETE FROM AccountTransfer WHERE TransferID=?"), {transferId});
+    d.execAffected(QStringLiteral("DELETE FROM AccountTransfer WHERE TransferID=?"), {transferId});
     ChangeLog::deleted(d, QStringLiteral("AccountTransfer"), transferId, before);
     m_dm.ApplyRecalc(planner.plan(true));
     m_dm.NotifyAccountsChanged();

@@ -2,6 +2,7 @@
 // layout files.
 
 #include "DataGrid.h"
+#include "DataGridModel.h"
 #include "DateText.h"
 #include "StyleGrid.h"
 
@@ -529,6 +530,44 @@ private slots:
         QCOMPARE(grid.rowNumberOf(1), 2);
         grid.sortByColumn(-1, Qt::AscendingOrder);
         QCOMPARE(grid.rowNumberOf(3), 4);
+    }
+
+    // An empty list that gets many rows at once is shown anew (a reset) rather than by an insertion
+    // the view would take row by row; a few rows, or rows added to a list with rows, are inserted.
+    void firstRowsOfAnEmptyList_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("few into empty") << 0 << 10 << false;
+        QTest::newRow("many into empty") << 0 << DataGridModel::LargeFirstRows << true;
+        QTest::newRow("many into a list") << 3 << DataGridModel::LargeFirstRows << false;
+    }
+    void firstRowsOfAnEmptyList()
+    {
+        QFETCH(int, before);
+        QFETCH(int, added);
+        QFETCH(bool, reset);
+        QStandardItemModel m(before, 2);
+        m.setHorizontalHeaderLabels({"Name", "Amount"});
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Name", "名称"), DataGridColumn::money("Amount", "金额").withSum()});
+        grid.setModel(&m);
+        grid.resize(500, 300);
+        grid.show();
+        QAbstractItemModel *shown = grid.view()->model();
+        QSignalSpy resets(shown, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(shown, &QAbstractItemModel::rowsInserted);
+        m.insertRows(before, added);
+        m.setData(m.index(before + added - 1, 1), QVariant::fromValue(Money::fromUnits(12345678)), Qt::EditRole);
+        QCOMPARE(resets.count(), reset ? 1 : 0);
+        QCOMPARE(inserts.count(), reset ? 0 : 1);
+        QCOMPARE(shown->rowCount(), before + added);
+        grid.setCurrentRow(before + added - 1);
+        QCOMPARE(grid.currentRow(), before + added - 1);
+        QCOMPARE(grid.footerText(1), QStringLiteral("12,345,678.00"));
+        QCoreApplication::processEvents();
+        QCOMPARE(grid.shownFooterText(1), QStringLiteral("12,345,678.00"));
     }
 
     // A source that sorts itself keeps the grid lazy; leaving its order for a column the grid sorts

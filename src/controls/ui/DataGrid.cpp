@@ -91,7 +91,10 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     connect(m_model, &DataGridModel::rebuilt, this, &DataGrid::afterModelReset);
     connect(m_model, &DataGridModel::footerFailed, this, &DataGrid::footerFailed);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::onCurrentChanged);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { widenMoneyColumns(false); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // The first rows of a list that came empty: one screen measured, as for rowsInserted below.
+        widenMoneyColumnsOf(this, m_view, m_model, false, m_model->takeFirstRowsReset() ? 200 : 2000);
+    });
     // The first rows of a list that came empty (read off the GUI thread) widen them too, measured
     // on one screen only: measuring further would read rows the window does not show yet.
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {

@@ -71,10 +71,27 @@ void DataGridModel::connectSource()
         emit rebuilt();
     });
     connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &p, int first, int last) {
-        if (!p.isValid() && !derived() && !m_resetting)
-            beginInsertRows(QModelIndex(), first, last);
+        if (p.isValid() || derived() || m_resetting)
+            return;
+        if (m_src->rowCount() == 0 && last - first + 1 >= LargeFirstRows) {
+            // An empty list that gets many rows at once is shown anew: a view takes a reset of
+            // ten million rows in a fraction of the time it takes their insertion.
+            beginResetModel();
+            m_resetting = true;
+            m_insertAsReset = true;
+            return;
+        }
+        beginInsertRows(QModelIndex(), first, last);
     });
     connect(s, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &p, int, int) {
+        if (!p.isValid() && m_insertAsReset) {
+            m_insertAsReset = false;
+            m_resetting = false;
+            m_firstRowsReset = true;
+            endResetModel();
+            invalidateFooter();
+            return;
+        }
         if (p.isValid() || m_resetting)
             return;
         if (derived())

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QVector>
 
+#include <utility>
+
 class DataGridModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -66,6 +68,9 @@ public:
     QString footerText(int column);          // computes when out of date
     QString cachedFooterText(int column) const; // as last computed (for painting)
     bool footerOutOfDate() const { return m_footerDirty; }
+    // True once after a reset that stood for the first rows of an empty list (see LargeFirstRows).
+    bool takeFirstRowsReset() { return std::exchange(m_firstRowsReset, false); }
+    static constexpr int LargeFirstRows = 4096;
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -124,6 +129,8 @@ private:
     QColor m_groupRowColor{240, 242, 245};
     MoneyStorage m_storage = MoneyStorage::TenThousandths;
     bool m_resetting = false;
+    bool m_insertAsReset = false;  // a large first insertion shown as a reset
+    bool m_firstRowsReset = false;
     bool m_pending = false;
 
     void requestFooter();

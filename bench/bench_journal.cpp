@@ -20,6 +20,9 @@ void readScreen(const JournalModel &m, int firstRow)
 }
 
 static BenchRegistry::Add journalSteps(200, QStringLiteral("journal"), [](BenchContext &ctx) {
+    if (!ctx.wants(QStringLiteral("journal_open_first_screen")) && !ctx.wants(QStringLiteral("journal_footer_sums"))
+        && !ctx.wants(QStringLiteral("journal_keys_all")) && !ctx.wants(QStringLiteral("journal_jump_screens")))
+        return;
     const SqlCondition all = JournalQuery::conditionFor(ctx.dm, JournalFilter{});
     ctx.measure(QStringLiteral("journal_open_first_screen"), [&] {
         JournalModel m(ctx.db());

@@ -10,8 +10,9 @@ class QSqlDatabase;
 
 namespace SqliteWal {
 
-// A log this long (pages) is copied back after the commit that reached it.
-constexpr int CheckpointPages = 1000;
+// A log this long (pages) is copied back after the commit that reached it. Short copies: a long
+// one syncs so much at once that the commits of the writers going on meanwhile wait for the disk.
+constexpr int CheckpointPages = 250;
 
 // Turns off the automatic checkpoint of the connection and keeps the log's length after each
 // commit in *pages (which must live as long as the connection). False when the connection is not

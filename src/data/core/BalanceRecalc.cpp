@@ -474,8 +474,10 @@ std::optional<AllSums> quickAllSums(const Database &db, const QDate &from)
             s.add(m.value(0), all, Money());
     }
     const QString sg = BalanceRecalc::signedMoneySql();
-    QSqlQuery q = db.exec(QStringLiteral("SELECT AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
-                                         "FROM Balance WHERE BalanceDate >= ? GROUP BY AccountID")
+    // Grouped by +AccountID: grouping by the account index's first column would have an engine scan
+    // that whole index (every entry) rather than read the last weeks by date and group them.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT +AccountID, SUM(%1), SUM(CASE WHEN BalanceDate >= ? THEN %1 ELSE 0 END) "
+                                         "FROM Balance WHERE BalanceDate >= ? GROUP BY +AccountID")
                               .arg(sg),
                           {db.toDb(from), db.toDb(first)});
     while (q.next())

@@ -285,6 +285,11 @@ private slots:
         QCOMPARE(sums.payout, payout);
         QCOMPARE(sums.custom[1].value_or(Money()), Money::fromCents(1075));
         QVERIFY(!sums.custom[0]);
+        // Without a custom field the whole journal's sums come from its monthly sums: the same.
+        const JournalModel::Sums plain = m.footerSums();
+        QCOMPARE(plain.income, income);
+        QCOMPARE(plain.payout, payout);
+        QCOMPARE(plain.count, qint64(m.rowCount()));
 
         // One account: the balance column shows that account's running balance.
         JournalFilter f;

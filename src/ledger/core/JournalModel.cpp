@@ -3,6 +3,7 @@
 #include "BackgroundReader.h"
 #include "Database.h"
 #include "DateText.h"
+#include "StatMonthSums.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -611,6 +612,21 @@ JournalModel::Sums JournalModel::footerSums(const std::array<bool, 5> &customNum
 JournalModel::Sums JournalModel::footerSums(const Database &db, const SqlCondition &cond,
                                             const std::array<bool, 5> &customNumber)
 {
+    // The whole journal (no filter, no custom field summed): its monthly sums per side hold the
+    // same totals and count, a few thousand rows instead of every entry.
+    if (cond.isEmpty() && std::none_of(customNumber.begin(), customNumber.end(), [](bool b) { return b; })
+        && StatMonthSums::kept(db)) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SUM(Entries), SUM(CASE WHEN IsIncome = 1 THEN Total END), "
+                                             "SUM(CASE WHEN IsIncome = 1 THEN NULL ELSE Total END) FROM %1")
+                                  .arg(StatMonthSums::Table));
+        Sums s;
+        if (q.next()) {
+            s.count = q.value(0).toLongLong();
+            s.income = db.money(q.value(1));
+            s.payout = db.money(q.value(2));
+        }
+        return s;
+    }
     QString sql = QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN A.Type = 1 THEN A.Money END), "
                                  "SUM(CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END)");
     for (int i = 0; i < 5; ++i) {

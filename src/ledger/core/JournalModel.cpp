@@ -118,6 +118,8 @@ void JournalModel::setCounting(bool counting)
 
 int JournalModel::countRows(const Database &db, const SqlCondition &cond)
 {
+    if (cond.isEmpty()) // the whole journal: counted in its monthly sums
+        return int(footerSums(db, cond, {}).count);
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + JournalQuery::fromClauseFor(cond) + where(cond), cond.params).toInt();
 }
 

@@ -5,7 +5,9 @@
 #include "BenchAccountSet.h"
 #include "DM_Main.h"
 
+#include <QByteArray>
 #include <QDate>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QList>
 #include <QRegularExpression>
@@ -63,3 +65,26 @@ public:
         return std::make_unique<BenchAccountSet>(options.pgBase);
     }
 };
+
+// The process's peak resident memory (Linux): reset before a step, read after it.
+namespace BenchMemory {
+// Resets the high-water mark to what the process holds now (clear_refs 5).
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+// VmHWM of /proc/self/status in MB (0 where there is none).
+inline double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+} // namespace BenchMemory

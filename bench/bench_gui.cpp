@@ -1,9 +1,8 @@
 // gui_stall_max: the longest time the GUI thread's event loop does not run (a 10 ms timer's longest
 // gap) while the real journal window (offscreen) opens, jumps to the end, sorts by amount and filters
 // a year, and while the statistics window computes the ten-year trend. Each phase's own figure goes
-// to stderr. journal_peak_memory: the process's peak resident memory in MB once the journal window
-// has every key (a client with the journal open; run the line alone on a kept set, since the peak
-// counts whatever the process did before).
+// to stderr. journal_peak_memory: the process's peak resident memory in MB from just before the
+// journal window opens until it has every key (a client with the journal open).
 
 #include "BenchContext.h"
 #include "BenchRegistry.h"
@@ -64,19 +63,6 @@ double longestGap(const std::function<void()> &action, const std::function<bool(
     return qMax(longest, double(since.nsecsElapsed()) / 1e9 - 0.3);
 }
 
-// VmHWM of /proc/self/status in MB (0 where there is none).
-double peakResidentMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // A picture of the window in RADODA_SHOTS, when that names a folder.
 void shoot(QWidget *w, const char *name)
 {
@@ -110,6 +96,7 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
     };
 
     std::unique_ptr<TFm_Balance> journal;
+    BenchMemory::resetPeak(); // the journal window's own peak, whatever ran before
     phase("journal open", [&] {
         journal = std::make_unique<TFm_Balance>(login);
         journal->resize(1200, 800);
@@ -118,7 +105,7 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
     }, [&] { return journal && journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get()); });
     shoot(journal.get(), "journal-open");
     if (ctx.wants(QStringLiteral("journal_peak_memory"))) {
-        std::printf("journal_peak_memory %.1f\n", peakResidentMb());
+        std::printf("journal_peak_memory %.1f\n", BenchMemory::peakMb());
         std::fflush(stdout);
         QFile f(QStringLiteral("/proc/self/status"));
         if (f.open(QIODevice::ReadOnly)) {

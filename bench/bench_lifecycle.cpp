@@ -18,34 +18,14 @@
 
 namespace {
 
-// Resets the peak resident size of this process (Linux: clear_refs 5).
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double peakMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 // Times fn, then prints its peak memory.
 void measureWithPeak(const BenchContext &ctx, const QString &name, const std::function<void()> &fn)
 {
     if (!ctx.wants(name))
         return;
-    resetPeak();
+    BenchMemory::resetPeak();
     ctx.measure(name, fn);
-    std::printf("%s_peak_mb %.1f\n", qPrintable(name), peakMb());
+    std::printf("%s_peak_mb %.1f\n", qPrintable(name), BenchMemory::peakMb());
     std::fflush(stdout);
 }
 

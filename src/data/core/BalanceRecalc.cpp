@@ -37,6 +37,9 @@ public:
     {
         // The window sorts and the join of a journal of 10^6 entries fit in about 100 MB.
         set(QStringLiteral("work_mem"), QStringLiteral("256MB"));
+        // No compiling of the statements: a server compiling a recomputation from a date spends more
+        // on it than the statement takes (0.86 s against 0.50 s for a month of 10^7 entries).
+        set(QStringLiteral("jit"), QStringLiteral("off"));
     }
     // Few rows to write (an account, or a range from a date): fetch each row by its key rather than
     // hashing the whole table.

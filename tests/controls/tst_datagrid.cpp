@@ -6,6 +6,7 @@
 #include "DateText.h"
 #include "StyleGrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QAbstractTableModel>
 #include <QFile>
 #include <QHeaderView>
@@ -71,6 +72,51 @@ public:
     bool m_sortsItself = false;
     bool m_desc = false;
     QList<QPair<int, Qt::SortOrder>> m_sortCalls;
+};
+
+// Rows "N<i>" with an amount of i yuan, for i from the first row kept; rows come at the end and go
+// from the start.
+class CountModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        const int n = m_first + i.row();
+        return i.column() == 0 ? QVariant(QStringLiteral("N%1").arg(n)) : QVariant::fromValue(Money::fromUnits(n));
+    }
+    QVariant headerData(int s, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        return QStringList{QStringLiteral("Name"), QStringLiteral("Amount")}.value(s);
+    }
+    void append(int k)
+    {
+        if (k <= 0)
+            return;
+        beginInsertRows(QModelIndex(), m_rows, m_rows + k - 1);
+        m_rows += k;
+        endInsertRows();
+    }
+    void removeFirst(int k)
+    {
+        beginRemoveRows(QModelIndex(), 0, k - 1);
+        m_first += k;
+        m_rows -= k;
+        endRemoveRows();
+    }
+    // The sum of from..to-1 yuan as the footer shows it.
+    static QString sumText(qint64 from, qint64 to)
+    {
+        QString digits = QString::number((to - 1 + from) * (to - from) / 2);
+        for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(i, QLatin1Char(','));
+        return digits + QStringLiteral(".00");
+    }
+    int m_rows = 0, m_first = 0;
 };
 
 // Accounts as the account window lists them.
@@ -568,6 +614,58 @@ private slots:
         QCOMPARE(grid.footerText(1), QStringLiteral("12,345,678.00"));
         QCoreApplication::processEvents();
         QCOMPARE(grid.shownFooterText(1), QStringLiteral("12,345,678.00"));
+    }
+
+    // A flat list shows a great many new rows a step at a time over the next turns of the event
+    // loop, with the footer over every row from the start; a row further on that is asked for
+    // shows them all at once, and rows removed meanwhile leave the view in step with its source.
+    void manyRowsShownInSteps_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("into empty, waited for") << 0 << "wait";
+        QTest::newRow("onto a list, waited for") << 3 << "wait";
+        QTest::newRow("into empty, last row asked for") << 0 << "jump";
+        QTest::newRow("onto a list, rows removed meanwhile") << 3 << "remove";
+    }
+    void manyRowsShownInSteps()
+    {
+        QFETCH(int, before);
+        QFETCH(QString, then);
+        const int added = 2 * DataGridModel::GrowStep + 5;
+        CountModel src;
+        src.append(before);
+        DataGrid grid;
+        grid.setColumns({DataGridColumn::text("Name", "名称"), DataGridColumn::money("Amount", "金额").withSum()});
+        grid.setModel(&src);
+        grid.resize(500, 300);
+        grid.show();
+        QAbstractItemModel *shown = grid.view()->model();
+        QAbstractItemModelTester tester(shown, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        src.append(added);
+        const int total = before + added;
+        QCOMPARE(shown->rowCount(), before + DataGridModel::GrowStep);
+        QCOMPARE(grid.rowCount(), total);
+        QCOMPARE(grid.footerText(1), CountModel::sumText(0, total));
+        if (then == QLatin1String("jump")) {
+            grid.setCurrentRow(2);
+            QCOMPARE(grid.shownCellText(total - 1, 0), QStringLiteral("N%1").arg(total - 1)); // shows every row
+            QCOMPARE(shown->rowCount(), total);
+            QCOMPARE(grid.currentRow(), 2); // where the user was
+            QCOMPARE(grid.selectedRows(), QList<int>{2});
+            grid.setCurrentRow(total - 1);
+            QCOMPARE(grid.currentRow(), total - 1);
+            QCOMPARE(grid.cellText(total - 1, 1), CountModel::sumText(total - 1, total));
+        } else if (then == QLatin1String("remove")) {
+            src.removeFirst(2);
+            QCOMPARE(shown->rowCount(), total - 2);
+            QCOMPARE(grid.cellText(0, 0), QStringLiteral("N2"));
+            QCOMPARE(grid.footerText(1), CountModel::sumText(2, total));
+        }
+        QTRY_COMPARE(shown->rowCount(), src.rowCount());
+        QTRY_VERIFY(!qobject_cast<DataGridModel *>(shown)->growing());
+        grid.setCurrentRow(src.rowCount() - 1);
+        QCOMPARE(grid.currentRow(), src.rowCount() - 1);
     }
 
     // A source that sorts itself keeps the grid lazy; leaving its order for a column the grid sorts

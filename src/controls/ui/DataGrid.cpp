@@ -258,8 +258,30 @@ void DataGrid::setModel(QAbstractItemModel *model) { m_model->setSource(model); 
 QAbstractItemModel *DataGrid::model() const { return m_model->source(); }
 int DataGrid::rowCount() const { return m_model->source() ? m_model->source()->rowCount() : 0; }
 
+// The rest of a growing list at once, as a reset (a view takes a reset of millions of rows in a
+// fraction of the time it takes their insertion); the current row, the selection and the scrolling
+// stay as they were. A growing list is flat: its rows are the source's.
+static void showEveryRowOf(QAbstractItemView *view, DataGridModel *model)
+{
+    const int current = view->currentIndex().row();
+    QList<int> rows;
+    for (const QModelIndex &i : view->selectionModel()->selectedRows())
+        rows << i.row();
+    const int scrolled = view->verticalScrollBar()->value();
+    model->showEverySourceRow();
+    QItemSelection sel;
+    for (int r : std::as_const(rows))
+        sel.select(model->index(r, 0), model->index(r, model->columnCount() - 1));
+    view->selectionModel()->select(sel, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (current >= 0)
+        view->selectionModel()->setCurrentIndex(model->index(current, 0), QItemSelectionModel::NoUpdate);
+    view->verticalScrollBar()->setValue(scrolled);
+}
+
 QModelIndex DataGrid::viewIndexOfRow(int row, int column) const
 {
+    if (m_model->growing() && row >= m_model->rowCount())
+        showEveryRowOf(m_view, m_model);
     return m_model->indexOfSourceRow(row, column);
 }
 

@@ -56,118 +56,12 @@ void DataGridModel::setSource(QAbstractItemModel *source)
     emit rebuilt();
 }
 
-void DataGridModel::connectSource()
-{
-    QAbstractItemModel *s = m_src;
-    if (!s)
-        return;
-    connect(s, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        m_order.clear();
-        m_number.clear();
-        m_groups.clear();
-        endResetModel();
-        invalidateFooter();
-        emit rebuilt();
-    });
-    connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &p, int first, int last) {
-        if (p.isValid() || derived() || m_resetting)
-            return;
-        if (m_src->rowCount() == 0 && last - first + 1 >= LargeFirstRows) {
-            // An empty list that gets many rows at once is shown anew: a view takes a reset of
-            // ten million rows in a fraction of the time it takes their insertion.
-            beginResetModel();
-            m_resetting = true;
-            m_insertAsReset = true;
-            return;
-        }
-        beginInsertRows(QModelIndex(), first, last);
-    });
-    connect(s, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &p, int, int) {
-        if (!p.isValid() && m_insertAsReset) {
-            m_insertAsReset = false;
-            m_resetting = false;
-            m_firstRowsReset = true;
-            endResetModel();
-            invalidateFooter();
-            return;
-        }
-        if (p.isValid() || m_resetting)
-            return;
-        if (derived())
-            scheduleRebuild();
-        else
-            endInsertRows();
-        invalidateFooter();
-    });
-    connect(s, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &p, int first, int last) {
-        if (!p.isValid() && !derived() && !m_resetting)
-            beginRemoveRows(QModelIndex(), first, last);
-    });
-    connect(s, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &p, int, int) {
-        if (p.isValid() || m_resetting)
-            return;
-        if (derived())
-            scheduleRebuild();
-        else
-            endRemoveRows();
-        invalidateFooter();
-    });
-    connect(s, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        if (m_resetting)
-            return;
-        beginResetModel();
-        m_resetting = true;
-        m_order.clear();
-        m_number.clear();
-        m_groups.clear();
-    });
-    connect(s, &QAbstractItemModel::modelReset, this, [this] {
-        if (!m_resetting) { // a reset announced only afterwards
-            beginResetModel();
-            m_resetting = true;
-        }
-        resolveColumns();
-        if (derived())
-            fetchAll();
-        rebuild();
-        m_resetting = false;
-        endResetModel();
-        m_providerDirty = true;
-        invalidateFooter();
-        emit rebuilt();
-    });
-    connect(s, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
-        if (m_resetting || tl.parent().isValid())
-            return;
-        if (derived()) {
-            scheduleRebuild();
-        } else if (!m_cols.isEmpty()) {
-            emit dataChanged(index(tl.row(), 0), index(br.row(), int(m_cols.size()) - 1));
-        }
-        invalidateFooter();
-    });
-    auto structural = [this] {
-        if (!m_resetting) {
-            resetAll();
-            invalidateFooter();
-        }
-    };
-    connect(s, &QAbstractItemModel::layoutChanged, this, structural);
-    connect(s, &QAbstractItemModel::rowsMoved, this, structural);
-    connect(s, &QAbstractItemModel::columnsInserted, this, structural);
-    connect(s, &QAbstractItemModel::columnsRemoved, this, structural);
-    connect(s, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int, int) {
-        if (o == Qt::Horizontal && !m_resetting)
-            resetAll();
-    });
-}
-
 void DataGridModel::scheduleRebuild()
 {
     if (m_pending)
         return;
     beginResetModel();
+    m_shown = -1;
     m_order.clear();
     m_number.clear();
     m_groups.clear();
@@ -293,6 +187,7 @@ int DataGridModel::compareRows(int column, int a, int b) const
 void DataGridModel::rebuild()
 {
     m_pending = false;
+    m_shown = -1;
     m_order.clear();
     m_number.clear();
     m_groups.clear();
@@ -433,8 +328,11 @@ QModelIndex DataGridModel::indexOfSourceRow(int sourceRow, int column) const
 {
     if (!m_src || sourceRow < 0 || sourceRow >= m_src->rowCount())
         return {};
-    if (!derived())
+    if (!derived()) {
+        if (m_shown >= 0 && sourceRow >= m_shown)
+            const_cast<DataGridModel *>(this)->growTo(m_src->rowCount()); // a row the growth has not reached yet
         return index(sourceRow, column);
+    }
     if (sourceRow >= m_number.size())
         return {};
     const int number = m_number.at(sourceRow);
@@ -694,7 +592,9 @@ int DataGridModel::rowCount(const QModelIndex &parent) const
             return int(m_groups.size());
         if (derived())
             return int(m_order.size());
-        return m_resetting ? 0 : m_src->rowCount();
+        if (m_resetting)
+            return 0;
+        return m_shown >= 0 ? m_shown : m_src->rowCount();
     }
     if (m_groupCol >= 0 && parent.internalId() == 0 && parent.column() == 0 && parent.row() < m_groups.size())
         return int(m_groups.at(parent.row()).rows.size());
@@ -765,12 +665,16 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex &index) const
 
 bool DataGridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !derived() && !m_resetting && sourceCanFetchMore();
+    return !parent.isValid() && !derived() && !m_resetting && (m_shown >= 0 || sourceCanFetchMore());
 }
 
 void DataGridModel::fetchMore(const QModelIndex &parent)
 {
-    if (canFetchMore(parent))
+    if (!canFetchMore(parent))
+        return;
+    if (m_shown >= 0)
+        scheduleGrowth(); // the view reached the last row shown (maybe amid a reset): the next step soon
+    else
         m_src->fetchMore(QModelIndex());
 }
 

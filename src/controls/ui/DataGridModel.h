@@ -71,6 +71,11 @@ public:
     // True once after a reset that stood for the first rows of an empty list (see LargeFirstRows).
     bool takeFirstRowsReset() { return std::exchange(m_firstRowsReset, false); }
     static constexpr int LargeFirstRows = 4096;
+    // A flat list shows at most this many new rows at once; more come over the next turns of the
+    // event loop (or at once, when a row further on is asked for).
+    static constexpr int GrowStep = 1 << 19;
+    bool growing() const { return m_shown >= 0; }
+    void showEverySourceRow(); // the rest of a growing list at once (a reset)
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -115,6 +120,9 @@ private:
     int compareRows(int column, int a, int b) const;
     void computeFooter();
     void connectSource();
+    void growTo(int rows);  // shows the source rows up to `rows` (while growing)
+    void growStep();
+    void scheduleGrowth();
 
     QPointer<QAbstractItemModel> m_src;
     QList<DataGridColumn> m_cols;
@@ -132,6 +140,9 @@ private:
     bool m_insertAsReset = false;  // a large first insertion shown as a reset
     bool m_firstRowsReset = false;
     bool m_pending = false;
+    int m_shown = -1;               // flat list still growing: the source rows shown so far
+    bool m_insertHidden = false;    // the source's insertion is shown by the growth
+    bool m_growthScheduled = false;
 
     void requestFooter();
 

@@ -117,13 +117,16 @@ void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, 
 
 // The stored balance (column) of the entry just before the place, within the account when given;
 // 0 when there is none. Undated entries come first.
+// Undated entries are ordered by BalanceDate too (all NULL): that order is the date index's own, so
+// the last undated entry is found at the index's end; ordered by the key alone, PostgreSQL may walk
+// the whole key index backwards looking for one (4 ms for 10^4 entries without any undated one).
 QString balanceBefore(const QString &column, const Place &place, int account, QVariantList &params)
 {
     const QString acc = account > 0 ? QStringLiteral("AccountID = ? AND ") : QString();
     QString sql;
     if (place.date.isNull()) {
         sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL AND BalanceID < ? "
-                             "ORDER BY BalanceID DESC LIMIT 1), 0)")
+                             "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), 0)")
                   .arg(column, acc);
         if (account > 0)
             params << account;
@@ -132,7 +135,7 @@ QString balanceBefore(const QString &column, const Place &place, int account, QV
     }
     sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance WHERE %2BalanceDate <= ? AND (BalanceDate < ? OR BalanceID < ?) "
                          "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
-                         "(SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL ORDER BY BalanceID DESC LIMIT 1), 0)")
+                         "(SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), 0)")
               .arg(column, acc);
     if (account > 0)
         params << account;
@@ -181,7 +184,7 @@ QVector<Guard> readGuards(const Database &db, const QList<int> &accounts)
         rows << QStringLiteral("SELECT %1, (SELECT SUM(Total) FROM BalanceMonthSum%2), "
                                "(SELECT %3 %4 ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
                                "CASE WHEN EXISTS (SELECT 1 %4) THEN 1 ELSE 0 END, "
-                               "(SELECT %3 %5 ORDER BY BalanceID DESC LIMIT 1), "
+                               "(SELECT %3 %5 ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
                                "CASE WHEN EXISTS (SELECT 1 %5) THEN 1 ELSE 0 END")
                     .arg(QString::number(rows.size()), account > 0 ? QStringLiteral(" WHERE AccountID = ?") : QString(),
                          column, dated, undated);

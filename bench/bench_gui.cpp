@@ -1,6 +1,7 @@
 // gui_stall_max: the longest time the GUI thread's event loop does not run (a 10 ms timer's longest
 // gap) while the real journal window (offscreen) opens, jumps to the end, sorts by amount and filters
-// a year, and while the statistics window computes the ten-year trend. Each phase's own figure goes
+// a year, opens again and goes to the end as soon as its first screen is there (before the keys
+// arrive), and while the statistics window computes the ten-year trend. Each phase's own figure goes
 // to stderr. journal_peak_memory: the process's peak resident memory in MB from just before the
 // journal window opens until it has every key (a client with the journal open).
 
@@ -126,6 +127,27 @@ static BenchRegistry::Add guiSteps(950, QStringLiteral("gui"), [](BenchContext &
         journal->findChild<DateEdit *>(QStringLiteral("EdDateTo"))->setDate(QDate(year, 12, 31));
         journal->ReloadJournal();
     }, [&] { return journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get()); });
+    journal.reset();
+
+    // A cashier who goes to the end as soon as the first screen is there: the keys before the
+    // last rows are still on their way.
+    bool jumped = false;
+    phase("journal open, end at once", [&] {
+        journal = std::make_unique<TFm_Balance>(login);
+        journal->resize(1200, 800);
+        journal->show();
+        QObject::connect(journal->journalModel(), &JournalModel::countingChanged, journal.get(), [&](bool counting) {
+            if (counting || jumped)
+                return;
+            jumped = true;
+            QTimer::singleShot(0, journal.get(), [&] { journal->grid()->setCurrentRow(journal->journalModel()->rowCount() - 1); });
+        });
+        journal->ShowAllRecords();
+    }, [&] {
+        return jumped && journal->journalModel()->allKeysLoaded() && busyMarksHidden(journal.get())
+               && journal->grid()->currentRow() == journal->journalModel()->rowCount() - 1;
+    });
+    shoot(journal.get(), "journal-end-at-once");
     journal.reset();
 
     std::unique_ptr<TFm_FinanceStat> trend;

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QAbstractTableModel>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
@@ -636,7 +637,9 @@ private slots:
         CountModel src;
         src.append(before);
         DataGrid grid;
-        grid.setColumns({DataGridColumn::text("Name", "名称"), DataGridColumn::money("Amount", "金额").withSum()});
+        // the row numbers last: the model tester follows a row by its first column
+        grid.setColumns({DataGridColumn::text("Name", "名称"), DataGridColumn::money("Amount", "金额").withSum(),
+                         DataGridColumn::rowNumber().withWidth(30)});
         grid.setModel(&src);
         grid.resize(500, 300);
         grid.show();
@@ -656,6 +659,8 @@ private slots:
             grid.setCurrentRow(total - 1);
             QCOMPARE(grid.currentRow(), total - 1);
             QCOMPARE(grid.cellText(total - 1, 1), CountModel::sumText(total - 1, total));
+            // the numbers' column fits seven digits
+            QVERIFY(grid.columnWidth(2) > QFontMetrics(grid.view()->font()).horizontalAdvance(QString::number(total)));
         } else if (then == QLatin1String("remove")) {
             src.removeFirst(2);
             QCOMPARE(shown->rowCount(), total - 2);

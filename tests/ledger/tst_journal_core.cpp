@@ -445,6 +445,97 @@ private slots:
             QCOMPARE(m.balanceIdAt(r), plain.balanceIdAt(r));
     }
 
+    // The last rows of a list, read backwards from its end, are the list's own last rows in every
+    // order (entries without a value, ties by entry).
+    void lastRowsOfEveryOrder_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        for (const QString &engine : testdb::engines()) {
+            const QByteArray e = engine.toUtf8();
+            QTest::newRow(e + " entry order") << engine << -1 << false;
+            QTest::newRow(e + " date descending") << engine << int(JournalModel::ColBalanceDate) << true;
+            QTest::newRow(e + " income") << engine << int(JournalModel::ColIncome) << false;
+            QTest::newRow(e + " payout descending") << engine << int(JournalModel::ColPayout) << true;
+        }
+    }
+    void lastRowsOfEveryOrder()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        s.entry(QDate(), 1, 5, a, 0, QStringLiteral("undated"));
+        for (int i = 0; i < 30; ++i)
+            s.entry(QDate(2024, 1, 1).addDays(i % 4), 1 + i % 2, i % 3 + 1, a, 0, QStringLiteral("e%1").arg(i));
+        JournalModel m(s.db());
+        m.setQuery(SqlCondition(), false);
+        m.sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        m.loadAllKeys();
+        for (int n : {0, 7, m.rowCount(), m.rowCount() + 5}) {
+            const QVector<JournalRow> last = JournalModel::lastRows(s.db(), m.keyOrder(), n);
+            QCOMPARE(last.size(), std::min(n, m.rowCount()));
+            for (int i = 0; i < last.size(); ++i) {
+                const int row = m.rowCount() - int(last.size()) + i;
+                QCOMPARE(last[i].BalanceID, m.balanceIdAt(row));
+                QCOMPARE(last[i].Title, m.rowAt(row)->Title);
+            }
+        }
+    }
+
+    // While the keys after the first screen are on their way, a row further on is not read on the
+    // GUI thread: it is empty until its key comes (dataChanged then), and the list's last rows come
+    // on their own; afterwards every row is the list's.
+    void rowsAheadOfTheKeys_data() { testdb::addEngines(); }
+    void rowsAheadOfTheKeys()
+    {
+        QFETCH(QString, engine);
+        JournalSet s(engine);
+        const int a = s.account(QStringLiteral("现金"));
+        for (int i = 0; i < 60; ++i)
+            s.entry(QDate(2024, 1, 1).addDays(i % 9), 1 + i % 2, i % 7 + 1, a, 0, QStringLiteral("e%1").arg(i));
+        JournalModel::Paging paging;
+        paging.pageSize = 4;
+        paging.firstKeySlice = 5;
+        paging.keySlice = 6;
+        JournalModel plain(s.db(), paging);
+        plain.setQuery(SqlCondition(), false);
+        plain.loadAllKeys();
+        QVector<qint64> expected;
+        for (int r = 0; r < plain.rowCount(); ++r)
+            expected << plain.balanceIdAt(r);
+
+        JournalModel m(s.db(), paging);
+        m.readKeysInBackground(s.db().connectionString());
+        bool listed = false, middleEmpty = false, lastEmpty = false, nothingRead = false;
+        connect(&m, &JournalModel::countingChanged, this, [&](bool counting) {
+            if (counting || listed)
+                return;
+            listed = true; // the first screen is listed; the rest of the keys is not asked for yet
+            const int n = m.rowCount();
+            middleEmpty = m.rowAt(n / 2) == nullptr && m.data(m.index(n / 2, JournalModel::ColTitle)).isNull();
+            lastEmpty = m.rowAt(n - 1) == nullptr; // asked for on its own
+            nothingRead = m.loadedRowOfBalanceId(expected[n / 2]) < 0;
+        });
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        m.setQuery(SqlCondition(), false);
+        QTRY_VERIFY(listed);
+        QVERIFY(middleEmpty);
+        QVERIFY(lastEmpty);
+        QVERIFY(nothingRead);
+        QTRY_VERIFY(m.rowAt(m.rowCount() - 1) != nullptr);
+        QCOMPARE(m.rowAt(m.rowCount() - 1)->BalanceID, expected.last());
+        QTRY_VERIFY(m.allKeysLoaded());
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(m.rowCount(), expected.size());
+        for (int r = 0; r < expected.size(); ++r) {
+            QCOMPARE(m.balanceIdAt(r), expected[r]);
+            QCOMPARE(m.rowAt(r)->BalanceID, expected[r]);
+        }
+    }
+
     // The printed journal's lines are the list's entries in the list's order, read on any
     // connection: more entries than one statement of rows holds, every order, one account or all.
     void printedLinesFollowTheList_data()

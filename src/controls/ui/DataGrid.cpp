@@ -28,7 +28,8 @@
 
 namespace {
 // An amount column is widened to its widest value among the first `maxRows` rows (or, once summed,
-// its footer sum), never narrowed: an amount is shown whole rather than as "####".
+// its footer sum), never narrowed: an amount is shown whole rather than as "####". A row number
+// column is widened to the list's largest number.
 void widenMoneyColumnsOf(DataGrid *grid, QWidget *view, DataGridModel *model, bool footer, int maxRows)
 {
     const QFontMetrics fm(view->font());
@@ -38,7 +39,17 @@ void widenMoneyColumnsOf(DataGrid *grid, QWidget *view, DataGridModel *model, bo
     const int rows = footer ? 0 : std::min(model->rowCount(), maxRows);
     const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 12;
     for (int c = 0; c < grid->columnCount(); ++c) {
-        if (model->columns().at(c).effectiveKind() != DataGridColumn::Kind::Money || !grid->isColumnVisible(c))
+        const DataGridColumn::Kind kind = model->columns().at(c).effectiveKind();
+        if (!grid->isColumnVisible(c))
+            continue;
+        if (kind == DataGridColumn::Kind::RowNumber && !footer) {
+            // the largest number the list shows (ten million rows take eight digits)
+            const int widest = fm.horizontalAdvance(QString::number(grid->rowCount()));
+            if (widest + margin > grid->columnWidth(c))
+                grid->setColumnWidth(c, widest + margin);
+            continue;
+        }
+        if (kind != DataGridColumn::Kind::Money)
             continue;
         int widest = footer ? footerFm.horizontalAdvance(model->footerText(c)) : 0;
         for (int r = 0; r < rows; ++r)

@@ -92,6 +92,7 @@ void JournalModel::clearKeys()
     m_keys.clear();
     m_pages.clear();
     m_pageOrder.clear();
+    dropTail();
     m_keysComplete = false;
     ++m_loadGeneration;
     if (m_keyReader)
@@ -163,6 +164,7 @@ void JournalModel::startLoadInBackground(bool sameList)
                 beginResetModel();
                 m_pages.clear();
                 m_pageOrder.clear();
+                dropTail();
                 m_rowCount = r.count;
             }
             m_keys = std::move(r.keys);
@@ -302,6 +304,66 @@ void JournalModel::readKeysInBackground(const QString &connStr)
 {
     if (!m_keyReader)
         m_keyReader = new BackgroundReader(connStr, this);
+    if (!m_tailReader)
+        m_tailReader = new BackgroundReader(connStr, this);
+}
+
+void JournalModel::dropTail()
+{
+    m_tail.clear();
+    m_tailStart = -1;
+    m_tailAsked = false;
+    if (m_tailReader)
+        m_tailReader->cancel();
+}
+
+QVector<JournalRow> JournalModel::lastRows(const Database &db, const JournalKeyOrder &order, int n)
+{
+    // The last rows are the first ones of the reverse order (ties by entry reverse too), read
+    // backwards from the end of the index.
+    JournalKeyOrder reverse = order;
+    reverse.descending = !reverse.descending;
+    JournalKeyCursor cursor(reverse);
+    QVector<qint64> keys;
+    if (n > 0)
+        cursor.read(db, keys, n);
+    std::reverse(keys.begin(), keys.end());
+    return readRows(db, keys);
+}
+
+const JournalRow *JournalModel::tailRowAt(int row) const
+{
+    if (m_tailStart >= 0 && row >= m_tailStart && row - m_tailStart < m_tail.size()) {
+        const JournalRow &r = m_tail.at(row - m_tailStart);
+        return r.BalanceID > 0 ? &r : nullptr;
+    }
+    if (row >= m_rowCount - tailRows())
+        readTailInBackground();
+    return nullptr;
+}
+
+void JournalModel::readTailInBackground() const
+{
+    if (m_tailAsked || !m_tailReader)
+        return;
+    m_tailAsked = true;
+    const JournalKeyOrder order = keyOrder();
+    const int want = std::min(m_rowCount, tailRows());
+    const quint64 generation = m_loadGeneration;
+    auto *self = const_cast<JournalModel *>(this);
+    m_tailReader->read<QVector<JournalRow>>(
+        [order, want](const Database &db) { return lastRows(db, order, want); },
+        [self, generation](QVector<JournalRow> rows) {
+            if (generation != self->m_loadGeneration || self->m_keysComplete || rows.isEmpty() || self->m_rowCount == 0)
+                return;
+            self->m_tail = std::move(rows);
+            self->m_tailStart = std::max(0, self->m_rowCount - int(self->m_tail.size()));
+            emit self->dataChanged(self->index(self->m_tailStart, 0), self->index(self->m_rowCount - 1, ColumnCount - 1));
+        },
+        [](const QString &message) {
+            // the rows wait for the keys then, which say what went wrong if they cannot come
+            qWarning("journal: the last rows could not be read ahead: %s", qPrintable(message));
+        });
 }
 
 void JournalModel::readInBackground(int limit, int showRows)
@@ -333,6 +395,12 @@ void JournalModel::readInBackground(int limit, int showRows)
                 m_keys = std::move(r.keys);
                 m_cursor = r.cursor;
                 m_keysComplete = m_cursor.done();
+                if (m_keysComplete)
+                    dropTail();
+                // Rows shown while their keys were on their way are read now.
+                const int last = std::min<int>(m_rowCount, int(m_keys.size())) - 1;
+                if (last >= from)
+                    emit dataChanged(index(int(from), 0), index(last, ColumnCount - 1));
             }
             showFirstRows(showRows);
             // Keys read meanwhile on the GUI thread (a jump far ahead): go on from there.
@@ -390,16 +458,16 @@ int JournalModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-JournalRow JournalModel::readRow(const QSqlQuery &q) const
+JournalRow JournalModel::readRow(const Database &db, const QSqlQuery &q)
 {
     JournalRow r;
     r.BalanceID = q.value(0).toLongLong();
     r.BalanceDate = Database::date(q.value(1));
     r.Type = q.value(2).toInt();
-    r.Amount = m_db.moneyOrNull(q.value(3));
+    r.Amount = db.moneyOrNull(q.value(3));
     r.AccountID = q.value(4).toInt();
-    r.AccountBalance = m_db.moneyOrNull(q.value(5));
-    r.TotalBalance = m_db.moneyOrNull(q.value(6));
+    r.AccountBalance = db.moneyOrNull(q.value(5));
+    r.TotalBalance = db.moneyOrNull(q.value(6));
     r.Title = q.value(7).toString();
     r.Owner = q.value(8).toString();
     r.VoucherWord = q.value(9).toString();
@@ -416,29 +484,35 @@ JournalRow JournalModel::readRow(const QSqlQuery &q) const
     return r;
 }
 
+QVector<JournalRow> JournalModel::readRows(const Database &db, const QVector<qint64> &keys)
+{
+    QVector<JournalRow> rows(keys.size());
+    if (rows.isEmpty())
+        return rows;
+    QHash<qint64, int> pos;
+    QVariantList ids;
+    for (int i = 0; i < keys.size(); ++i) {
+        pos.insert(keys[i], i);
+        ids << keys[i];
+    }
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + JournalQuery::selectColumns() + QStringLiteral(" FROM ") +
+                              JournalQuery::fromClause() + QStringLiteral(" WHERE A.BalanceID IN (") +
+                              Database::placeholders(ids.size()) + QStringLiteral(")"),
+                          ids);
+    while (q.next()) {
+        JournalRow r = readRow(db, q);
+        const auto it = pos.constFind(r.BalanceID);
+        if (it != pos.constEnd())
+            rows[*it] = std::move(r);
+    }
+    return rows;
+}
+
 void JournalModel::fetchPage(int page) const
 {
     const int first = page * m_paging.pageSize;
     const int last = std::min<int>(first + m_paging.pageSize, m_keys.size());
-    QVector<JournalRow> rows(std::max(0, last - first));
-    if (!rows.isEmpty()) {
-        QHash<qint64, int> pos;
-        QVariantList ids;
-        for (int i = first; i < last; ++i) {
-            pos.insert(m_keys[i], i - first);
-            ids << m_keys[i];
-        }
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + JournalQuery::selectColumns() + QStringLiteral(" FROM ") +
-                                    JournalQuery::fromClause() + QStringLiteral(" WHERE A.BalanceID IN (") +
-                                    Database::placeholders(ids.size()) + QStringLiteral(")"),
-                                ids);
-        while (q.next()) {
-            JournalRow r = readRow(q);
-            const auto it = pos.constFind(r.BalanceID);
-            if (it != pos.constEnd())
-                rows[*it] = std::move(r);
-        }
-    }
+    const QVector<JournalRow> rows = readRows(m_db, m_keys.mid(first, std::max(0, last - first)));
     m_pages.insert(page, rows);
     m_pageOrder.append(page);
     while (m_pageOrder.size() > m_paging.maxCachedPages)
@@ -449,6 +523,8 @@ const JournalRow *JournalModel::rowAt(int row) const
 {
     if (row < 0 || row >= m_rowCount)
         return nullptr;
+    if (m_keyReader && !m_keysComplete && row >= m_keys.size())
+        return tailRowAt(row); // not read here: the keys before it are on their way
     try {
         ensureKeys(row);
         if (row >= m_keys.size())
@@ -475,6 +551,10 @@ qint64 JournalModel::balanceIdAt(int row) const
 {
     if (row < 0 || row >= m_rowCount)
         return 0;
+    if (m_keyReader && !m_keysComplete && row >= m_keys.size()) {
+        if (const JournalRow *r = tailRowAt(row))
+            return r->BalanceID;
+    }
     try {
         ensureKeys(row);
     } catch (const DbError &e) {

@@ -100,9 +100,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The row at position `row` (read on demand); nullptr outside the list.
+    // The row at position `row` (read on demand); nullptr outside the list. With the keys read in the
+    // background, a row whose key has not come yet is not read here: nullptr until it is there
+    // (dataChanged then), except for the list's last rows, read on their own (see readKeysInBackground).
     const JournalRow *rowAt(int row) const;
-    // The row's BalanceID; 0 outside the list or when its key cannot be read (no exception).
+    // The row's BalanceID; 0 outside the list or when its key cannot be read (no exception). Reads
+    // the keys up to the row if needed.
     qint64 balanceIdAt(int row) const;
     // Position of an entry in the list, -1 when not listed or not readable. Reads the remaining keys
     // if needed.
@@ -123,9 +126,13 @@ public:
     JournalKeyOrder keyOrder() const;
 
     // After the first screen, the remaining keys are read on a connection of their own (connStr: the
-    // account set's), off the GUI thread, instead of in slices while the program is idle. A row asked
-    // for before they arrive is still read at once.
+    // account set's), off the GUI thread, instead of in slices while the program is idle. The rows
+    // shown meanwhile wait for them, except the list's last rows (a jump to the end), which a second
+    // connection reads backwards from the end at once.
     void readKeysInBackground(const QString &connStr);
+    // The last `n` rows of a list in this order (fewer when the list is shorter), read backwards
+    // from its end.
+    static QVector<JournalRow> lastRows(const Database &db, const JournalKeyOrder &order, int n);
     bool allKeysLoaded() const { return m_keysComplete; }
 
     struct Sums {
@@ -176,7 +183,13 @@ private:
     void ensureKeys(int row) const;
     void scheduleIdleLoad();
     void fetchPage(int page) const;
-    JournalRow readRow(const class QSqlQuery &q) const;
+    static JournalRow readRow(const Database &db, const class QSqlQuery &q);
+    // The rows of these entries, in this order (an entry gone meanwhile: BalanceID 0).
+    static QVector<JournalRow> readRows(const Database &db, const QVector<qint64> &ids);
+    int tailRows() const { return 2 * m_paging.pageSize; }
+    const JournalRow *tailRowAt(int row) const; // nullptr until the last rows are read
+    void readTailInBackground() const;
+    void dropTail();
 
     const Database &m_db;
     const Paging m_paging;
@@ -190,6 +203,12 @@ private:
     mutable bool m_keysComplete = true;
     mutable JournalKeyCursor m_cursor;
     BackgroundReader *m_keyReader = nullptr;
+    BackgroundReader *m_tailReader = nullptr;
+    // The list's last rows while the keys before them are on their way (m_tailStart: the row of the
+    // first; -1: none read).
+    mutable QVector<JournalRow> m_tail;
+    mutable int m_tailStart = -1;
+    mutable bool m_tailAsked = false;
     quint64 m_loadGeneration = 0;
     bool m_sorting = false;          // a new list drops the keys still coming for the old one
     bool m_counting = false;

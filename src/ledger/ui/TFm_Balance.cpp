@@ -268,6 +268,7 @@ void TFm_Balance::buildUi()
     connect(m_grid, &DataGrid::currentRowChanged, this, &TFm_Balance::updateReceiptCommand);
     connect(m_grid, &DataGrid::selectionChanged, this, &TFm_Balance::updateReceiptCommand);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TFm_Balance::updateReceiptCommand);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TFm_Balance::updateReceiptCommand); // rows read late
     connect(m_model, &JournalModel::readFailed, this,
             [this](const QString &message) { ListWindow::report(ListWindow::statusLine(this), message); });
     updateReceiptCommand();

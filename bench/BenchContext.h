@@ -2,6 +2,7 @@
 // What every benchmark step works with: the options, the data module connected to the generated
 // journal, and the timing helper that prints one "name seconds" line.
 
+#include <malloc.h>
 #include "BenchAccountSet.h"
 #include "DM_Main.h"
 
@@ -68,9 +69,12 @@ public:
 
 // The process's peak resident memory (Linux): reset before a step, read after it.
 namespace BenchMemory {
-// Resets the high-water mark to what the process holds now (clear_refs 5).
+// Resets the high-water mark to what the process holds now (clear_refs 5), after handing the heap
+// that earlier lines freed back to the system: the figure is the step's own, not what the
+// allocator kept of the lines before.
 inline void resetPeak()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");

@@ -54,6 +54,34 @@ QString titles(const JournalModel &m)
     return out.join(QLatin1Char(','));
 }
 
+// Pages of four rows, a first screen of five keys, slices of six: a few dozen entries span many.
+JournalModel::Paging smallPaging()
+{
+    JournalModel::Paging paging;
+    paging.pageSize = 4;
+    paging.firstKeySlice = 5;
+    paging.keySlice = 6;
+    return paging;
+}
+
+// `n` entries of the cash account over nine days, incomes and payouts of 1 to 7 yuan.
+void addSmallJournal(JournalSet &s, int n)
+{
+    const int a = s.account(QStringLiteral("现金"));
+    for (int i = 0; i < n; ++i)
+        s.entry(QDate(2024, 1, 1).addDays(i % 9), 1 + i % 2, i % 7 + 1, a, 0, QStringLiteral("e%1").arg(i));
+}
+
+// Every key of a model's list, in its order (read here when not read yet).
+QVector<qint64> keysOf(const JournalModel &m)
+{
+    m.loadAllKeys();
+    QVector<qint64> keys;
+    for (int r = 0; r < m.rowCount(); ++r)
+        keys << m.balanceIdAt(r);
+    return keys;
+}
+
 } // namespace
 
 class TstJournalCore : public QObject {
@@ -392,20 +420,12 @@ private slots:
     {
         QFETCH(QString, engine);
         JournalSet s(engine);
-        const int a = s.account(QStringLiteral("现金"));
-        for (int i = 0; i < 40; ++i)
-            s.entry(QDate(2024, 1, 1).addDays(i % 9), 1 + i % 2, i % 7 + 1, a, 0, QStringLiteral("e%1").arg(i));
-        JournalModel::Paging paging;
-        paging.pageSize = 4;
-        paging.firstKeySlice = 5;
-        paging.keySlice = 6;
+        addSmallJournal(s, 40);
+        const JournalModel::Paging paging = smallPaging();
         JournalModel plain(s.db(), paging);
         plain.setQuery(SqlCondition(), false);
         plain.sort(JournalModel::ColPayout, Qt::DescendingOrder);
-        plain.loadAllKeys();
-        QVector<qint64> expected;
-        for (int r = 0; r < plain.rowCount(); ++r)
-            expected << plain.balanceIdAt(r);
+        const QVector<qint64> expected = keysOf(plain);
 
         JournalModel m(s.db(), paging);
         m.readKeysInBackground(s.db().connectionString());
@@ -493,21 +513,12 @@ private slots:
     {
         QFETCH(QString, engine);
         JournalSet s(engine);
-        const int a = s.account(QStringLiteral("现金"));
-        for (int i = 0; i < 60; ++i)
-            s.entry(QDate(2024, 1, 1).addDays(i % 9), 1 + i % 2, i % 7 + 1, a, 0, QStringLiteral("e%1").arg(i));
-        JournalModel::Paging paging;
-        paging.pageSize = 4;
-        paging.firstKeySlice = 5;
-        paging.keySlice = 6;
-        JournalModel plain(s.db(), paging);
+        addSmallJournal(s, 60);
+        JournalModel plain(s.db(), smallPaging());
         plain.setQuery(SqlCondition(), false);
-        plain.loadAllKeys();
-        QVector<qint64> expected;
-        for (int r = 0; r < plain.rowCount(); ++r)
-            expected << plain.balanceIdAt(r);
+        const QVector<qint64> expected = keysOf(plain);
 
-        JournalModel m(s.db(), paging);
+        JournalModel m(s.db(), smallPaging());
         m.readKeysInBackground(s.db().connectionString());
         bool listed = false, middleEmpty = false, lastEmpty = false, nothingRead = false;
         connect(&m, &JournalModel::countingChanged, this, [&](bool counting) {

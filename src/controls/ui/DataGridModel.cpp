@@ -20,15 +20,7 @@ void DataGridModel::setColumns(const QList<DataGridColumn> &columns)
         m_groupCol = -1;
     if (m_sortCol >= m_cols.size())
         m_sortCol = -1;
-    resolveColumns();
-    if (derived())
-        fetchAll();
-    rebuild();
-    m_resetting = false;
-    endResetModel();
-    m_providerDirty = true;
-    invalidateFooter();
-    emit rebuilt();
+    finishReset(true);
 }
 
 void DataGridModel::setSource(QAbstractItemModel *source)
@@ -45,15 +37,7 @@ void DataGridModel::setSource(QAbstractItemModel *source)
     }
     m_src = source;
     connectSource();
-    resolveColumns();
-    if (derived())
-        fetchAll();
-    rebuild();
-    m_resetting = false;
-    endResetModel();
-    m_providerDirty = true;
-    invalidateFooter();
-    emit rebuilt();
+    finishReset(true);
 }
 
 void DataGridModel::scheduleRebuild()
@@ -81,12 +65,21 @@ void DataGridModel::resetAll()
     m_pending = false;
     beginResetModel();
     m_resetting = true;
+    finishReset(false);
+}
+
+void DataGridModel::finishReset(bool columnsOrSourceChanged)
+{
     resolveColumns();
     if (derived())
         fetchAll();
     rebuild();
     m_resetting = false;
     endResetModel();
+    if (columnsOrSourceChanged) {
+        m_providerDirty = true;
+        invalidateFooter();
+    }
     emit rebuilt();
 }
 

@@ -106,6 +106,9 @@ private:
     void resolveColumns();
     void rebuild();         // recomputes order and groups (assumes a reset is in progress)
     void resetAll();        // begin/rebuild/end
+    // The end of a reset begun with m_resetting set: columns resolved, order and groups rebuilt; the
+    // footer asked for anew when the columns or the source changed.
+    void finishReset(bool columnsOrSourceChanged);
     void scheduleRebuild(); // derived mode: empty now, rebuilt after the current event
     // A row's value in a column as the sort compares it.
     struct SortKey {

@@ -103,15 +103,7 @@ void DataGridModel::connectSource()
             beginResetModel();
             m_resetting = true;
         }
-        resolveColumns();
-        if (derived())
-            fetchAll();
-        rebuild();
-        m_resetting = false;
-        endResetModel();
-        m_providerDirty = true;
-        invalidateFooter();
-        emit rebuilt();
+        finishReset(true);
     });
     connect(s, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &tl, const QModelIndex &br) {
         if (m_resetting || tl.parent().isValid())

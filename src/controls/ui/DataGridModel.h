@@ -123,6 +123,8 @@ private:
     int compareRows(int column, int a, int b) const;
     void computeFooter();
     void connectSource();
+    void sourceRowsComing(const QModelIndex &parent, int first, int last);
+    void sourceRowsCame(const QModelIndex &parent);
     void growTo(int rows);  // shows the source rows up to `rows` (while growing)
     void growStep();
     void scheduleGrowth();

@@ -21,57 +21,8 @@ void DataGridModel::connectSource()
         invalidateFooter();
         emit rebuilt();
     });
-    connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &p, int first, int last) {
-        if (p.isValid() || derived() || m_resetting)
-            return;
-        const int before = m_src->rowCount();
-        const int added = last - first + 1;
-        if (m_shown >= 0) {
-            if (first >= m_shown) {
-                m_insertHidden = true; // behind what is shown: the growth takes them along
-                return;
-            }
-            growTo(before); // rows come in among those shown: show every earlier one first
-        }
-        if (before == 0 && added >= LargeFirstRows) {
-            // An empty list that gets many rows at once is shown anew: a view takes a reset of
-            // ten million rows in a fraction of the time it takes their insertion.
-            beginResetModel();
-            m_resetting = true;
-            m_insertAsReset = true;
-            return;
-        }
-        if (first == before && added > GrowStep) {
-            m_insertHidden = true; // shown a step at a time once they are in
-            m_shown = before;
-            return;
-        }
-        beginInsertRows(QModelIndex(), first, last);
-    });
-    connect(s, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &p, int, int) {
-        if (!p.isValid() && m_insertAsReset) {
-            m_insertAsReset = false;
-            m_resetting = false;
-            m_firstRowsReset = true;
-            if (m_src->rowCount() > GrowStep) {
-                m_shown = GrowStep;
-                scheduleGrowth();
-            }
-            endResetModel();
-            invalidateFooter();
-            return;
-        }
-        if (p.isValid() || m_resetting)
-            return;
-        if (std::exchange(m_insertHidden, false)) {
-            growStep();
-        } else if (derived()) {
-            scheduleRebuild();
-        } else {
-            endInsertRows();
-        }
-        invalidateFooter();
-    });
+    connect(s, &QAbstractItemModel::rowsAboutToBeInserted, this, &DataGridModel::sourceRowsComing);
+    connect(s, &QAbstractItemModel::rowsInserted, this, &DataGridModel::sourceRowsCame);
     connect(s, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &p, int first, int last) {
         if (p.isValid() || derived() || m_resetting)
             return;
@@ -131,6 +82,61 @@ void DataGridModel::connectSource()
         if (o == Qt::Horizontal && !m_resetting)
             resetAll();
     });
+}
+
+void DataGridModel::sourceRowsComing(const QModelIndex &p, int first, int last)
+{
+    if (p.isValid() || derived() || m_resetting)
+        return;
+    const int before = m_src->rowCount();
+    const int added = last - first + 1;
+    if (m_shown >= 0) {
+        if (first >= m_shown) {
+            m_insertHidden = true; // behind what is shown: the growth takes them along
+            return;
+        }
+        growTo(before); // rows come in among those shown: show every earlier one first
+    }
+    if (before == 0 && added >= LargeFirstRows) {
+        // An empty list that gets many rows at once is shown anew: a view takes a reset of
+        // ten million rows in a fraction of the time it takes their insertion.
+        beginResetModel();
+        m_resetting = true;
+        m_insertAsReset = true;
+        return;
+    }
+    if (first == before && added > GrowStep) {
+        m_insertHidden = true; // shown a step at a time once they are in
+        m_shown = before;
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, last);
+}
+
+void DataGridModel::sourceRowsCame(const QModelIndex &p)
+{
+    if (!p.isValid() && m_insertAsReset) {
+        m_insertAsReset = false;
+        m_resetting = false;
+        m_firstRowsReset = true;
+        if (m_src->rowCount() > GrowStep) {
+            m_shown = GrowStep;
+            scheduleGrowth();
+        }
+        endResetModel();
+        invalidateFooter();
+        return;
+    }
+    if (p.isValid() || m_resetting)
+        return;
+    if (std::exchange(m_insertHidden, false)) {
+        growStep();
+    } else if (derived()) {
+        scheduleRebuild();
+    } else {
+        endInsertRows();
+    }
+    invalidateFooter();
 }
 
 void DataGridModel::growTo(int rows)

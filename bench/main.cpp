@@ -2,6 +2,7 @@
 // (SQLite temporary file, or a fresh schema in PostgreSQL) and times the heavy paths of the program,
 // printing one "name seconds" line per operation. The steps are registered per area (BenchRegistry).
 
+#include "LocalTimeZone.h"
 #include "BenchAccountSet.h"
 #include "BenchContext.h"
 #include "BenchRegistry.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     // The printed reports measure fonts and gui_stall_max opens real windows: a widget application
     // on the offscreen platform, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

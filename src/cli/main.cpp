@@ -1,5 +1,6 @@
 // radoda-cli: see core/CliCommands.h for the commands and their exit codes.
 
+#include "LocalTimeZone.h"
 #include "CliCommands.h"
 
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     // Reports are laid out with fonts, which need a GUI application, but never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,6 +1,7 @@
 // radoda-service: the account-set service of RaDoda (see core/ServiceCommand.h for the command line,
 // core/ServiceConfig.h for the configuration file).
 
+#include "LocalTimeZone.h"
 #include "AccountSetCreator.h"
 #include "AccountSetService.h"
 #include "BackupScheduler.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -1,5 +1,6 @@
 // The client program `radoda`. Options: see ClientStartup.h.
 
+#include "LocalTimeZone.h"
 #include "ClientStartup.h"
 #include "TFm_Main.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
         std::fputs(ClientOptions::usage().toUtf8().constData(), stdout);
         return 0;
     }
+    pinLocalTimeZone();
     QApplication app(argc, argv);
     InstallQtTranslations(app);
     return RunClient(app, ClientOptions::parse(QCoreApplication::arguments()), RegisterModules);

@@ -54,13 +54,15 @@ QString titles(const JournalModel &m)
     return out.join(QLatin1Char(','));
 }
 
-// Pages of four rows, a first screen of five keys, slices of six: a few dozen entries span many.
+// Pages of four rows, a first screen of five keys, slices of six (seven on the key reader): a few
+// dozen entries span many.
 JournalModel::Paging smallPaging()
 {
     JournalModel::Paging paging;
     paging.pageSize = 4;
     paging.firstKeySlice = 5;
     paging.keySlice = 6;
+    paging.backgroundKeySlice = 7; // the key reader's slices too
     return paging;
 }
 

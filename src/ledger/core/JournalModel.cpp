@@ -32,6 +32,7 @@ JournalModel::Paging sane(JournalModel::Paging p)
     p.pageSize = std::max(1, p.pageSize);
     p.firstKeySlice = std::max(1, p.firstKeySlice);
     p.keySlice = std::max(1, p.keySlice);
+    p.backgroundKeySlice = std::max(1, p.backgroundKeySlice);
     p.maxCachedPages = std::max(1, p.maxCachedPages);
     return p;
 }
@@ -231,7 +232,7 @@ void JournalModel::scheduleIdleLoad()
         return;
     }
     if (m_keyReader)
-        readInBackground(0, 0);
+        readInBackground(m_paging.backgroundKeySlice, 0);
     else
         m_idle->start();
 }
@@ -375,15 +376,11 @@ void JournalModel::readInBackground(int limit, int showRows)
     const quint64 generation = m_loadGeneration;
     const qsizetype from = m_keys.size();
     JournalKeyCursor cursor = m_cursor;
-    // The reader hands back the whole list of keys, those known now first, in one block the size
-    // the count announces: ten million keys are held once, not also in a second growing copy.
-    const QVector<qint64> known = m_keys; // shared, read only
-    const qsizetype expected = limit > 0 ? limit : std::max<qsizetype>(0, m_rowCount - from);
     m_keyReader->read<Slice>(
-        [cursor, limit, known, expected](const Database &db) mutable {
+        [cursor, limit](const Database &db) mutable {
             Slice r;
-            r.keys.reserve(known.size() + expected + expected / 64 + 1024);
-            r.keys += known;
+            if (limit > 0)
+                r.keys.reserve(limit);
             cursor.read(db, r.keys, limit);
             r.cursor = cursor;
             return r;
@@ -392,7 +389,12 @@ void JournalModel::readInBackground(int limit, int showRows)
             if (generation != m_loadGeneration)
                 return; // a newer list is on its way
             if (!m_keysComplete && m_keys.size() == from) {
-                m_keys = std::move(r.keys);
+                // Room for the whole list the count announces, once: the slices are appended to
+                // the keys known, which never move (ten million keys are held in one block).
+                const qsizetype whole = std::max<qsizetype>(m_rowCount, from + r.keys.size());
+                if (m_keys.capacity() < whole)
+                    m_keys.reserve(whole + whole / 64 + 1024);
+                m_keys += r.keys;
                 m_cursor = r.cursor;
                 m_keysComplete = m_cursor.done();
                 if (m_keysComplete)

@@ -70,6 +70,7 @@ public:
         int pageSize = 200;
         int firstKeySlice = 1000;
         int keySlice = 50000;
+        int backgroundKeySlice = 1 << 20; // keys per slice on the key reader (the rows fill in as they come)
         int maxCachedPages = 64;
     };
 

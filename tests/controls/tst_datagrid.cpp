@@ -628,6 +628,7 @@ private slots:
         QTest::newRow("onto a list, waited for") << 3 << "wait";
         QTest::newRow("into empty, last row asked for") << 0 << "jump";
         QTest::newRow("onto a list, rows removed meanwhile") << 3 << "remove";
+        QTest::newRow("onto a list, near and far rows selected") << 3 << "select";
     }
     void manyRowsShownInSteps()
     {
@@ -661,6 +662,9 @@ private slots:
             QCOMPARE(grid.cellText(total - 1, 1), CountModel::sumText(total - 1, total));
             // the numbers' column fits seven digits
             QVERIFY(grid.columnWidth(2) > QFontMetrics(grid.view()->font()).horizontalAdvance(QString::number(total)));
+        } else if (then == QLatin1String("select")) {
+            grid.selectRows({1, total - 1});
+            QCOMPARE(grid.selectedRows(), (QList<int>{1, total - 1}));
         } else if (then == QLatin1String("remove")) {
             src.removeFirst(2);
             QCOMPARE(shown->rowCount(), total - 2);

@@ -345,6 +345,8 @@ bool DataGrid::severalRowsSelected() const
 void DataGrid::selectRows(const QList<int> &rows)
 {
     m_model->ensureBuilt();
+    if (!rows.isEmpty())
+        viewIndexOfRow(*std::max_element(rows.cbegin(), rows.cend())); // every row there before any is taken
     QItemSelection sel;
     for (int r : rows) {
         const QModelIndex i = viewIndexOfRow(r);

@@ -51,6 +51,21 @@ StatementFile statementFor(const Database &db, int accountId, int lines)
     return f;
 }
 
+// A kept set has the statement and the matches of an earlier run, and entries saved since: the new
+// statement would overlap the old one (refused, as the 导入对账单 command refuses it). The account
+// starts without any, as in a set just generated.
+void forgetEarlierRun(const Database &db, int accountId)
+{
+    Database::Transaction tx(db);
+    const QString matches = QStringLiteral("(SELECT MatchID FROM ReconcileMatch WHERE AccountID = ?)");
+    db.exec(QStringLiteral("DELETE FROM ReconcileLine WHERE MatchID IN ") + matches, {accountId});
+    db.exec(QStringLiteral("DELETE FROM ReconcileEntry WHERE MatchID IN ") + matches, {accountId});
+    db.exec(QStringLiteral("DELETE FROM ReconcileMatch WHERE AccountID = ?"), {accountId});
+    db.exec(QStringLiteral("DELETE FROM BankStatementLine WHERE AccountID = ?"), {accountId});
+    db.exec(QStringLiteral("DELETE FROM BankStatement WHERE AccountID = ?"), {accountId});
+    tx.commit();
+}
+
 } // namespace
 
 static BenchRegistry::Add reconcileSteps(800, QStringLiteral("reconcile"), [](BenchContext &ctx) {
@@ -60,6 +75,7 @@ static BenchRegistry::Add reconcileSteps(800, QStringLiteral("reconcile"), [](Be
     if (!q.next())
         return;
     const int accountId = q.value(0).toInt();
+    forgetEarlierRun(ctx.db(), accountId);
     const StatementFile file = statementFor(ctx.db(), accountId, 10000);
     if (file.lines.isEmpty())
         return;

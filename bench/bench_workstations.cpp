@@ -5,6 +5,7 @@
 // from the exact sums afterwards; must be 0).
 
 #include "AccountStore.h"
+#include "BalanceShift.h"
 #include "BenchContext.h"
 #include "BenchRegistry.h"
 #include "JournalGenerator.h"
@@ -58,8 +59,8 @@ int mismatches(const Database &db)
     while (q.next())
         bad += db.money(q.value(1)) != db.money(q.value(2));
     const Money all = db.money(db.scalar(QStringLiteral("SELECT SUM(%1) FROM Balance").arg(sg)));
-    const Money last = db.money(db.scalar(QStringLiteral("SELECT TotalBalance FROM Balance ORDER BY %1 DESC, BalanceID DESC")
-                                              .arg(QStringLiteral("BalanceDate"))));
+    const Money last = db.money(db.scalar(QStringLiteral("SELECT %2 FROM Balance ORDER BY %1 DESC, BalanceID DESC")
+                                              .arg(QStringLiteral("BalanceDate"), BalanceShift::balanceSql(QStringLiteral("Balance"), false))));
     bad += last != all;
     return bad;
 }

@@ -5,6 +5,7 @@
 // failed ("workstations_8x_errors N") and an independent check of every stored running balance
 // and account balance against a summation of the rows ("workstations_8x_mismatches N"; must be 0).
 
+#include "BalanceShift.h"
 #include "BenchContext.h"
 #include "BenchRegistry.h"
 #include "JournalStore.h"
@@ -26,14 +27,18 @@ namespace {
 constexpr int kWriters = 8;
 constexpr int kSaves = 10000;
 
-// Every stored running balance and account balance against a summation of the rows.
-qint64 mismatches(const Database &db)
+// Every running balance and account balance against a summation of the rows: the running balances
+// as the windows read them (with the shifts still pending), or with `stored` the stored columns alone
+// (after the pending shifts were folded into them).
+qint64 mismatches(const Database &db, bool stored)
 {
     qint64 bad = 0;
     Money total;
     QHash<int, Money> accounts;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT AccountID, Type, Money, TotalBalance, AccountBalance FROM Balance ORDER BY %1")
-                              .arg(db.sql().orderNullsFirst(QStringLiteral("BalanceDate"), QStringLiteral("BalanceID"))));
+    const QString totalSql = stored ? QStringLiteral("TotalBalance") : BalanceShift::balanceSql(QStringLiteral("Balance"), false);
+    const QString accountSql = stored ? QStringLiteral("AccountBalance") : BalanceShift::balanceSql(QStringLiteral("Balance"), true);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT AccountID, Type, Money, %2, %3 FROM Balance ORDER BY %1")
+                              .arg(db.sql().orderNullsFirst(QStringLiteral("BalanceDate"), QStringLiteral("BalanceID")), totalSql, accountSql));
     while (q.next()) {
         const Money m = db.money(q.value(2));
         const Money s = q.value(1).toInt() == 1 ? m : -m;
@@ -227,6 +232,10 @@ static BenchRegistry::Add workstations8Steps(960, QStringLiteral("workstations")
     std::printf("workstations_8x_max_wait %.3f\n", saves.empty() ? 0.0 : saves.back());
     std::printf("workstations_8x_errors %lld\n", (long long)errors.size());
     std::printf("workstations_8x_fallbacks %lld\n", (long long)fallbacks);
-    std::printf("workstations_8x_mismatches %lld\n", (long long)mismatches(db));
+    // as read, then folded into the rows and the stored columns alone
+    qint64 bad = mismatches(db, false);
+    BalanceShift::fold(db);
+    bad += mismatches(db, true);
+    std::printf("workstations_8x_mismatches %lld\n", (long long)bad);
     std::fflush(stdout);
 });

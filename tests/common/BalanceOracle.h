@@ -1,13 +1,15 @@
 #pragma once
 // The one check of stored running balances for every test: each entry's TotalBalance and
-// AccountBalance, and each account's Balance, recomputed independently from the raw rows with exact
+// AccountBalance (as read: with the pending shifts), and each account's Balance, recomputed independently from the raw rows with exact
 // money, in the entry order every engine must give (undated entries first, then by date, then by
 // key), sorted here rather than by the engine, so that an engine ordering undated entries elsewhere
 // cannot agree with itself.
 
+#include "BalanceShift.h"
 #include "Database.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVector>
 
@@ -15,11 +17,21 @@
 
 namespace testdb {
 
+// A query of Balance (without an alias) that reads TotalBalance and AccountBalance as the readers
+// do: the stored balances with the pending shifts before each row (BalanceShift::balanceSql).
+inline QString running(QString sql)
+{
+    static const QRegularExpression total(QStringLiteral("\\bTotalBalance\\b")), account(QStringLiteral("\\bAccountBalance\\b"));
+    sql.replace(total, QStringLiteral("\x01")).replace(account, QStringLiteral("\x02"));
+    return sql.replace(QChar(1), BalanceShift::balanceSql(QStringLiteral("Balance"), false))
+        .replace(QChar(2), BalanceShift::balanceSql(QStringLiteral("Balance"), true));
+}
+
 // "" when every stored balance is the exact one; else the first mismatch.
 inline QString balanceMismatch(const Database &db)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, BalanceDate, Type, Money, AccountID, TotalBalance, AccountBalance "
-                                         "FROM Balance"));
+    QSqlQuery q = db.exec(running(QStringLiteral("SELECT BalanceID, BalanceDate, Type, Money, AccountID, TotalBalance, AccountBalance "
+                                                 "FROM Balance")));
     struct Row {
         qint64 id;
         QDate date;

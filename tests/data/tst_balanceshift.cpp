@@ -8,6 +8,7 @@
 #include "DM_Main.h"
 #include "EntryWriter.h"
 #include "Schema.h"
+#include "BalanceOracle.h"
 #include "TestDb.h"
 
 #include <QRegularExpression>
@@ -53,14 +54,15 @@ struct Fixture {
                              QStringLiteral("AccountID")));
     }
 
-    // Every stored running balance and account balance against a summation of the rows; the
-    // differences as text.
-    QStringList wrongBalances() const
+    // Every running balance (as read, with the pending shifts; `stored`: the stored columns alone)
+    // and account balance against a summation of the rows; the differences as text.
+    QStringList wrongBalances(bool stored = false) const
     {
         QStringList wrong;
-        QSqlQuery q = db.exec(QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance FROM Balance "
-                                             "ORDER BY %1")
-                                  .arg(db.sql().orderNullsFirst(QStringLiteral("BalanceDate"), QStringLiteral("BalanceID"))));
+        const QString sql = QStringLiteral("SELECT BalanceID, AccountID, Type, Money, TotalBalance, AccountBalance FROM Balance "
+                                           "ORDER BY %1")
+                                .arg(db.sql().orderNullsFirst(QStringLiteral("BalanceDate"), QStringLiteral("BalanceID")));
+        QSqlQuery q = db.exec(stored ? sql : testdb::running(sql));
         Money total;
         QHash<int, Money> accounts;
         while (q.next()) {
@@ -181,6 +183,57 @@ private slots:
         QVERIFY(BalanceShift::apply(f.db, plan.moves));
         tx.commit();
         QCOMPARE(f.wrongBalances(), QStringList());
+        // folded into the rows, the stored balances alone are the running ones
+        BalanceShift::fold(f.db);
+        QCOMPARE(f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM BalancePending")).toInt(), 0);
+        QCOMPARE(f.wrongBalances(true), QStringList());
+    }
+
+    // Many writes one after the other, of every kind and place: the shifts pile up and are folded
+    // into the rows once more than FoldAt are pending; every running balance is right after each
+    // write, and the stored ones alone after the last fold.
+    void manyWritesFoldOnTheWay_data() { testdb::addEngines(); }
+    void manyWritesFoldOnTheWay()
+    {
+        QFETCH(QString, engine);
+        Fixture f(engine);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("disagree")));
+        const int accounts[] = {f.cash, f.bank, f.card, 0};
+        qint64 mostPending = 0;
+        bool folded = false;
+        for (int i = 0; i < 60; ++i) {
+            Database::Transaction tx(f.db);
+            RecalcPlanner planner;
+            EntryWriter w(f.db, planner);
+            const QDate date = i % 13 == 4 ? QDate() : QDate(2024, 3, 1 + (i * 7) % 14);
+            switch (i % 3) {
+            case 0: {
+                auto e = entry(date, 1 + i % 2, 500 + 91 * i, accounts[i % 4]);
+                w.write(e);
+                f.ids << e.BalanceID;
+                break;
+            }
+            case 1:
+                edit(f, w, (i * 5) % f.ids.size(), [&](BalanceEntry &e) {
+                    e.BalanceDate = date;
+                    e.Amount = Money::fromCents(300 + 17 * i);
+                    e.AccountID = accounts[(i + 1) % 4];
+                });
+                break;
+            default:
+                w.remove(f.ids.takeAt((i * 3) % f.ids.size()));
+            }
+            QVERIFY(BalanceShift::apply(f.db, planner.plan(false).moves));
+            tx.commit();
+            QCOMPARE(f.wrongBalances(), QStringList());
+            const qint64 pending = f.db.scalar(QStringLiteral("SELECT COUNT(*) FROM BalancePending")).toLongLong();
+            folded = folded || pending < mostPending;
+            mostPending = std::max(mostPending, pending);
+        }
+        QVERIFY(folded);
+        QVERIFY(mostPending <= BalanceShift::FoldAt);
+        BalanceShift::fold(f.db);
+        QCOMPARE(f.wrongBalances(true), QStringList());
     }
 
     // An amount changed behind the program's back before the write: the running balances no longer

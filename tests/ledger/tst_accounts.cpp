@@ -74,8 +74,8 @@ private slots:
         const int a = s.account(QStringLiteral("现金"), Money::fromUnits(100));
         const int b = s.account(QStringLiteral("O'Brien'); DROP TABLE Account;--"), Money::parseOr(QStringLiteral("-20.5")),
                                 QDate(2024, 1, 5));
-        QSqlQuery q = s.db().exec(QStringLiteral("SELECT Type, BalanceDate, BalanceTypeID, Title, Money, AccountBalance, Owner, OperType "
-                                                 "FROM Balance WHERE AccountID=?"),
+        QSqlQuery q = s.db().exec(testdb::running(QStringLiteral("SELECT Type, BalanceDate, BalanceTypeID, Title, Money, AccountBalance, Owner, OperType "
+                                                                "FROM Balance WHERE AccountID=?")),
                                   {a});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(s.accountBalance(b), Money::parseOr(QStringLiteral("-20.5")));
         QCOMPARE(s.store.load(b)->AccountName, QStringLiteral("O'Brien'); DROP TABLE Account;--"));
         // The later-dated account's entry carries the total of both.
-        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=?"), {a})),
+        QCOMPARE(s.db().money(s.db().scalar(testdb::running(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=?")), {a})),
                  Money::parseOr(QStringLiteral("79.5")));
         QCOMPARE(testdb::balanceMismatch(s.db()), QString());
     }
@@ -128,8 +128,8 @@ private slots:
         r.Money = Money::fromUnits(250);
         r.StartDate = QDate(2024, 2, 1); // the entry keeps its date
         s.store.update(r);
-        QSqlQuery q = s.db().exec(QStringLiteral("SELECT Money, BalanceDate, AccountBalance FROM Balance WHERE AccountID=? "
-                                                 "ORDER BY BalanceDate, BalanceID"),
+        QSqlQuery q = s.db().exec(testdb::running(QStringLiteral("SELECT Money, BalanceDate, AccountBalance FROM Balance WHERE AccountID=? "
+                                                                "ORDER BY BalanceDate, BalanceID")),
                                   {a});
         QVERIFY(q.next());
         QCOMPARE(s.db().money(q.value(0)), Money::fromUnits(250));
@@ -141,9 +141,9 @@ private slots:
         QCOMPARE(s.accountBalance(b), Money::fromUnits(1000));
         QCOMPARE(s.store.load(a)->Money, Money::fromUnits(250));
         // Running totals from the opening entry on are right (the entry lies before the new StartDate).
-        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=? AND Type=1"), {a})),
+        QCOMPARE(s.db().money(s.db().scalar(testdb::running(QStringLiteral("SELECT TotalBalance FROM Balance WHERE AccountID=? AND Type=1")), {a})),
                  Money::fromUnits(1250));
-        QCOMPARE(s.db().money(s.db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance WHERE Type=2"))),
+        QCOMPARE(s.db().money(s.db().scalar(testdb::running(QStringLiteral("SELECT TotalBalance FROM Balance WHERE Type=2")))),
                  Money::fromUnits(1220));
         QCOMPARE(testdb::balanceMismatch(s.db()), QString());
 

@@ -365,7 +365,7 @@ private slots:
 
         struct Stored { qint64 id; std::optional<Money> key; };
         QVector<Stored> rows;
-        QSqlQuery q = s.db().exec(QStringLiteral("SELECT BalanceID, BalanceDate, Type, Money, TotalBalance FROM Balance"));
+        QSqlQuery q = s.db().exec(testdb::running(QStringLiteral("SELECT BalanceID, BalanceDate, Type, Money, TotalBalance FROM Balance")));
         while (q.next()) {
             const std::optional<Money> amount = s.db().moneyOrNull(q.value(3));
             const bool income = q.value(2).toInt() == 1;

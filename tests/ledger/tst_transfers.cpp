@@ -67,8 +67,8 @@ struct TrSet : testdb::AccountSetDb {
     QVector<Entry> entriesOf(int transferId) const
     {
         QVector<Entry> out;
-        QSqlQuery q = db().exec(QStringLiteral("SELECT Type, AccountID, BalanceDate, Money, AccountBalance, Title, Owner, BalanceTypeID "
-                                               "FROM Balance WHERE OperType=101 AND PriKey=? ORDER BY Type DESC"),
+        QSqlQuery q = db().exec(testdb::running(QStringLiteral("SELECT Type, AccountID, BalanceDate, Money, AccountBalance, Title, Owner, BalanceTypeID "
+                                                              "FROM Balance WHERE OperType=101 AND PriKey=? ORDER BY Type DESC")),
                                 {transferId});
         while (q.next())
             out.append({q.value(0).toInt(), q.value(1).toInt(), Database::date(q.value(2)), db().money(q.value(3)),
@@ -78,7 +78,7 @@ struct TrSet : testdb::AccountSetDb {
     Money balanceOf(int id) const { return accounts.load(id)->Balance; }
     Money lastTotal() const
     {
-        return db().money(db().scalar(QStringLiteral("SELECT TotalBalance FROM Balance ORDER BY BalanceDate DESC, BalanceID DESC")));
+        return db().money(db().scalar(testdb::running(QStringLiteral("SELECT TotalBalance FROM Balance ORDER BY BalanceDate DESC, BalanceID DESC"))));
     }
 };
 

@@ -1,5 +1,5 @@
 #include "BalanceRecalc.h"
-
+#include "BalanceShift.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -286,6 +286,8 @@ BalanceRecalc::Outcome runScope(const Database &db, const Scope &scope, const QD
 {
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
+    // The stored balances hold every shift before they are read and rewritten.
+    BalanceShift::fold(db);
     PgSettings pg(db);
     BalanceRecalc::Outcome out;
     bool full = !from.isValid();
@@ -545,6 +547,7 @@ BalanceRecalc::Outcome BalanceRecalc::recalcAll(const Database &db, const QDate 
 {
     SqliteCacheScope cache(db);
     Database::Transaction tx(db);
+    BalanceShift::fold(db);
     PgSettings pg(db);
     const bool partial = fromDate.isValid();
 

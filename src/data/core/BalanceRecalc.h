@@ -6,6 +6,8 @@
 // - Entry order: BalanceDate ascending, then BalanceID. Entries without a date come first (the order
 //   of the server the data came from), among themselves by BalanceID.
 // - Sign: Type 1 adds Money, every other Type (also NULL) subtracts it; NULL Money counts as 0.
+// - Every recomputation first writes the pending shifts of the running balances into the rows
+//   (BalanceShift::fold); the stored balances are then the running balances.
 // - A recomputation from a date starts from the stored balance of the last entry before that date
 //   (NULL reads as 0; with no dated entry before it, the last undated entry; with none, 0) and
 //   rewrites the entries dated on or after it. Only rows whose value changes are written.

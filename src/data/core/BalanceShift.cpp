@@ -56,6 +56,7 @@ struct Step {
     Place place;
     int account = 0;
     Money delta;
+    bool total = true; // the total moves too (a pending shift of an account alone: false)
 };
 
 // Adds to the running balances of the rows between two places (after `from`, up to `to` when
@@ -105,7 +106,8 @@ void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, 
     QMap<int, Money> accounts;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const Step &s = steps.at(i);
-        total += s.delta;
+        if (s.total)
+            total += s.delta;
         if (s.account > 0)
             accounts[s.account] += s.delta;
         const Place *next = i + 1 < steps.size() ? &steps.at(i + 1).place : nullptr;
@@ -115,28 +117,48 @@ void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, 
     }
 }
 
-// The stored balance (column) of the entry just before the place, within the account when given;
-// 0 when there is none. Undated entries come first.
+// What the pending shifts add to the running balance of the row `row` (a table name or alias of
+// Balance) in the scope `scope` (an SQL expression: 0 for the total, the row's AccountID for its
+// account): the shifts at places before the row.
+QString pendingBefore(const QString &row, const QString &scope)
+{
+    return QStringLiteral("COALESCE((SELECT SUM(BP.Delta) FROM BalancePending BP WHERE BP.AccountID = %2 AND "
+                          "(BP.BalanceDate < %1.BalanceDate OR (BP.BalanceDate = %1.BalanceDate AND BP.BalanceID < %1.BalanceID) "
+                          "OR (BP.BalanceDate IS NULL AND (%1.BalanceDate IS NOT NULL OR BP.BalanceID < %1.BalanceID)))), 0)")
+        .arg(row, scope);
+}
+
+// The running balance of the row `row`: the stored one and the pending shifts before it.
+QString trueBalance(const QString &row, bool account)
+{
+    return QStringLiteral("(%1.%2 + %3)")
+        .arg(row, account ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance"),
+             pendingBefore(row, account ? row + QStringLiteral(".AccountID") : QStringLiteral("0")));
+}
+
+// The running balance of the entry just before the place, within the account when given; 0 when
+// there is none. Undated entries come first.
 // Undated entries are ordered by BalanceDate too (all NULL): that order is the date index's own, so
 // the last undated entry is found at the index's end; ordered by the key alone, PostgreSQL may walk
 // the whole key index backwards looking for one (4 ms for 10^4 entries without any undated one).
-QString balanceBefore(const QString &column, const Place &place, int account, QVariantList &params)
+QString balanceBefore(const Place &place, int account, QVariantList &params)
 {
-    const QString acc = account > 0 ? QStringLiteral("AccountID = ? AND ") : QString();
+    const QString acc = account > 0 ? QStringLiteral("Q.AccountID = ? AND ") : QString();
+    const QString value = trueBalance(QStringLiteral("Q"), account > 0);
     QString sql;
     if (place.date.isNull()) {
-        sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL AND BalanceID < ? "
-                             "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), 0)")
-                  .arg(column, acc);
+        sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance Q WHERE %2Q.BalanceDate IS NULL AND Q.BalanceID < ? "
+                             "ORDER BY Q.BalanceDate DESC, Q.BalanceID DESC LIMIT 1), 0)")
+                  .arg(value, acc);
         if (account > 0)
             params << account;
         params << place.id;
         return sql;
     }
-    sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance WHERE %2BalanceDate <= ? AND (BalanceDate < ? OR BalanceID < ?) "
-                         "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
-                         "(SELECT %1 FROM Balance WHERE %2BalanceDate IS NULL ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), 0)")
-              .arg(column, acc);
+    sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance Q WHERE %2Q.BalanceDate <= ? AND (Q.BalanceDate < ? OR Q.BalanceID < ?) "
+                         "ORDER BY Q.BalanceDate DESC, Q.BalanceID DESC LIMIT 1), "
+                         "(SELECT %1 FROM Balance Q WHERE %2Q.BalanceDate IS NULL ORDER BY Q.BalanceDate DESC, Q.BalanceID DESC LIMIT 1), 0)")
+              .arg(value, acc);
     if (account > 0)
         params << account;
     params << place.date << place.date << place.id;
@@ -145,20 +167,47 @@ QString balanceBefore(const QString &column, const Place &place, int account, QV
     return sql;
 }
 
-// The written entry's own balances: the entry before it plus its amount. Entries are set in entry
-// order, so an entry before it that was written too is already right.
+// The written entry's own balances: the entry before it plus its amount, less what the pending
+// shifts before it add. Entries are set in entry order, so an entry before it that was written too
+// is already right.
 void setOwn(const Database &db, const EntryMove &m)
 {
     const Place place{m.newDate, m.balanceId};
     QVariantList p;
-    QString set = QStringLiteral("TotalBalance = %1 + ?").arg(balanceBefore(QStringLiteral("TotalBalance"), place, 0, p));
+    QString set = QStringLiteral("TotalBalance = %1 + ? - %2")
+                      .arg(balanceBefore(place, 0, p), pendingBefore(QStringLiteral("Balance"), QStringLiteral("0")));
     p << db.toDb(m.newSigned);
     if (m.newAccount > 0) {
-        set += QStringLiteral(", AccountBalance = %1 + ?").arg(balanceBefore(QStringLiteral("AccountBalance"), place, m.newAccount, p));
+        set += QStringLiteral(", AccountBalance = %1 + ? - %2")
+                   .arg(balanceBefore(place, m.newAccount, p),
+                        pendingBefore(QStringLiteral("Balance"), QStringLiteral("Balance.AccountID")));
         p << db.toDb(m.newSigned);
     }
     p << m.balanceId;
     db.execAffected(QStringLiteral("UPDATE Balance SET %1 WHERE BalanceID = ?").arg(set), p);
+}
+
+// Records the steps as pending shifts: each of the total and, for an entry of an account, of the
+// account.
+void recordSteps(const Database &db, const QVector<Step> &steps)
+{
+    QStringList rows;
+    QVariantList p;
+    for (const Step &s : steps) {
+        if (s.delta.isZero())
+            continue;
+        const QVariant date = s.place.date.isNull() ? db.toDb(QDate()) : s.place.date;
+        rows << QStringLiteral("(?, ?, ?, ?)");
+        p << 0 << date << s.place.id << db.toDb(s.delta);
+        if (s.account > 0) {
+            rows << QStringLiteral("(?, ?, ?, ?)");
+            p << s.account << date << s.place.id << db.toDb(s.delta);
+        }
+    }
+    if (!rows.isEmpty())
+        db.execAffected(QStringLiteral("INSERT INTO BalancePending (AccountID, BalanceDate, BalanceID, Delta) VALUES %1")
+                            .arg(rows.join(QStringLiteral(", "))),
+                        p);
 }
 
 // The guard's figures for the total (account 0) or an account: the stored balance of the last
@@ -171,21 +220,22 @@ struct Guard {
 
 // The guard's figures of the total and of the accounts, in one statement: a row per scope with the
 // monthly sum, the last dated entry's balance and whether there is one, and the same of the last
-// undated entry (undated entries come first, so they count only when none is dated).
-QVector<Guard> readGuards(const Database &db, const QList<int> &accounts)
+// undated entry (undated entries come first, so they count only when none is dated); and how many
+// shifts are pending.
+QVector<Guard> readGuards(const Database &db, const QList<int> &accounts, qint64 *pending)
 {
     QStringList rows;
     QVariantList p;
     for (int account : QList<int>{0} + accounts) {
-        const QString column = account > 0 ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance");
-        const QString acc = account > 0 ? QStringLiteral("AccountID = ? AND ") : QString();
-        const QString dated = QStringLiteral("FROM Balance WHERE %1BalanceDate IS NOT NULL").arg(acc);
-        const QString undated = QStringLiteral("FROM Balance WHERE %1BalanceDate IS NULL").arg(acc);
+        const QString column = trueBalance(QStringLiteral("L"), account > 0);
+        const QString acc = account > 0 ? QStringLiteral("L.AccountID = ? AND ") : QString();
+        const QString dated = QStringLiteral("FROM Balance L WHERE %1L.BalanceDate IS NOT NULL").arg(acc);
+        const QString undated = QStringLiteral("FROM Balance L WHERE %1L.BalanceDate IS NULL").arg(acc);
         rows << QStringLiteral("SELECT %1, (SELECT SUM(Total) FROM BalanceMonthSum%2), "
-                               "(SELECT %3 %4 ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
+                               "(SELECT %3 %4 ORDER BY L.BalanceDate DESC, L.BalanceID DESC LIMIT 1), "
                                "CASE WHEN EXISTS (SELECT 1 %4) THEN 1 ELSE 0 END, "
-                               "(SELECT %3 %5 ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1), "
-                               "CASE WHEN EXISTS (SELECT 1 %5) THEN 1 ELSE 0 END")
+                               "(SELECT %3 %5 ORDER BY L.BalanceDate DESC, L.BalanceID DESC LIMIT 1), "
+                               "CASE WHEN EXISTS (SELECT 1 %5) THEN 1 ELSE 0 END, (SELECT COUNT(*) FROM BalancePending)")
                     .arg(QString::number(rows.size()), account > 0 ? QStringLiteral(" WHERE AccountID = ?") : QString(),
                          column, dated, undated);
         if (account > 0)
@@ -201,6 +251,7 @@ QVector<Guard> readGuards(const Database &db, const QList<int> &accounts)
             g.last = db.moneyOrNull(q.value(4));
         else
             g.last = Money();
+        *pending = q.value(6).toLongLong();
     });
     for (int i = 0; i < accounts.size(); ++i)
         out[i + 1].account = accounts.at(i);
@@ -216,14 +267,6 @@ bool BalanceShift::apply(const Database &db, const QVector<EntryMove> &moves)
     if (db.columnLength(QStringLiteral("BalanceMonthSum"), QStringLiteral("Month")) <= 0)
         return false;
     Database::Transaction tx(db);
-    // The entries still there keep their own balances out of the shifts.
-    QVariantList written;
-    for (const EntryMove &m : moves)
-        if (m.after)
-            written << m.balanceId;
-    const QString except = written.isEmpty()
-        ? QString()
-        : QStringLiteral(" AND BalanceID NOT IN (%1)").arg(Database::placeholders(written.size()));
     QSet<int> accounts;
     QVector<Step> steps;
     for (const EntryMove &m : moves) {
@@ -238,7 +281,7 @@ bool BalanceShift::apply(const Database &db, const QVector<EntryMove> &moves)
                 accounts.insert(m.newAccount);
         }
     }
-    shiftSteps(db, steps, except, written);
+    recordSteps(db, steps);
     QVector<EntryMove> placed;
     for (const EntryMove &m : moves)
         if (m.after)
@@ -254,7 +297,8 @@ bool BalanceShift::apply(const Database &db, const QVector<EntryMove> &moves)
     std::sort(ids.begin(), ids.end());
     bool agree = true;
     QVariantList right;
-    for (const Guard &g : readGuards(db, ids)) {
+    qint64 pending = 0;
+    for (const Guard &g : readGuards(db, ids, &pending)) {
         if (g.last == std::optional<Money>(g.sum)) {
             if (g.account > 0)
                 right << g.account;
@@ -271,6 +315,33 @@ bool BalanceShift::apply(const Database &db, const QVector<EntryMove> &moves)
                         right);
     if (!agree)
         qCWarning(lcShift) << "running balances disagree with the monthly sums after a write; recomputing from the dates";
+    else if (pending > FoldAt)
+        fold(db);
     tx.commit();
     return agree;
+}
+
+void BalanceShift::fold(const Database &db)
+{
+    if (!db.tableExists(QStringLiteral("BalancePending")))
+        return; // a set the upgrade has not reached
+    Database::Transaction tx(db);
+    QVector<Step> steps;
+    db.forEachRow(QStringLiteral("SELECT AccountID, BalanceDate, BalanceID, Delta FROM BalancePending"), {}, [&](const QSqlQuery &q) {
+        const int account = q.value(0).toInt();
+        steps << Step{Place{q.value(1).isNull() ? QVariant() : q.value(1), q.value(2).toLongLong()}, account,
+                      db.money(q.value(3)), account == 0};
+    });
+    if (!steps.isEmpty()) {
+        shiftSteps(db, steps, QString(), {});
+        db.exec(QStringLiteral("DELETE FROM BalancePending"));
+    }
+    tx.commit();
+}
+
+QString BalanceShift::balanceSql(const QString &row, bool account)
+{
+    return QStringLiteral("(%1.%2 + CASE WHEN EXISTS (SELECT 1 FROM BalancePending) THEN %3 ELSE 0 END)")
+        .arg(row, account ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance"),
+             pendingBefore(row, account ? row + QStringLiteral(".AccountID") : QStringLiteral("0")));
 }

@@ -286,6 +286,14 @@ void addLater(QList<Table> &t)
          .columns = {required(integer("AccountID")), required(text("Month", 7)), required(money("Total"))},
          .primaryKey = {"AccountID", "Month"},
          .late = true},
+        // shifts of the running balances that writes recorded and the rows do not hold yet: every entry
+        // after the place (BalanceDate, NULL: undated; BalanceID) in the entry order has its stored
+        // TotalBalance (AccountID 0) or AccountBalance (that account) short by Delta (BalanceShift)
+        {.name = "BalancePending",
+         .columns = {key("PendingID"), required(integer("AccountID")), date("BalanceDate"), required(integer("BalanceID")),
+                     required(money("Delta"))},
+         .indexes = {{"IX_BalancePending_Place", {"AccountID", "BalanceDate", "BalanceID"}}},
+         .late = true},
         // the journal's sums per month, category, project, operator (Owner) and side, kept by triggers on
         // Balance for the statistics (StatMonthSums)
         {.name = "BalanceStatMonth",

@@ -1,6 +1,7 @@
 #include "DayBook.h"
 
 #include "AccountStore.h"
+#include "BalanceShift.h"
 #include "Database.h"
 #include "DateText.h"
 #include "DayBookBuilder.h"
@@ -142,10 +143,11 @@ QString notOpening(const QString &column)
 
 QString entrySelect()
 {
-    return QStringLiteral("SELECT A.BalanceDate, A.Type, A.Money, A.AccountBalance, A.Title, A.VoucherWord, A.VoucherNo, "
+    return QStringLiteral("SELECT A.BalanceDate, A.Type, A.Money, %1, A.Title, A.VoucherWord, A.VoucherNo, "
                           "C.BalanceTypeName, T.ClearingTypeName, A.ClearingNo FROM Balance A "
                           "LEFT JOIN BalanceType C ON C.BalanceTypeID = A.BalanceTypeID "
-                          "LEFT JOIN ClearingType T ON T.ClearingTypeID = A.ClearingTypeID ");
+                          "LEFT JOIN ClearingType T ON T.ClearingTypeID = A.ClearingTypeID ")
+        .arg(BalanceShift::balanceSql(QStringLiteral("A"), true));
 }
 
 DayBookLine entryLine(const Database &db, const QSqlQuery &q)

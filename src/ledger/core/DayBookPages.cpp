@@ -4,6 +4,7 @@
 #include "DayBook.h"
 
 #include "AccountStore.h"
+#include "BalanceShift.h"
 #include "Database.h"
 #include "DayBookBuilder.h"
 
@@ -69,8 +70,9 @@ std::optional<Money> balanceBefore(const Database &db, int accountId, const QDat
         cond = QStringLiteral(" AND BalanceDate >= ?") + upTo(lastId, values) + QStringLiteral(" AND ") + notOpening();
         values << AccountStore::OpeningCategory;
     }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT AccountBalance FROM Balance WHERE AccountID = ? AND BalanceDate < ?%1 "
-                                         "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1").arg(cond),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %2 FROM Balance WHERE AccountID = ? AND BalanceDate < ?%1 "
+                                         "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1")
+                              .arg(cond, BalanceShift::balanceSql(QStringLiteral("Balance"), true)),
                           values);
     if (!q.next())
         return std::nullopt;
@@ -122,10 +124,11 @@ Scan scan(const Database &db, const DayBookOptions &o, Money opening, Money befo
     // stored balance after the date's last entry.
     QVariantList values{o.accountId, db.toDb(o.from), db.toDb(o.to.addDays(1))};
     const QString cond = upTo(lastId, values);
-    QSqlQuery q = db.exec(QStringLiteral("SELECT S.D, S.N, S.T, S.L, A.AccountBalance FROM (SELECT BalanceDate AS D, COUNT(*) AS N, "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.D, S.N, S.T, S.L, %2 FROM (SELECT BalanceDate AS D, COUNT(*) AS N, "
                                          "SUM(ABS(Money)) AS T, MIN(Money) AS L, MAX(BalanceID) AS M FROM Balance WHERE AccountID = ? "
                                          "AND BalanceDate >= ? AND BalanceDate < ?%1 GROUP BY BalanceDate) S "
-                                         "JOIN Balance A ON A.BalanceID = S.M ORDER BY S.D").arg(cond),
+                                         "JOIN Balance A ON A.BalanceID = S.M ORDER BY S.D")
+                              .arg(cond, BalanceShift::balanceSql(QStringLiteral("A"), true)),
                           values);
     q.setForwardOnly(true);
     Scan out;

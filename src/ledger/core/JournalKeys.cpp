@@ -1,5 +1,6 @@
 #include "JournalKeys.h"
 
+#include "BalanceShift.h"
 #include "Database.h"
 #include "DateText.h"
 
@@ -30,7 +31,7 @@ QString JournalKeyCursor::expression() const
     case JournalKeyOrder::By::Income: return QStringLiteral("CASE WHEN A.Type = 1 THEN A.Money END");
     case JournalKeyOrder::By::Payout: return QStringLiteral("CASE WHEN A.Type = 1 THEN NULL ELSE A.Money END");
     case JournalKeyOrder::By::Balance:
-        return m_order.accountBalance ? QStringLiteral("A.AccountBalance") : QStringLiteral("A.TotalBalance");
+        return BalanceShift::balanceSql(QStringLiteral("A"), m_order.accountBalance);
     case JournalKeyOrder::By::Date: break;
     }
     return QStringLiteral("A.BalanceDate");

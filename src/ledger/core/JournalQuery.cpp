@@ -1,5 +1,6 @@
 #include "JournalQuery.h"
 
+#include "BalanceShift.h"
 #include "GbkText.h"
 #include "DM_Main.h"
 
@@ -48,11 +49,12 @@ QString fromClauseFor(const SqlCondition &cond)
 
 QString selectColumns()
 {
-    return QStringLiteral("A.BalanceID, A.BalanceDate, A.Type, A.Money, A.AccountID, A.AccountBalance, "
-                          "A.TotalBalance, A.Title, A.Owner, A.VoucherWord, A.VoucherNo, A.ClearingNo, "
+    return QStringLiteral("A.BalanceID, A.BalanceDate, A.Type, A.Money, A.AccountID, %1, "
+                          "%2, A.Title, A.Owner, A.VoucherWord, A.VoucherNo, A.ClearingNo, "
                           "A.CustomField1, A.CustomField2, A.CustomField3, A.CustomField4, A.CustomField5, "
                           "A.OperType, B.AccountName, C.BalanceTypeName, D.ProjectName, E.ClearingTypeName, "
-                          "CASE WHEN EXISTS (SELECT 1 FROM ReconcileEntry R WHERE R.BalanceID = A.BalanceID) THEN 1 ELSE 0 END");
+                          "CASE WHEN EXISTS (SELECT 1 FROM ReconcileEntry R WHERE R.BalanceID = A.BalanceID) THEN 1 ELSE 0 END")
+        .arg(BalanceShift::balanceSql(QStringLiteral("A"), true), BalanceShift::balanceSql(QStringLiteral("A"), false));
 }
 
 QString orderBy()

@@ -1,5 +1,6 @@
 #include "ReconcileStatement.h"
 
+#include "BalanceShift.h"
 #include "Database.h"
 #include "LookupStore.h"
 
@@ -83,8 +84,9 @@ ReconcileSheet compute(const Database &db, int accountId, const QDate &month)
     s.accountNo = a.value(1).toString();
     s.company = LookupStore(db).companyName();
     const QVariant end = db.toDb(s.monthEnd.addDays(1));
-    const QVariant last = db.scalar(QStringLiteral("SELECT AccountBalance FROM Balance WHERE AccountID = ? AND BalanceDate < ? "
-                                                   "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1"),
+    const QVariant last = db.scalar(QStringLiteral("SELECT %1 FROM Balance WHERE AccountID = ? AND BalanceDate < ? "
+                                                   "ORDER BY BalanceDate DESC, BalanceID DESC LIMIT 1")
+                                        .arg(BalanceShift::balanceSql(QStringLiteral("Balance"), true)),
                                     {accountId, end});
     s.bookBalance = db.money(last);
     s.bankBalance = bankBalance(db, accountId, s.monthEnd, &s.bankBalanceShown);

@@ -192,21 +192,34 @@ private slots:
     // Many writes one after the other, of every kind and place: the shifts pile up and are folded
     // into the rows once more than FoldAt are pending; every running balance is right after each
     // write, and the stored ones alone after the last fold.
-    void manyWritesFoldOnTheWay_data() { testdb::addEngines(); }
+    // (With undated entries among the places, and without: a fold then takes another way.)
+    void manyWritesFoldOnTheWay_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("undated");
+        for (const QString &engine : testdb::engines()) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(" dated"))) << engine << false;
+            QTest::newRow(qPrintable(engine + QStringLiteral(" undated too"))) << engine << true;
+        }
+    }
     void manyWritesFoldOnTheWay()
     {
         QFETCH(QString, engine);
+        QFETCH(bool, undated);
         Fixture f(engine);
         QTest::failOnWarning(QRegularExpression(QStringLiteral("disagree")));
         const int accounts[] = {f.cash, f.bank, f.card, 0};
         qint64 mostPending = 0;
         bool folded = false;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 150; ++i) {
             Database::Transaction tx(f.db);
             RecalcPlanner planner;
             EntryWriter w(f.db, planner);
-            const QDate date = i % 13 == 4 ? QDate() : QDate(2024, 3, 1 + (i * 7) % 14);
-            switch (i % 3) {
+            const QDate date = undated && i % 13 == 4 ? QDate() : QDate(2024, 3, 1 + (i * 7) % 14);
+            // without undated places, the fixture's undated entries are left alone
+            const int target = (i * (i % 3 == 1 ? 5 : 3)) % f.ids.size();
+            const bool leave = !undated && !EntryWriter::load(f.db, f.ids.at(target))->BalanceDate.isValid();
+            switch (leave ? 0 : i % 3) {
             case 0: {
                 auto e = entry(date, 1 + i % 2, 500 + 91 * i, accounts[i % 4]);
                 w.write(e);
@@ -214,14 +227,14 @@ private slots:
                 break;
             }
             case 1:
-                edit(f, w, (i * 5) % f.ids.size(), [&](BalanceEntry &e) {
+                edit(f, w, target, [&](BalanceEntry &e) {
                     e.BalanceDate = date;
                     e.Amount = Money::fromCents(300 + 17 * i);
                     e.AccountID = accounts[(i + 1) % 4];
                 });
                 break;
             default:
-                w.remove(f.ids.takeAt((i * 3) % f.ids.size()));
+                w.remove(f.ids.takeAt(target));
             }
             QVERIFY(BalanceShift::apply(f.db, planner.plan(false).moves));
             tx.commit();

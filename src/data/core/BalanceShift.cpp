@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcShift, "radoda.balance")
 
@@ -120,11 +121,14 @@ void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, 
 // What the pending shifts add to the running balance of the row `row` (a table name or alias of
 // Balance) in the scope `scope` (an SQL expression: 0 for the total, the row's AccountID for its
 // account): the shifts at places before the row.
+// The dated shifts are summed over a range of the place index that ends at the row's date, so that
+// rows before every pending shift (most of the journal) find nothing at once.
 QString pendingBefore(const QString &row, const QString &scope)
 {
-    return QStringLiteral("COALESCE((SELECT SUM(BP.Delta) FROM BalancePending BP WHERE BP.AccountID = %2 AND "
-                          "(BP.BalanceDate < %1.BalanceDate OR (BP.BalanceDate = %1.BalanceDate AND BP.BalanceID < %1.BalanceID) "
-                          "OR (BP.BalanceDate IS NULL AND (%1.BalanceDate IS NOT NULL OR BP.BalanceID < %1.BalanceID)))), 0)")
+    return QStringLiteral("(COALESCE((SELECT SUM(BP.Delta) FROM BalancePending BP WHERE BP.AccountID = %2 AND "
+                          "BP.BalanceDate <= %1.BalanceDate AND (BP.BalanceDate < %1.BalanceDate OR BP.BalanceID < %1.BalanceID)), 0) + "
+                          "COALESCE((SELECT SUM(BP.Delta) FROM BalancePending BP WHERE BP.AccountID = %2 AND BP.BalanceDate IS NULL "
+                          "AND (%1.BalanceDate IS NOT NULL OR BP.BalanceID < %1.BalanceID)), 0))")
         .arg(row, scope);
 }
 
@@ -134,6 +138,82 @@ QString trueBalance(const QString &row, bool account)
     return QStringLiteral("(%1.%2 + %3)")
         .arg(row, account ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance"),
              pendingBefore(row, account ? row + QStringLiteral(".AccountID") : QStringLiteral("0")));
+}
+
+// PostgreSQL: every stretch of a fold in one statement, the stretches' bounds and sums bound as
+// arrays (each account's sum of a stretch in a JSON object built by the server); each stretch as an
+// UPDATE of its own cost a round trip apiece (a third of a fold of 128 shifts). The stretches are
+// read first (OFFSET 0 keeps them apart), then each one's rows by the date index. Dated places
+// only: false when a place is undated (the stretches then go one by one).
+bool foldAsOneStatement(const Database &db, QVector<Step> steps)
+{
+    if (!db.sql().setBasedRecalc())
+        return false;
+    for (const Step &s : steps)
+        if (s.place.date.isNull())
+            return false;
+    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return placeBefore(a.place, b.place); });
+    const auto stamp = [](const QVariant &d) {
+        return QLatin1Char('"') + Database::dateTime(d).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('"');
+    };
+    QStringList fromDate, fromId, toDate, toId, total, stretch, dStretch, dAccount, dAmount;
+    Money sum;
+    QMap<int, Money> accounts;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step &s = steps.at(i);
+        if (s.total)
+            sum += s.delta;
+        if (s.account > 0)
+            accounts[s.account] += s.delta;
+        const Step *next = i + 1 < steps.size() ? &steps.at(i + 1) : nullptr;
+        if (next && !placeBefore(s.place, next->place))
+            continue; // the same place: no row between
+        const QString n = QString::number(stretch.size());
+        stretch << n;
+        fromDate << stamp(s.place.date);
+        fromId << QString::number(s.place.id);
+        // the last stretch runs to the end
+        toDate << (next ? stamp(next->place.date) : QStringLiteral("infinity"));
+        toId << (next ? QString::number(next->place.id) : QString::number(std::numeric_limits<qint64>::max()));
+        total << sum.toDecimalString();
+        for (auto a = accounts.cbegin(); a != accounts.cend(); ++a) {
+            if (a.value().isZero())
+                continue;
+            dStretch << n;
+            dAccount << QString::number(a.key());
+            dAmount << a.value().toDecimalString();
+        }
+    }
+    const auto array = [](const QStringList &l) { return QVariant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}')); };
+    // Each stretch's rows by the date index, whatever the estimates (a range per stretch is guessed
+    // at 1 % of the table: a few hundred stretches would have the server scan the table and compile
+    // the statement first); the settings are the transaction's and are restored afterwards.
+    static const QStringList off{QStringLiteral("jit"), QStringLiteral("enable_seqscan"), QStringLiteral("enable_hashjoin"),
+                                 QStringLiteral("enable_mergejoin")};
+    QStringList saved;
+    db.forEachRow(QStringLiteral("SELECT current_setting(?), current_setting(?), current_setting(?), current_setting(?), "
+                                 "set_config(?, 'off', true), set_config(?, 'off', true), set_config(?, 'off', true), "
+                                 "set_config(?, 'off', true)"),
+                  {off[0], off[1], off[2], off[3], off[0], off[1], off[2], off[3]}, [&](const QSqlQuery &q) {
+                      for (int i = 0; i < 4; ++i)
+                          saved << q.value(i).toString();
+                  });
+    db.execAffected(
+        QStringLiteral("UPDATE Balance B SET TotalBalance = B.TotalBalance + S.t, "
+                       "AccountBalance = B.AccountBalance + COALESCE((S.acc ->> CAST(B.AccountID AS text))::numeric, 0) "
+                       "FROM (SELECT U.fd, U.fi, U.td, U.ti, U.t, A.acc "
+                       "FROM unnest(?::int[], ?::timestamp[], ?::bigint[], ?::timestamp[], ?::bigint[], ?::numeric[]) AS U(n, fd, fi, td, ti, t) "
+                       "LEFT JOIN (SELECT D.n, jsonb_object_agg(D.acct, D.a) AS acc "
+                       "FROM unnest(?::int[], ?::int[], ?::numeric[]) AS D(n, acct, a) GROUP BY D.n) A ON A.n = U.n OFFSET 0) S "
+                       "WHERE B.BalanceDate >= S.fd AND B.BalanceDate <= S.td "
+                       "AND (B.BalanceDate, B.BalanceID) > (S.fd, S.fi) AND (B.BalanceDate, B.BalanceID) <= (S.td, S.ti) "
+                       "AND (S.t <> 0 OR (S.acc -> CAST(B.AccountID AS text)) IS NOT NULL)"),
+        {array(stretch), array(fromDate), array(fromId), array(toDate), array(toId), array(total), array(dStretch), array(dAccount),
+         array(dAmount)});
+    if (saved.size() == 4)
+        db.forEachRow(QStringLiteral("SELECT set_config(?, ?, true), set_config(?, ?, true), set_config(?, ?, true), set_config(?, ?, true)"),
+                      {off[0], saved[0], off[1], saved[1], off[2], saved[2], off[3], saved[3]}, [](const QSqlQuery &) {});
+    return true;
 }
 
 // The running balance of the entry just before the place, within the account when given; 0 when
@@ -333,7 +413,8 @@ void BalanceShift::fold(const Database &db)
                       db.money(q.value(3)), account == 0};
     });
     if (!steps.isEmpty()) {
-        shiftSteps(db, steps, QString(), {});
+        if (!foldAsOneStatement(db, steps))
+            shiftSteps(db, steps, QString(), {});
         db.exec(QStringLiteral("DELETE FROM BalancePending"));
     }
     tx.commit();

@@ -28,8 +28,11 @@ public:
     // (the caller then recomputes from the planned dates).
     static bool apply(const Database &db, const QVector<EntryMove> &moves);
 
-    // Pending shifts kept before a write folds them into the rows.
-    static constexpr int FoldAt = 64;
+    // Pending shifts kept before a write folds them into the rows. A fold costs about one rewrite of
+    // the rows after the earliest pending place, each pending shift a little on every read of a
+    // running balance after it: with eight writers on 10^6 entries 256 gave the shortest waits, and
+    // two writers on a small set the most saves a second (64: a third fewer).
+    static constexpr int FoldAt = 256;
     // Writes every pending shift into the stored running balances and forgets them (in the
     // caller's transaction, or one of its own).
     static void fold(const Database &db);

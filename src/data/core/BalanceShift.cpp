@@ -97,9 +97,11 @@ void shiftBetween(const Database &db, const Place &from, const Place *to, Money 
     db.execAffected(QStringLiteral("UPDATE Balance SET %1 WHERE %2%3").arg(set.join(QStringLiteral(", ")), where, except), p);
 }
 
-// Every step's delta reaches every later row once: the rows are cut at the steps' places, and each
-// stretch gets what the steps before it add together, in one UPDATE.
-void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, const QVariantList &exceptIds)
+// The stretches of rows the steps cut the entry order into, in order: `stretch(from, to, total,
+// accounts)` for the rows after `from` up to `to` (nullptr: to the end), with what the steps up to
+// `from` add together to the total and to each account.
+template <typename Stretch>
+void forEachStretch(QVector<Step> steps, Stretch stretch)
 {
     steps.removeIf([](const Step &s) { return s.delta.isZero(); });
     std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return placeBefore(a.place, b.place); });
@@ -114,8 +116,17 @@ void shiftSteps(const Database &db, QVector<Step> steps, const QString &except, 
         const Place *next = i + 1 < steps.size() ? &steps.at(i + 1).place : nullptr;
         if (next && !placeBefore(s.place, *next))
             continue; // the same place: no row between
-        shiftBetween(db, s.place, next, total, accounts, except, exceptIds);
+        stretch(s.place, next, total, accounts);
     }
+}
+
+// Every step's delta reaches every later row once: each stretch gets what the steps before it add
+// together, in one UPDATE.
+void shiftSteps(const Database &db, const QVector<Step> &steps, const QString &except, const QVariantList &exceptIds)
+{
+    forEachStretch(steps, [&](const Place &from, const Place *to, Money total, const QMap<int, Money> &accounts) {
+        shiftBetween(db, from, to, total, accounts, except, exceptIds);
+    });
 }
 
 // What the pending shifts add to the running balance of the row `row` (a table name or alias of
@@ -145,36 +156,25 @@ QString trueBalance(const QString &row, bool account)
 // UPDATE of its own cost a round trip apiece (a third of a fold of 128 shifts). The stretches are
 // read first (OFFSET 0 keeps them apart), then each one's rows by the date index. Dated places
 // only: false when a place is undated (the stretches then go one by one).
-bool foldAsOneStatement(const Database &db, QVector<Step> steps)
+bool foldAsOneStatement(const Database &db, const QVector<Step> &steps)
 {
     if (!db.sql().setBasedRecalc())
         return false;
     for (const Step &s : steps)
         if (s.place.date.isNull())
             return false;
-    std::stable_sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return placeBefore(a.place, b.place); });
     const auto stamp = [](const QVariant &d) {
         return QLatin1Char('"') + Database::dateTime(d).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('"');
     };
     QStringList fromDate, fromId, toDate, toId, total, stretch, dStretch, dAccount, dAmount;
-    Money sum;
-    QMap<int, Money> accounts;
-    for (qsizetype i = 0; i < steps.size(); ++i) {
-        const Step &s = steps.at(i);
-        if (s.total)
-            sum += s.delta;
-        if (s.account > 0)
-            accounts[s.account] += s.delta;
-        const Step *next = i + 1 < steps.size() ? &steps.at(i + 1) : nullptr;
-        if (next && !placeBefore(s.place, next->place))
-            continue; // the same place: no row between
+    forEachStretch(steps, [&](const Place &from, const Place *to, Money sum, const QMap<int, Money> &accounts) {
         const QString n = QString::number(stretch.size());
         stretch << n;
-        fromDate << stamp(s.place.date);
-        fromId << QString::number(s.place.id);
+        fromDate << stamp(from.date);
+        fromId << QString::number(from.id);
         // the last stretch runs to the end
-        toDate << (next ? stamp(next->place.date) : QStringLiteral("infinity"));
-        toId << (next ? QString::number(next->place.id) : QString::number(std::numeric_limits<qint64>::max()));
+        toDate << (to ? stamp(to->date) : QStringLiteral("infinity"));
+        toId << (to ? QString::number(to->id) : QString::number(std::numeric_limits<qint64>::max()));
         total << sum.toDecimalString();
         for (auto a = accounts.cbegin(); a != accounts.cend(); ++a) {
             if (a.value().isZero())
@@ -183,7 +183,9 @@ bool foldAsOneStatement(const Database &db, QVector<Step> steps)
             dAccount << QString::number(a.key());
             dAmount << a.value().toDecimalString();
         }
-    }
+    });
+    if (stretch.isEmpty())
+        return true;
     const auto array = [](const QStringList &l) { return QVariant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}')); };
     // Each stretch's rows by the date index, whatever the estimates (a range per stretch is guessed
     // at 1 % of the table: a few hundred stretches would have the server scan the table and compile

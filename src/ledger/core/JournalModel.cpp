@@ -497,16 +497,15 @@ QVector<JournalRow> JournalModel::readRows(const Database &db, const QVector<qin
         pos.insert(keys[i], i);
         ids << keys[i];
     }
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + JournalQuery::selectColumns() + QStringLiteral(" FROM ") +
-                              JournalQuery::fromClause() + QStringLiteral(" WHERE A.BalanceID IN (") +
-                              Database::placeholders(ids.size()) + QStringLiteral(")"),
-                          ids);
-    while (q.next()) {
-        JournalRow r = readRow(db, q);
-        const auto it = pos.constFind(r.BalanceID);
-        if (it != pos.constEnd())
-            rows[*it] = std::move(r);
-    }
+    // Prepared once per connection and page size: a page's statement is planned once, not per page.
+    db.forEachRow(QStringLiteral("SELECT ") + JournalQuery::selectColumns() + QStringLiteral(" FROM ") + JournalQuery::fromClause() +
+                      QStringLiteral(" WHERE A.BalanceID IN (") + Database::placeholders(ids.size()) + QStringLiteral(")"),
+                  ids, [&](const QSqlQuery &q) {
+                      JournalRow r = readRow(db, q);
+                      const auto it = pos.constFind(r.BalanceID);
+                      if (it != pos.constEnd())
+                          rows[*it] = std::move(r);
+                  });
     return rows;
 }
 

@@ -11,10 +11,20 @@ Q_LOGGING_CATEGORY(lcShift, "radoda.balance")
 namespace {
 
 // A place in the entry order: the stored BalanceDate (NULL: undated, before every dated entry) and
-// the key.
+// the key; `at` is the date's wall-clock time in milliseconds, read once (a fold sorts hundreds of
+// places, and reading the date for every comparison took half its time).
 struct Place {
+    Place() = default;
+    Place(const QVariant &d, qint64 key) : date(d), id(key)
+    {
+        if (!d.isNull()) {
+            const QDateTime t = Database::dateTime(d);
+            at = t.date().toJulianDay() * 86400000LL + t.time().msecsSinceStartOfDay();
+        }
+    }
     QVariant date;
     qint64 id = 0;
+    qint64 at = 0;
 };
 
 // Condition for the rows after the place, with its values.
@@ -43,11 +53,8 @@ bool placeBefore(const Place &a, const Place &b)
 {
     if (a.date.isNull() != b.date.isNull())
         return a.date.isNull();
-    if (!a.date.isNull()) {
-        const QDateTime da = Database::dateTime(a.date), dbt = Database::dateTime(b.date);
-        if (da != dbt)
-            return da < dbt;
-    }
+    if (!a.date.isNull() && a.at != b.at)
+        return a.at < b.at;
     return a.id < b.id;
 }
 

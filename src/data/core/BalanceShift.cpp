@@ -150,14 +150,6 @@ QString pendingBefore(const QString &row, const QString &scope)
         .arg(row, scope);
 }
 
-// The running balance of the row `row`: the stored one and the pending shifts before it.
-QString trueBalance(const QString &row, bool account)
-{
-    return QStringLiteral("(%1.%2 + %3)")
-        .arg(row, account ? QStringLiteral("AccountBalance") : QStringLiteral("TotalBalance"),
-             pendingBefore(row, account ? row + QStringLiteral(".AccountID") : QStringLiteral("0")));
-}
-
 // PostgreSQL: every stretch of a fold in one statement, the stretches' bounds and sums bound as
 // arrays (each account's sum of a stretch in a JSON object built by the server); each stretch as an
 // UPDATE of its own cost a round trip apiece (a third of a fold of 128 shifts). The stretches are
@@ -233,7 +225,7 @@ bool foldAsOneStatement(const Database &db, const QVector<Step> &steps)
 QString balanceBefore(const Place &place, int account, QVariantList &params)
 {
     const QString acc = account > 0 ? QStringLiteral("Q.AccountID = ? AND ") : QString();
-    const QString value = trueBalance(QStringLiteral("Q"), account > 0);
+    const QString value = BalanceShift::balanceSql(QStringLiteral("Q"), account > 0);
     QString sql;
     if (place.date.isNull()) {
         sql = QStringLiteral("COALESCE((SELECT %1 FROM Balance Q WHERE %2Q.BalanceDate IS NULL AND Q.BalanceID < ? "
@@ -316,7 +308,7 @@ QVector<Guard> readGuards(const Database &db, const QList<int> &accounts, qint64
     QStringList rows;
     QVariantList p;
     for (int account : QList<int>{0} + accounts) {
-        const QString column = trueBalance(QStringLiteral("L"), account > 0);
+        const QString column = BalanceShift::balanceSql(QStringLiteral("L"), account > 0);
         const QString acc = account > 0 ? QStringLiteral("L.AccountID = ? AND ") : QString();
         const QString dated = QStringLiteral("FROM Balance L WHERE %1L.BalanceDate IS NOT NULL").arg(acc);
         const QString undated = QStringLiteral("FROM Balance L WHERE %1L.BalanceDate IS NULL").arg(acc);
